@@ -1,0 +1,55 @@
+// The in-memory menu tree: menus (inner nodes) and command items (leaves),
+// both derived from MenuNode. Every object owns its strings and entries.
+#pragma once
+#include <cstdint>
+
+enum EntryKind : int16_t { KindNone = 0, KindMenu = 1, KindCommand = 2 };
+
+constexpr int16_t MaxEntries = 16;
+constexpr int16_t MaxLines = 100;
+
+class MenuNode {
+ public:
+  MenuNode(const char* name, const char* info, const char* password);
+  virtual ~MenuNode();
+  void SetStrings(const char* name, const char* info, const char* password);
+
+  char* Name;
+  char* Info;
+  char* Password;
+};
+
+class Menu : public MenuNode {
+ public:
+  Menu(const char* name, const char* info, const char* password, int16_t column, int16_t row);
+  ~Menu() override;
+  Menu* AddSubmenu(Menu* menu);              // nullptr when full
+  class CommandItem* AddCommand(class CommandItem* item);
+  void SetParent(Menu* menu) { Parent = menu; }
+  Menu* GetParent() const { return Parent; }
+  void SetTitle(const char* text);
+  void SetColours(int16_t lines, int16_t title, int16_t text, int16_t bar);
+
+  Menu* Parent;
+  MenuNode* Entries[MaxEntries];
+  uint8_t* SavedBackground;
+  char* Title;                 // nullptr when empty
+  EntryKind Kinds[MaxEntries];
+  int16_t Column, Row, Width, Height, Count, LastIndex;
+  int16_t PointerColumn, PointerRow, PrevColumn, PrevRow, GrabColumn, GrabRow;
+  int16_t LastKey, Current, HitIndex;
+  int16_t LinesColour, TitleColour, TextColour, BarColour;
+};
+
+class CommandItem : public MenuNode {
+ public:
+  CommandItem(const char* name, const char* info, const char* password);
+  ~CommandItem() override;
+  int16_t AddLine(const char* text);         // index, or -1 when full
+
+  char* Lines[MaxLines];
+  int16_t LineCount;
+};
+
+// Copy of a string in a block of exactly its length plus one.
+char* CopyString(const char* text);

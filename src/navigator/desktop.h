@@ -1,0 +1,6 @@
+// The screen frame: title bar with clock, menu file box, fill, message line.
+#pragma once
+
+void DrawDesktop();
+void ClockTick();
+void ShowStatus(const char* text);

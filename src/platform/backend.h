@@ -1,0 +1,50 @@
+// The host side of the emulated PC: what a backend (terminal or script)
+// supplies to the PC core, and the calls by which it hands host input in.
+// Internal to src/platform.
+#pragma once
+#include <cstdint>
+#include "platform/pc.h"
+
+class PcBackend {
+ public:
+  virtual ~PcBackend() = default;
+  // Takes waiting host input into the PC (PcQueueKey, PcMouseInput,
+  // PcCtrlBreak). When none is waiting it waits up to waitMs milliseconds for
+  // some (0: do not wait; -1: until input arrives).
+  virtual void Pump(int waitMs) = 0;
+  // Shows video memory, cursor and mouse pointer on the host (no-op for scripts).
+  virtual void Present() = 0;
+  virtual double Now() = 0;                       // seconds since 1970
+  virtual void LocalTime(int32_t time, DosDateTime* out) = 0;
+  virtual void Speaker(uint16_t frequency) = 0;   // 0 = off
+  virtual void Delay(uint16_t milliseconds) = 0;
+  virtual void WriteStdout(const char* text) = 0;
+  [[noreturn]] virtual void Exit(int status) = 0;
+};
+
+// Installs the backend; the PC core calls it from then on.
+void PcSetBackend(PcBackend* backend);
+PcBackend* PcGetBackend();
+
+// Power-on state: memory cleared, BIOS data area for an 80x25 colour screen,
+// empty keyboard, no break handler, mouse driver reset, DOS 6.22,
+// environment empty, current DOS directory C:\ .
+void PcResetMachine();
+void PcSetDosVersion(int major, int minor);
+void PcSetEnv(const char* name, const char* value);
+void PcSetMousePresent(bool present);
+// Drive C: is this host folder (absolute path).
+void PcMountC(const char* hostFolder);
+
+// Host input handed in by a backend.
+void PcQueueKey(uint8_t character, uint8_t scan);   // fed to the BIOS buffer as room allows
+void PcMouseInput(int x, int y, int buttons);       // driver units; buttons bit 0 left, 1 right, 2 middle
+void PcCtrlBreak();                                  // delivered to the break handler at the next console check
+
+// What a backend reads to show the machine.
+const uint8_t* PcActivePage();                       // 80x25 cells of the page being shown
+bool PcBlinkEnabled();
+void PcCursorInfo(int* column, int* row, int* start, int* end);  // 0-based position
+bool PcPointerShown(int* x, int* y);                 // driver units
+int PcPointerHideCount();
+bool PcMouseHandlerInstalled();

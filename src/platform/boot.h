@@ -1,0 +1,10 @@
+// Starting the emulated PC on the host: the terminal backend for real use.
+// The scripted backend for tests has its own header, scripted.h.
+#pragma once
+
+// Boots the PC on the controlling terminal: drive C: becomes the folder of the
+// executable as invoked (argv[0], symbolic links not followed), the terminal
+// goes into raw mode on the alternate screen. Fills the DOS view of the
+// arguments (argument 0 becomes e.g. C:\QUINMOX.EXE). Without a usable
+// terminal it prints a clear message and ends with a non-zero status.
+void PcBootTerminal(int argc, char** argv, int* dosArgc, char*** dosArgv);

@@ -1,0 +1,108 @@
+// The emulated PC as the program sees it: memory, BIOS, DOS, mouse driver and
+// speaker services. Every service keeps its PC meaning; the backend behind it
+// (host terminal or test script) is chosen once at boot and never seen here.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+
+// ---- Memory ---------------------------------------------------------------
+// One megabyte of real-mode memory. A far address is segment:offset.
+uint8_t* FarPtr(uint16_t segment, uint16_t offset);
+uint8_t PeekByte(uint16_t segment, uint16_t offset);
+uint16_t PeekWord(uint16_t segment, uint16_t offset);
+void PokeByte(uint16_t segment, uint16_t offset, uint8_t value);
+void PokeWord(uint16_t segment, uint16_t offset, uint16_t value);
+
+// BIOS data area words and bytes (segment 0x0040) the toolkit reads.
+constexpr uint16_t BiosDataSeg = 0x0040;
+constexpr uint16_t BdaEquipment = 0x0010;    // word, equipment list (int 0x11)
+constexpr uint16_t BdaKbdHead = 0x001A;      // word, keyboard buffer head offset
+constexpr uint16_t BdaKbdTail = 0x001C;      // word, keyboard buffer tail offset
+constexpr uint16_t BdaKbdBuffer = 0x001E;    // 16 slots of (character, scan code)
+constexpr uint16_t BdaKbdBufferEnd = 0x003E; // one past the last slot
+constexpr uint16_t BdaScreenCols = 0x004A;   // word, screen columns
+constexpr uint16_t BdaPageOffset = 0x004E;   // word, start offset of active page
+constexpr uint16_t BdaScreenRows = 0x0084;   // byte, screen rows minus one
+
+// ---- BIOS video services (interrupt 0x10) --------------------------------
+void BiosSetCursorShape(uint8_t start, uint8_t end);                // fn 0x01
+void BiosSetCursorPos(uint8_t page, uint8_t row, uint8_t column);   // fn 0x02
+void BiosReadCursor(uint8_t page, uint8_t* start, uint8_t* end,     // fn 0x03
+                    uint8_t* row, uint8_t* column);
+void BiosScrollUp(uint8_t lines, uint8_t attr, uint8_t top, uint8_t left,
+                  uint8_t bottom, uint8_t right);                    // fn 0x06
+void BiosScrollDown(uint8_t lines, uint8_t attr, uint8_t top, uint8_t left,
+                    uint8_t bottom, uint8_t right);                  // fn 0x07
+void BiosWriteCharRepeat(uint8_t page, uint8_t ch, uint8_t attr,
+                         uint16_t count);                            // fn 0x09
+void BiosGetVideoMode(uint8_t* mode, uint8_t* columns, uint8_t* page); // fn 0x0F
+void BiosSetBlink(uint8_t mode);                // fn 0x10, AL 0x03: 0 bright bg, 1 blink
+uint8_t BiosEgaInfo(uint8_t bl);                // fn 0x12: returns BL after the call
+uint16_t BiosEquipment();                       // interrupt 0x11
+
+// ---- Keyboard and DOS console ---------------------------------------------
+// Console input without echo (DOS fn 0x07): waits; an extended key gives 0,
+// then its scan code on the next call.
+uint8_t DosConsoleInput();
+// Input status (DOS fn 0x0B): nonzero when a character is waiting. Also the
+// place where a pending Ctrl-Break reaches the installed handler. Never spins:
+// repeated calls that find nothing wait briefly for host input.
+int DosInputStatus();
+
+// ---- DOS services (interrupt 0x21) -----------------------------------------
+uint16_t DosVersion();                           // fn 0x30: low byte major, high minor
+using BreakHandler = int (*)();                  // returns nonzero to continue
+void DosSetBreakHandler(BreakHandler handler);   // interrupt 0x23 vector
+int DosSelectDrive(int drive);                   // 0 = A; returns 0 or -1
+int DosChangeDir(const char* path);              // returns 0 or -1
+const char* DosGetEnv(const char* name);         // value or nullptr
+
+// Files by DOS name, looked up without regard to case in the current DOS
+// directory; a new file gets the upper-cased name. Modes as for fopen.
+FILE* DosOpenFile(const char* name, const char* mode);
+int DosCloseFile(FILE* file);                    // 0, or -1 when data was lost
+int DosCommitFile(FILE* file);                   // fn 0x68: flush to disk; 0 or -1
+int DosDeleteFile(const char* name);             // 0 or -1
+int DosRenameFile(const char* from, const char* to); // replaces `to`; 0 or -1
+int DosFileExists(const char* name);
+
+struct DosFindData {
+  char Name[13];          // upper-case 8.3 name
+  uint32_t Size;
+  uint16_t Handle;        // search state, owned by the DOS layer
+};
+// Ordinary files only (no directories, hidden files, or non-8.3 names),
+// in the order DOS returns them. 0 when found, -1 when no (more) files.
+int DosFindFirst(const char* pattern, DosFindData* found);
+int DosFindNext(DosFindData* found);
+
+// Time of day: seconds since 1970 and local broken-down time.
+int32_t DosTime();
+struct DosDateTime {
+  int Year, Month, Day, Hour, Minute, Second, WeekDay; // Month 1-12, WeekDay 0 = Sunday
+};
+void DosLocalTime(int32_t time, DosDateTime* out);
+
+// ---- Mouse driver (interrupt 0x33) ---------------------------------------
+uint16_t MouseDriverReset();                     // fn 0x21: 0xFFFF when present
+uint16_t MouseDriverStatus(uint16_t* buttons);   // fn 0x00: AX, buttons in BX
+void MouseDriverShow();                          // fn 0x01
+void MouseDriverHide();                          // fn 0x02
+void MouseDriverGetPos(uint16_t* buttons, uint16_t* x, uint16_t* y); // fn 0x03
+void MouseDriverSetPos(uint16_t x, uint16_t y);  // fn 0x04
+void MouseDriverSetRange(int axis, uint16_t min, uint16_t max); // fn 0x07 (0) / 0x08 (1)
+using MouseHandler = void (*)(uint16_t conditions, uint16_t buttons,
+                              uint16_t x, uint16_t y);
+void MouseDriverSetHandler(MouseHandler handler, uint16_t mask); // fn 0x0C
+void* DosGetIntVector(int n);                    // fn 0x35: nullptr when unset
+
+// ---- Speaker ---------------------------------------------------------------
+void SpeakerOn(uint16_t frequency);
+void SpeakerOff();
+void PcDelay(uint16_t milliseconds);
+
+// ---- Process ---------------------------------------------------------------
+// Text for standard output; shown after the screen is given back.
+void PcWriteStdout(const char* text);
+// Ends the program with the status. Never returns.
+[[noreturn]] void PcExitProcess(int status);

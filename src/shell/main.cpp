@@ -1,0 +1,10 @@
+// Host entry point: boots the emulated PC on the terminal and runs Quinmox.
+#include "platform/boot.h"
+#include "shell/startup.h"
+
+int main(int argc, char** argv) {
+  int dosArgc = 0;
+  char** dosArgv = nullptr;
+  PcBootTerminal(argc, argv, &dosArgc, &dosArgv);
+  return QuinmoxMain(dosArgc, dosArgv);
+}

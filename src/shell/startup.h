@@ -1,0 +1,11 @@
+// Start-up, command line, the main cycle and the single exit path.
+#pragma once
+#include <cstdint>
+
+int QuinmoxMain(int argc, char** argv);   // program entry; ends through ExitProgram
+void ParseCommandLine(int argc, char** argv);
+void LoadMenuFile();
+[[noreturn]] void ExitProgram(int code, const char* message);
+void RequestRebuild();
+int OnBreak();
+void OnMouseEvent(uint16_t conditions, uint16_t buttons, uint16_t x, uint16_t y);

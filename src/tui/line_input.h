@@ -1,0 +1,9 @@
+// One-line text fields: EditField (insert/overwrite, scrolling, masking) and
+// ReadPassword (masked echo), and TrimField for accepted text.
+#pragma once
+#include <cstdint>
+
+int16_t EditField(int16_t column, int16_t row, int16_t maxlen, char* buffer,
+                  int16_t attr, int16_t width, int16_t masked = 0);
+int16_t ReadPassword(int16_t column, int16_t row, int16_t maxlen, char* buffer, int16_t attr);
+int16_t TrimField(int16_t maxlen, char* buffer);

@@ -1,0 +1,7 @@
+// Speaker tones that signal a refused key or a warning.
+#pragma once
+
+void Beep();
+void LowBuzz();
+void ChimeUp();
+void ChimeDown();

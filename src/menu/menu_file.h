@@ -23,3 +23,23 @@ void ClearMenuFileDamage();
 // file as the .BAK copy. 0 on success; -1 when the save failed, and then the
 // old menu file is left in place.
 int SaveMenuFile();
+
+// ---- Details of the file format -------------------------------------------
+// Menu records nested deeper than this (the root is level 1) make a file
+// damaged; WriteMenu refuses such a tree, so every file it writes reads back.
+constexpr int MaxMenuDepth = 200;
+// The longest texts the reader keeps (longer ones are cut to these).
+constexpr int MaxNameText = 31;      // names, passwords, titles
+constexpr int MaxInfoText = 81;      // descriptions
+constexpr int MaxCommandText = 97;   // command lines
+
+// Sets the damage flag; ReadSettings and ReadMenu read nothing more until
+// ClearMenuFileDamage or the next ReadSettings clears it.
+void MarkMenuFileDamaged();
+// Reads a coded line into a 32-byte buffer: 0, or -1 when the line is not a
+// whole line of comma-separated hex numbers holding a length of at most 31
+// followed by at least that many numbers.
+int ReadCodedFieldChecked(char* buffer, FILE* file);
+// The backup name of a menu file: the name cut at its first full stop, then
+// ".BAK" (out holds at least 17 bytes).
+void BackupFileName(const char* menuFileName, char* out);

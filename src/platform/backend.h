@@ -48,3 +48,16 @@ void PcCursorInfo(int* column, int* row, int* start, int* end);  // 0-based posi
 bool PcPointerShown(int* x, int* y);                 // driver units
 int PcPointerHideCount();
 bool PcMouseHandlerInstalled();
+
+// True when no key (BIOS buffer, host queue, pending scan byte) and no
+// Ctrl-Break is waiting for the program: the previous input was taken.
+bool PcInputIdle();
+
+// Core internals: the parts of the power-on reset kept by each module, and the
+// DOS process end (files left open are closed, as DOS does at exit).
+void PcResetKeyboard();
+void PcResetMouseDriver();
+void PcResetDos();
+void PcCloseOpenFiles();
+BreakHandler PcBreakHandler();                      // the installed handler or nullptr
+void PcNoteInput();                                  // host input arrived: the next poll returns at once

@@ -8,3 +8,10 @@
 // arguments (argument 0 becomes e.g. C:\QUINMOX.EXE). Without a usable
 // terminal it prints a clear message and ends with a non-zero status.
 void PcBootTerminal(int argc, char** argv, int* dosArgc, char*** dosArgv);
+
+#include <string>
+// The host folder that holds the executable as invoked by argv0: a bare name
+// is looked up on PATH, a relative path is made absolute, links are kept.
+std::string HostProgramFolder(const char* argv0);
+// The DOS view of argv0: "C:\" + upper-cased base name + ".EXE".
+std::string DosProgramName(const char* argv0);

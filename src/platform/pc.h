@@ -58,7 +58,8 @@ int DosChangeDir(const char* path);              // returns 0 or -1
 const char* DosGetEnv(const char* name);         // value or nullptr
 
 // Files by DOS name, looked up without regard to case in the current DOS
-// directory; a new file gets the upper-cased name. Modes as for fopen.
+// directory; a new file gets the upper-cased name. Modes as for fopen. Close
+// with DosCloseFile: files still open when the process ends are closed then.
 FILE* DosOpenFile(const char* name, const char* mode);
 int DosCloseFile(FILE* file);                    // 0, or -1 when data was lost
 int DosCommitFile(FILE* file);                   // fn 0x68: flush to disk; 0 or -1

@@ -24,6 +24,11 @@ void ScriptClick(int column, int row, int button = 0); // move there, press, rel
 void ScriptWait(double seconds);        // idle time that passes while the program polls
 // Runs a callback when the script reaches this point (inspect mid-run).
 void ScriptCall(void (*callback)(void*), void* context);
+// Not a script item: puts the keys (codes as for ScriptKey) into the keyboard
+// at once, as if typed ahead before the program reads them. Keys beyond the
+// BIOS buffer's 15 wait in the host queue and follow as room frees up. Call it
+// from a ScriptCall callback for type-ahead in the middle of a run.
+void ScriptTypeAhead(const std::vector<int>& keys);
 
 // Runs entry(argc, argv) on the machine; argv[0] should be a DOS path such as
 // C:\QUINMOX.EXE. Returns the exit status, or ScriptEnded when the program
@@ -35,7 +40,7 @@ int ScriptRun(int (*entry)(int, char**), const std::vector<std::string>& args);
 uint8_t ScreenChar(int column, int row);   // 1-based
 uint8_t ScreenAttr(int column, int row);
 std::string ScreenRow(int row);            // the 80 characters of a row
-struct ScriptCursor { int Column, Row, Start, End; bool Visible; };
+struct ScriptCursor { int Column, Row, Start, End; bool Visible; };  // 1-based place
 ScriptCursor ScreenCursor();
 bool ScriptBlinkEnabled();
 struct ScriptTone { int Frequency, Milliseconds; };

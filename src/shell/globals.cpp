@@ -43,7 +43,9 @@ void ResetProgramState() {
   StationName[0] = StationFileName[0] = MenuFileName[0] = 0;
   StartBatchName[0] = HomeDir[0] = 0;
   HomeDrive = NoEdit = NoReturn = MouseAvailable = 0;
-  BreakFlag = MoveMode = RightButtonDown = 0;
+  BreakFlag = 0;
+  MoveMode = 0;
+  RightButtonDown = 0;
   LastActivity = ClockShown = 0;
   LastMouseX = LastMouseY = 0;
   memset(&DisplaySettings, 0, sizeof DisplaySettings);

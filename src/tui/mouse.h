@@ -17,4 +17,9 @@ int16_t MouseButtonCount();
 int16_t MouseButtons();
 void MouseSetRange(int16_t xmin, int16_t ymin, int16_t xmax, int16_t ymax);
 void MouseSavePos(CursorState* state);
-int16_t MouseRestorePos(const CursorState* state);
+int16_t MouseRestorePos(const CursorState* state);   // -1 unless a mouse record
+// Pointer shapes: block = 16 words screen mask, 16 words cursor mask, hot spot
+// x and y; type 0 software, 1 hardware text cursor.
+void MouseSetGraphicsCursor(const uint16_t* block);
+void MouseSetTextCursor(int16_t type, int16_t a, int16_t b);
+void* GetIntVector(int16_t n);            // far address of interrupt n's handler

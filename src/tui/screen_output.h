@@ -5,6 +5,10 @@
 
 uint8_t* VideoBase();       // cell (1,1) of the active page
 int16_t RowBytes();         // bytes per screen row
+// The video segment (0xB000 monochrome, 0xB800 colour) and the 16-bit offset
+// in it of a cell of the active page; runs past the screen wrap in the segment.
+uint16_t VideoSegment();
+uint16_t CellOffset(int16_t column, int16_t row);
 int16_t PutString(int16_t column, int16_t row, int16_t width, const char* text, int16_t attr);
 int16_t PutField(int16_t column, int16_t row, int16_t width, const char* text, int16_t attr);
 int16_t PutChars(int16_t column, int16_t row, int16_t count, const char* buffer, int16_t attr);

@@ -1,0 +1,320 @@
+// Benchmarks of the built program in a pseudo-terminal: CPU time of an idle
+// station, time to the first frame, key-to-frame latency, bytes per frame.
+// Usage: bench_station [--quinmox=PATH] [benchmark flags]; without a path the
+// program is taken from the build tree (../quinmox beside this binary).
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+#include "menu/menu_file.h"
+#include "menu/menu_tree.h"
+#include "shell/globals.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+std::string QuinmoxPath;
+
+double Seconds(Clock::time_point a, Clock::time_point b) {
+  return std::chrono::duration<double>(b - a).count();
+}
+
+// A program folder with a link to the binary and a station menu file.
+class StationFolder {
+ public:
+  StationFolder() {
+    std::string pattern = (fs::temp_directory_path() / "qmxbench.XXXXXX").string();
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back(0);
+    path_ = mkdtemp(buf.data());
+    fs::create_symlink(fs::absolute(QuinmoxPath), path_ + "/quinmox");
+    WriteMenu();
+  }
+  ~StationFolder() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  const std::string& Path() const { return path_; }
+
+ private:
+  void WriteMenu() {
+    Menu* root = new Menu("", "", "", 10, 5);
+    root->SetColours(0x3F, 0x3F, 0x3F, 0x0F);
+    root->SetTitle("MAIN MENU");
+    const char* names[] = {"Editor", "Spreadsheet", "Database", "Mail",
+                           "Games", "Backup", "Utilities", "Network"};
+    for (const char* name : names) {
+      std::string info = std::string("Runs the ") + name + " program of this station";
+      CommandItem* item = new CommandItem(name, info.c_str(), "");
+      item->AddLine("echo bench");
+      root->AddCommand(item);
+    }
+    FILE* f = fopen((path_ + "/LOCAL.MNU").c_str(), "wb");
+    DisplaySettingsRecord saved = DisplaySettings;
+    DisplaySettings = DefaultDisplaySettings;
+    WriteSettings(f);
+    ::WriteMenu(root, f);
+    DisplaySettings = saved;
+    fclose(f);
+    delete root;
+  }
+
+  std::string path_;
+};
+
+// Output read from the terminal up to a pause: bytes and the time of the last.
+struct Burst {
+  std::string Bytes;
+  Clock::time_point Last;
+};
+
+// Quinmox running in run mode on a pseudo-terminal of 80x25.
+class Station {
+ public:
+  explicit Station(const StationFolder& folder) {
+    struct winsize size = {};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    Started = Clock::now();
+    pid_ = forkpty(&fd_, nullptr, nullptr, &size);
+    if (pid_ == 0) {
+      if (chdir(folder.Path().c_str()) != 0) _exit(126);
+      setenv("TERM", "xterm-256color", 1);
+      unsetenv("QUINMOX");
+      std::string exe = folder.Path() + "/quinmox";
+      execl(exe.c_str(), "quinmox", "-NOEDIT", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  ~Station() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      for (int i = 0; i < 200 && waitpid(pid_, nullptr, WNOHANG) == 0; ++i) {
+        Drain(10);
+      }
+      if (waitpid(pid_, nullptr, WNOHANG) == 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+      }
+    }
+    if (fd_ >= 0) close(fd_);
+  }
+  bool Ok() const { return pid_ > 0 && fd_ >= 0; }
+
+  // Reads until quietMs pass without output (or maxMs in all). The first
+  // read waits up to maxMs for output to begin.
+  Burst Read(int quietMs, int maxMs) {
+    Burst b;
+    b.Last = Clock::now();
+    Clock::time_point end = b.Last + std::chrono::milliseconds(maxMs);
+    bool started = false;
+    for (;;) {
+      int left = static_cast<int>(
+          std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count());
+      if (left <= 0) break;
+      int wait = started ? std::min(quietMs, left) : left;
+      size_t n = ReadSome(wait, &b.Bytes);
+      if (n == 0) {
+        if (started) break;
+        continue;
+      }
+      started = true;
+      b.Last = Clock::now();
+    }
+    return b;
+  }
+
+  // Reads until the text appears in the output, then to the next pause.
+  Burst ReadUntil(const std::string& text, int quietMs, int maxMs) {
+    Burst b;
+    Clock::time_point end = Clock::now() + std::chrono::milliseconds(maxMs);
+    while (b.Bytes.find(text) == std::string::npos && Clock::now() < end) {
+      if (ReadSome(50, &b.Bytes) > 0) b.Last = Clock::now();
+    }
+    Burst rest = Read(quietMs, quietMs);
+    if (!rest.Bytes.empty()) {
+      b.Bytes += rest.Bytes;
+      b.Last = rest.Last;
+    }
+    return b;
+  }
+
+  void Drain(int ms) {
+    std::string sink;
+    ReadSome(ms, &sink);
+  }
+
+  void Send(const std::string& bytes) {
+    ssize_t n = write(fd_, bytes.data(), bytes.size());
+    (void)n;
+  }
+
+  // CPU time the program has used so far, in seconds.
+  double CpuSeconds() const {
+    std::string base = "/proc/" + std::to_string(pid_);
+    if (FILE* f = fopen((base + "/schedstat").c_str(), "r")) {
+      unsigned long long ns = 0;
+      int got = fscanf(f, "%llu", &ns);
+      fclose(f);
+      if (got == 1) return ns / 1e9;
+    }
+    FILE* f = fopen((base + "/stat").c_str(), "r");
+    if (!f) return 0;
+    char line[1024] = {};
+    size_t n = fread(line, 1, sizeof line - 1, f);
+    fclose(f);
+    line[n] = 0;
+    const char* p = strrchr(line, ')');   // the name may hold blanks
+    unsigned long utime = 0, stime = 0;
+    if (p) sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime, &stime);
+    return static_cast<double>(utime + stime) / sysconf(_SC_CLK_TCK);
+  }
+
+  Clock::time_point Started;
+
+ private:
+  // One poll and read; answers the terminal queries a real terminal would.
+  size_t ReadSome(int waitMs, std::string* out) {
+    struct pollfd p = {fd_, POLLIN, 0};
+    if (poll(&p, 1, waitMs) <= 0) return 0;
+    char buf[65536];
+    ssize_t n = read(fd_, buf, sizeof buf);
+    if (n <= 0) return 0;
+    std::string chunk(buf, static_cast<size_t>(n));
+    Answer(chunk);
+    out->append(chunk);
+    return static_cast<size_t>(n);
+  }
+
+  void Answer(const std::string& chunk) {
+    if (chunk.find("\x1b[6n") != std::string::npos) Send("\x1b[1;1R");
+    if (chunk.find("\x1b[c") != std::string::npos || chunk.find("\x1b[0c") != std::string::npos) {
+      Send("\x1b[?62;22c");
+    }
+  }
+
+  pid_t pid_ = -1;
+  int fd_ = -1;
+};
+
+const char TitleText[] = "Quinmox Version 2.00 by ZELB";
+const char LastEntry[] = "Network";
+
+// Start to the first complete frame (title bar and menu drawn).
+void BM_StartToFirstFrame(benchmark::State& state) {
+  StationFolder folder;
+  double bytes = 0;
+  for (auto _ : state) {
+    Station station(folder);
+    if (!station.Ok()) {
+      state.SkipWithError("could not start the program in a pseudo-terminal");
+      return;
+    }
+    Burst b = station.ReadUntil(LastEntry, 100, 5000);
+    if (b.Bytes.find(TitleText) == std::string::npos) {
+      state.SkipWithError("no frame with the title bar arrived");
+      return;
+    }
+    state.SetIterationTime(Seconds(station.Started, b.Last));
+    bytes += static_cast<double>(b.Bytes.size());
+  }
+  state.counters["first_frame_bytes"] = bytes / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_StartToFirstFrame)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A key (Down) to the finished frame that moves the highlight bar. Each move
+// is made just after a clock tick so the next tick does not fall into it.
+void BM_KeyToFrame(benchmark::State& state) {
+  StationFolder folder;
+  Station station(folder);
+  if (!station.Ok()) {
+    state.SkipWithError("could not start the program in a pseudo-terminal");
+    return;
+  }
+  station.ReadUntil(LastEntry, 100, 5000);
+  double bytes = 0;
+  for (auto _ : state) {
+    station.Read(50, 1500);   // the next clock tick
+    station.Drain(50);
+    Clock::time_point sent = Clock::now();
+    station.Send("\x1b[B");
+    Burst b = station.Read(100, 800);
+    state.SetIterationTime(b.Bytes.empty() ? 0.8 : Seconds(sent, b.Last));
+    bytes += static_cast<double>(b.Bytes.size());
+  }
+  state.counters["move_bytes"] = bytes / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_KeyToFrame)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// CPU time of a station idle at its menu for 10 seconds with the clock running.
+void BM_IdleCpu10s(benchmark::State& state) {
+  StationFolder folder;
+  for (auto _ : state) {
+    Station station(folder);
+    if (!station.Ok()) {
+      state.SkipWithError("could not start the program in a pseudo-terminal");
+      return;
+    }
+    station.ReadUntil(LastEntry, 100, 5000);
+    double cpu0 = station.CpuSeconds();
+    Clock::time_point t0 = Clock::now();
+    std::string out;
+    size_t sent = 0;
+    while (Seconds(t0, Clock::now()) < 10.0) {
+      Burst b = station.Read(50, 200);
+      sent += b.Bytes.size();
+    }
+    double cpu = station.CpuSeconds() - cpu0;
+    double wall = Seconds(t0, Clock::now());
+    state.SetIterationTime(cpu);
+    state.counters["cpu_ms"] = cpu * 1000;
+    state.counters["cpu_percent"] = 100 * cpu / wall;
+    state.counters["idle_bytes"] = static_cast<double>(sent);
+  }
+}
+BENCHMARK(BM_IdleCpu10s)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+std::string DefaultQuinmoxPath() {
+  std::error_code ec;
+  fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return "quinmox";
+  return (self.parent_path().parent_path() / "quinmox").string();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QuinmoxPath = DefaultQuinmoxPath();
+  if (const char* env = getenv("QMX_QUINMOX")) QuinmoxPath = env;
+  std::vector<char*> args;
+  for (int i = 0; i < argc; ++i) {
+    if (strncmp(argv[i], "--quinmox=", 10) == 0) {
+      QuinmoxPath = argv[i] + 10;
+    } else {
+      args.push_back(argv[i]);
+    }
+  }
+  if (!fs::exists(QuinmoxPath)) {
+    fprintf(stderr, "bench_station: program not found: %s (give --quinmox=PATH)\n",
+            QuinmoxPath.c_str());
+    return 2;
+  }
+  int n = static_cast<int>(args.size());
+  benchmark::Initialize(&n, args.data());
+  if (benchmark::ReportUnrecognizedArguments(n, args.data())) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

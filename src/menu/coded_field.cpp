@@ -1,0 +1,100 @@
+// The coded password field: the text's length and its bytes, each byte
+// complemented, rotated and chained to the previous number, as hex numbers.
+#include <cstdio>
+#include <cstring>
+#include "menu/menu_file.h"
+#include "menu/text_lines.h"
+
+namespace {
+
+char CodedLine[100];    // one coded line as read
+char CodedOutput[200];  // one coded line as it is built
+
+// Rotation of byte i: 1..8, then 1 again.
+int NextRotation(int k) { return k == 8 ? 1 : k + 1; }
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// One hex number of any length at *p, its low 8 bits in *value; afterwards
+// *p is past the number and its comma. False when there is no number there
+// or it is followed by anything but a comma or the end of the line.
+bool NextHexNumber(const char** p, uint8_t* value) {
+  const char* s = *p;
+  if (HexDigit(*s) < 0) return false;
+  unsigned v = 0;
+  for (; HexDigit(*s) >= 0; ++s) v = (v * 16 + unsigned(HexDigit(*s))) & 0xFF;
+  if (*s != ',' && *s != 0) return false;
+  if (*s == ',') {
+    ++s;
+    if (*s == 0) return false;   // a comma must be followed by a number
+  }
+  *p = s;
+  *value = uint8_t(v);
+  return true;
+}
+
+// The rest of the line: any further numbers, which are not used.
+bool OnlyHexNumbersLeft(const char* p) {
+  uint8_t unused = 0;
+  while (*p) {
+    if (!NextHexNumber(&p, &unused)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+uint8_t RotateLeft8(uint8_t value, int n) {
+  n = ((n % 8) + 8) % 8;
+  return n ? uint8_t((value << n) | (value >> (8 - n))) : value;
+}
+
+uint8_t RotateRight8(uint8_t value, int n) {
+  n = ((n % 8) + 8) % 8;
+  return n ? uint8_t((value >> n) | (value << (8 - n))) : value;
+}
+
+int ReadCodedFieldChecked(char* buffer, FILE* file) {
+  memset(buffer, 0, 32);
+  if (!ReadWholeLine(CodedLine, sizeof CodedLine, file)) return -1;
+  const char* p = CodedLine;
+  uint8_t length = 0;
+  if (!NextHexNumber(&p, &length) || length > MaxNameText) return -1;
+  uint8_t prev = length;
+  int k = 1;
+  for (int i = 0; i < length; ++i) {
+    uint8_t e = 0;
+    if (!NextHexNumber(&p, &e)) return -1;
+    uint8_t d = uint8_t(e - prev);
+    prev = e;
+    buffer[i] = char(uint8_t(~RotateRight8(d, k)));
+    k = NextRotation(k);
+  }
+  return OnlyHexNumbersLeft(p) ? 0 : -1;
+}
+
+void ReadCodedField(char* buffer, FILE* file) {
+  if (ReadCodedFieldChecked(buffer, file) < 0) MarkMenuFileDamaged();
+}
+
+// Texts longer than the reader takes are written cut to 31 bytes.
+int WriteCodedField(const char* text, FILE* file) {
+  size_t length = strlen(text);
+  if (length > size_t(MaxNameText)) length = MaxNameText;
+  int used = snprintf(CodedOutput, sizeof CodedOutput, "%02X", unsigned(length));
+  uint8_t prev = uint8_t(length);
+  int k = 1;
+  for (size_t i = 0; i < length; ++i) {
+    uint8_t r = RotateLeft8(uint8_t(~uint8_t(text[i])), k);
+    uint8_t e = uint8_t(r + prev);
+    used += snprintf(CodedOutput + used, sizeof CodedOutput - size_t(used), ",%02X", unsigned(e));
+    prev = e;
+    k = NextRotation(k);
+  }
+  return WriteLine(CodedOutput, file);
+}

@@ -1,0 +1,276 @@
+// Reading and writing the menu file: the settings header and the menu tree.
+// A truncated or malformed file stops the reader, which keeps the tree read
+// so far and raises the damage flag.
+#include "menu/menu_file.h"
+#include <cstring>
+#include <new>
+#include "menu/text_lines.h"
+#include "shell/globals.h"
+#include "tui/out_of_memory.h"
+
+namespace {
+
+bool Damaged;
+char LineBuffer[100];
+char HeaderLine1[80], HeaderLine2[80];   // read, never compared
+char NameBuffer[32], InfoBuffer[82], PassBuffer[32], TitleBuffer[32];
+char WriteBuffer[200];
+
+const char* const FirstHeader = "QUINMOX MENU FILE";
+const char* const SecondHeader = "WARNING!!  WARNING!!  DO NOT MODIFY THIS MENU FILE!";
+
+// ---- Reading ----------------------------------------------------------------
+
+// The next whole line into LineBuffer. Once the file is damaged nothing more
+// is read.
+bool NextLine(FILE* file) {
+  if (Damaged) return false;
+  if (ReadWholeLine(LineBuffer, sizeof LineBuffer, file)) return true;
+  Damaged = true;
+  return false;
+}
+
+// A text line into a field buffer, cut to the buffer; the field keeps its
+// value when the line cannot be read.
+bool ReadText(FILE* file, char* field, size_t size) {
+  if (!NextLine(file)) return false;
+  size_t length = strnlen(LineBuffer, size - 1);
+  memcpy(field, LineBuffer, length);
+  field[length] = 0;
+  return true;
+}
+
+bool ReadPassword(FILE* file) {
+  if (Damaged) return false;
+  if (ReadCodedFieldChecked(PassBuffer, file) == 0) return true;
+  memset(PassBuffer, 0, sizeof PassBuffer);
+  Damaged = true;
+  return false;
+}
+
+// A number line: an optional sign and decimal digits, nothing else; the
+// digits wrap modulo 2^32.
+bool ReadNumber(FILE* file, int32_t* value) {
+  if (!NextLine(file)) return false;
+  const char* p = LineBuffer;
+  bool negative = *p == '-';
+  if (*p == '-' || *p == '+') ++p;
+  bool digits = *p >= '0' && *p <= '9';
+  uint32_t v = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) v = v * 10 + uint32_t(*p - '0');
+  if (!digits || *p) {
+    Damaged = true;
+    return false;
+  }
+  *value = int32_t(negative ? 0u - v : v);
+  return true;
+}
+
+// The 16-bit fields take the low 16 bits of the number.
+bool ReadNumber16(FILE* file, int16_t* value) {
+  int32_t v = 0;
+  if (!ReadNumber(file, &v)) return false;
+  *value = int16_t(uint16_t(uint32_t(v)));
+  return true;
+}
+
+// The fields of a menu record up to its entry count. Fields that cannot be
+// read keep the values of a new empty root menu.
+struct MenuHead {
+  int16_t Column, Row, Lines, Title, Text, Bar;
+  int32_t Count;
+};
+
+bool ReadMenuHead(FILE* file, MenuHead* head) {
+  NameBuffer[0] = InfoBuffer[0] = TitleBuffer[0] = 0;
+  memset(PassBuffer, 0, sizeof PassBuffer);
+  *head = {1, 4, DisplaySettings.DefaultMenuLines, DisplaySettings.DefaultMenuTitle,
+           DisplaySettings.DefaultMenuText, DisplaySettings.DefaultMenuBar, 0};
+  return ReadText(file, NameBuffer, sizeof NameBuffer) &&
+         ReadText(file, InfoBuffer, sizeof InfoBuffer) && ReadPassword(file) &&
+         ReadText(file, TitleBuffer, sizeof TitleBuffer) && ReadNumber16(file, &head->Column) &&
+         ReadNumber16(file, &head->Row) && ReadNumber16(file, &head->Lines) &&
+         ReadNumber16(file, &head->Title) && ReadNumber16(file, &head->Text) &&
+         ReadNumber16(file, &head->Bar) && ReadNumber(file, &head->Count);
+}
+
+Menu* NewMenuFromHead(const MenuHead& head) {
+  Menu* menu = new (std::nothrow) Menu(NameBuffer, InfoBuffer, PassBuffer, head.Column, head.Row);
+  if (!menu) OutOfMemoryAbort();
+  menu->SetColours(head.Lines, head.Title, head.Text, head.Bar);
+  menu->SetTitle(TitleBuffer);
+  return menu;
+}
+
+// A command item record after its kind line; nullptr when it is incomplete.
+CommandItem* ReadCommandItem(FILE* file) {
+  int32_t lines = 0;
+  if (!ReadText(file, NameBuffer, sizeof NameBuffer) ||
+      !ReadText(file, InfoBuffer, sizeof InfoBuffer) || !ReadPassword(file) ||
+      !ReadNumber(file, &lines))
+    return nullptr;
+  if (lines < 0) {
+    Damaged = true;
+    return nullptr;
+  }
+  CommandItem* item = new (std::nothrow) CommandItem(NameBuffer, InfoBuffer, PassBuffer);
+  if (!item) OutOfMemoryAbort();
+  for (int32_t i = 0; i < lines; ++i) {
+    if (!NextLine(file)) {
+      delete item;
+      return nullptr;
+    }
+    item->AddLine(LineBuffer);   // a line beyond the 100th is dropped
+  }
+  return item;
+}
+
+Menu* ReadMenuRecord(FILE* file, int depth);
+
+// One entry record into the menu; an entry beyond the 16th is read and
+// dropped, an incomplete one is not added.
+void ReadEntry(FILE* file, Menu* menu, int depth) {
+  int16_t kind = 0;
+  if (!ReadNumber16(file, &kind)) return;
+  if (kind == KindMenu) {
+    Menu* submenu = ReadMenuRecord(file, depth + 1);
+    if (submenu && !menu->AddSubmenu(submenu)) delete submenu;
+    return;
+  }
+  CommandItem* item = ReadCommandItem(file);
+  if (item && !menu->AddCommand(item)) delete item;
+}
+
+// A menu record with its entries. A submenu is kept once its own fields are
+// whole, holding the entries completed before any damage; the root is always
+// returned.
+Menu* ReadMenuRecord(FILE* file, int depth) {
+  if (depth > MaxMenuDepth) {
+    Damaged = true;
+    return nullptr;
+  }
+  MenuHead head;
+  bool whole = ReadMenuHead(file, &head);
+  if (!whole && depth > 1) return nullptr;
+  Menu* menu = NewMenuFromHead(head);
+  if (whole && head.Count < 0) Damaged = true;
+  for (int32_t i = 0; i < head.Count && !Damaged; ++i) ReadEntry(file, menu, depth);
+  return menu;
+}
+
+// ---- Writing ----------------------------------------------------------------
+
+// A text as the reader takes it back: at most max bytes, and never past a
+// LF, which would end the line early.
+int WriteText(const char* text, size_t max, FILE* file) {
+  if (!text) text = "";
+  size_t length = strcspn(text, "\n");
+  if (length > max) length = max;
+  memcpy(WriteBuffer, text, length);
+  WriteBuffer[length] = 0;
+  return WriteLine(WriteBuffer, file);
+}
+
+int WriteNumber(int value, FILE* file) {
+  snprintf(WriteBuffer, sizeof WriteBuffer, "%d", value);
+  return WriteLine(WriteBuffer, file);
+}
+
+bool WriteCommandItem(const CommandItem* item, FILE* file) {
+  if (WriteText(item->Name, MaxNameText, file) < 0 ||
+      WriteText(item->Info, MaxInfoText, file) < 0 || WriteCodedField(item->Password, file) < 0 ||
+      WriteNumber(item->LineCount, file) < 0)
+    return false;
+  for (int16_t i = 0; i < item->LineCount; ++i) {
+    if (WriteText(item->Lines[i], MaxCommandText, file) < 0) return false;
+  }
+  return true;
+}
+
+bool WriteMenuRecord(const Menu* menu, FILE* file, int depth) {
+  if (depth > MaxMenuDepth) return false;
+  if (WriteText(menu->Name, MaxNameText, file) < 0 ||
+      WriteText(menu->Info, MaxInfoText, file) < 0 || WriteCodedField(menu->Password, file) < 0 ||
+      WriteText(menu->Title ? menu->Title : "", MaxNameText, file) < 0)
+    return false;
+  const int16_t numbers[] = {menu->Column,      menu->Row,        menu->LinesColour,
+                             menu->TitleColour, menu->TextColour, menu->BarColour,
+                             menu->Count};
+  for (int16_t n : numbers) {
+    if (WriteNumber(n, file) < 0) return false;
+  }
+  for (int16_t i = 0; i < menu->Count; ++i) {
+    if (WriteNumber(menu->Kinds[i], file) < 0) return false;
+    bool done = menu->Kinds[i] == KindMenu
+                    ? WriteMenuRecord(static_cast<const Menu*>(menu->Entries[i]), file, depth + 1)
+                    : WriteCommandItem(static_cast<const CommandItem*>(menu->Entries[i]), file);
+    if (!done) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool MenuFileDamaged() { return Damaged; }
+void ClearMenuFileDamage() { Damaged = false; }
+void MarkMenuFileDamaged() { Damaged = true; }
+
+// Fields the file does not hold (a damaged file) keep their defaults.
+void ReadSettings(FILE* file) {
+  Damaged = false;
+  memset(HeaderLine1, 0, sizeof HeaderLine1);
+  memset(HeaderLine2, 0, sizeof HeaderLine2);
+  DisplaySettings = DefaultDisplaySettings;
+  DisplaySettingsRecord& s = DisplaySettings;
+  int16_t* const fields[] = {&s.DefaultMenuLines, &s.DefaultMenuTitle, &s.DefaultMenuText,
+                             &s.DefaultMenuBar,   &s.DesktopLines,     &s.DesktopText,
+                             &s.DesktopFill,      &s.DesktopInput,     &s.HelpColour,
+                             &s.FillChar};
+  if (!ReadText(file, HeaderLine1, sizeof HeaderLine1) ||
+      !ReadText(file, HeaderLine2, sizeof HeaderLine2))
+    return;
+  for (int16_t* field : fields) {
+    if (!ReadNumber16(file, field)) return;
+  }
+  int32_t delay = 0;
+  if (ReadNumber(file, &delay)) s.BlankDelay = delay;
+}
+
+int WriteSettings(FILE* file) {
+  if (WriteLine(FirstHeader, file) < 0 || WriteLine(SecondHeader, file) < 0) return -1;
+  const DisplaySettingsRecord& s = DisplaySettings;
+  const int16_t fields[] = {s.DefaultMenuLines, s.DefaultMenuTitle, s.DefaultMenuText,
+                            s.DefaultMenuBar,   s.DesktopLines,     s.DesktopText,
+                            s.DesktopFill,      s.DesktopInput,     s.HelpColour,
+                            s.FillChar};
+  for (int16_t field : fields) {
+    if (WriteNumber(field, file) < 0) return -1;
+  }
+  snprintf(WriteBuffer, sizeof WriteBuffer, "%lu", static_cast<unsigned long>(uint32_t(s.BlankDelay)));
+  return WriteLine(WriteBuffer, file);
+}
+
+// Nothing follows the root record: more bytes mean the counts did not match.
+Menu* ReadMenu(FILE* file) {
+  Menu* root = ReadMenuRecord(file, 1);
+  if (!Damaged) {
+    int c = fgetc(file);
+    if (c != EOF) {
+      ungetc(c, file);
+      Damaged = true;
+    }
+  }
+  return root;
+}
+
+int WriteMenu(const Menu* menu, FILE* file) {
+  return menu && WriteMenuRecord(menu, file, 1) ? 0 : -1;
+}
+
+void BackupFileName(const char* menuFileName, char* out) {
+  size_t length = strnlen(menuFileName, 12);
+  const char* stop = static_cast<const char*>(memchr(menuFileName, '.', length));
+  if (stop) length = size_t(stop - menuFileName);
+  memcpy(out, menuFileName, length);
+  memcpy(out + length, ".BAK", 5);
+}

@@ -1,0 +1,71 @@
+// The screen blanker: a dark screen with one moving line of text until the
+// user presses a key, clicks or moves the mouse; then the screen comes back.
+#include "navigator/blanker.h"
+#include "platform/pc.h"
+#include "shell/globals.h"
+#include "tui/keyboard.h"
+#include "tui/mouse.h"
+#include "tui/regions.h"
+#include "tui/screen_output.h"
+
+namespace {
+
+const char BlankerMessage[] =
+    "     ZELB Quinmox Screen Blanker Active - - Press Any Key to Return to Menu     ";
+static_assert(sizeof BlankerMessage == 81, "the message fills one row");
+
+// The key that ends the blanker and any typed after it are dropped.
+bool SwallowKeys() {
+  if (!DosInputStatus()) return false;
+  while (DosInputStatus()) GetKey(0);
+  return true;
+}
+
+bool MouseEndsIt() {
+  if (MoveMode != 0) {
+    MoveMode = 0;
+    return true;
+  }
+  if (RightButtonDown != 0) {
+    RightButtonDown = 0;
+    return true;
+  }
+  if (!MouseAvailable) return false;
+  return MouseColumn() != LastMouseX || MouseRow() != LastMouseY;
+}
+
+// Blanks the message's old row and writes it one row lower, wrapping 25 -> 1.
+int16_t StepMessage(int16_t row) {
+  PutString(1, row, 80, "", 0x00);
+  row = row == 25 ? 1 : row + 1;
+  PutChars(1, row, 80, BlankerMessage, DisplaySettings.DesktopInput);
+  return row;
+}
+
+}  // namespace
+
+void RunBlanker() {
+  if (MouseAvailable) MouseHide();
+  uint8_t* saved = SaveRegion(1, 1, 80, 25);
+  ClearScreen(0x07);
+  RightButtonDown = 0;
+  MoveMode = 0;
+  if (MouseAvailable) {
+    LastMouseX = MouseColumn();
+    LastMouseY = MouseRow();
+  }
+  int16_t row = 1;
+  int32_t lastStep = 0;
+  for (;;) {
+    if (SwallowKeys()) break;
+    int32_t now = DosTime();
+    if (MouseEndsIt()) break;
+    if (now > lastStep) {
+      row = StepMessage(row);
+      lastStep = DosTime();
+    }
+  }
+  RestoreRegion(1, 1, 80, 25, saved);
+  if (MouseAvailable) MouseShow();
+  LastActivity = DosTime();
+}

@@ -1,0 +1,226 @@
+// The navigator's key table: preconditions of each key and its action.
+// Keys whose tool is not part of the program yet pass their preconditions
+// and do nothing.
+#include <cstdio>
+#include <cstring>
+#include "editor/password_check.h"
+#include "menu/entry_list.h"
+#include "menu/menu_file.h"
+#include "menu/menu_window.h"
+#include "navigator/navigator.h"
+#include "navigator/navigator_parts.h"
+#include "shell/globals.h"
+#include "shell/launch_batch.h"
+#include "shell/startup.h"
+#include "shell/station_state.h"
+#include "tui/keyboard.h"
+
+namespace {
+
+enum Needs : uint8_t {
+  NeedEdit = 1,        // refused in run mode
+  NeedUnmarked = 2,    // refused while an entry is marked for a move
+  NeedEntries = 4,     // Count > 0
+  NeedRoom = 8,        // Count < 16
+  NeedSubmenu = 16,    // the highlighted entry is a submenu
+  NeedCommand = 32,    // the highlighted entry is a command item
+  NeedNamed = 64,      // the highlighted entry is not a divider
+};
+
+using KeyAction = int16_t (*)(Menu* menu, int16_t* marked);
+
+struct KeyRule {
+  int16_t Code;
+  uint8_t Needs;
+  KeyAction Action;    // nullptr: nothing to do yet
+};
+
+void ClampCurrent(Menu* menu) {
+  if (menu->Current > menu->Count - 1) menu->Current = menu->Count - 1;
+  if (menu->Count == 0) menu->Current = 0;
+}
+
+void OpenSubmenu(Menu* menu, Menu* submenu) {
+  if (PathPos == PathDepth) {
+    if (ReplayState == 0)
+      PushPath(menu->Current);
+    else if (ReplayState == 1)
+      ReplayState = 2;
+  }
+  DrawMenu(menu, 1);
+  Navigate(submenu);
+  DrawMenu(menu, 2);
+}
+
+// Hands the item to the launch batch file and ends; when the file cannot be
+// written the menu comes back with a notice and the user stays in it.
+void LaunchItem(Menu* menu, const CommandItem* item) {
+  if (item->LineCount > 0 && strcmp(item->Lines[0], "!dead") == 0) return;
+  CloseWindow(menu);
+  SavedIndex = menu->Current;
+  menu->LastIndex = menu->Current;
+  if (WriteLaunchBatch(item) == 0) ExitProgram(0, nullptr);
+  DrawMenu(menu, 2);
+  snprintf(PendingNotice, sizeof PendingNotice, "Unable to write the launch batch file %s",
+           StationFileName);
+}
+
+int16_t EnterKey(Menu* menu, int16_t*) {
+  MenuNode* entry = menu->Entries[menu->Current];
+  bool submenu = menu->Kinds[menu->Current] == KindMenu;
+  if (NoEdit == 0 && !submenu) return KeyRefused;
+  if (NoEdit != 0 && CheckEntryPassword(entry) != 0) return KeyRefused;
+  if (submenu)
+    OpenSubmenu(menu, static_cast<Menu*>(entry));
+  else
+    LaunchItem(menu, static_cast<CommandItem*>(entry));
+  return KeyDone;
+}
+
+int16_t EscapeKey(Menu* menu, int16_t*) {
+  if (!menu->GetParent()) return KeyRefused;
+  CloseWindow(menu);
+  menu->LastIndex = menu->Current;
+  PopPath();
+  return MenuClosed;
+}
+
+// One step with wrap-around; run mode steps on over dividers.
+int16_t StepHighlight(Menu* menu, int16_t step) {
+  int16_t start = menu->Current;
+  do {
+    menu->Current = (menu->Current + step + menu->Count) % menu->Count;
+  } while (NoEdit != 0 && !HasName(menu->Entries[menu->Current]) && menu->Current != start);
+  return KeyDone;
+}
+
+int16_t UpKey(Menu* menu, int16_t*) { return StepHighlight(menu, -1); }
+int16_t DownKey(Menu* menu, int16_t*) { return StepHighlight(menu, 1); }
+
+char FoldUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+bool IsSearchKey(int16_t key) {
+  return (key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z') || (key >= 'a' && key <= 'z');
+}
+
+// The next entry after the highlighted one whose name starts with the key.
+void SearchLetter(Menu* menu, int16_t key) {
+  int16_t start = menu->Current;
+  char wanted = FoldUpper(static_cast<char>(key));
+  do {
+    menu->Current = (menu->Current + 1) % menu->Count;
+  } while (FoldUpper(menu->Entries[menu->Current]->Name[0]) != wanted &&
+           menu->Current != start);
+}
+
+int16_t MarkKey(Menu* menu, int16_t* marked) {
+  if (*marked == NoMark) {
+    *marked = menu->Current;
+    return KeyDone;
+  }
+  MoveEntry(menu, *marked, menu->Current);
+  *marked = NoMark;
+  return KeyDone;
+}
+
+int16_t ClipKey(Menu* menu, int16_t*) {
+  ClipEntry(menu, menu->Current);
+  ClampCurrent(menu);
+  return KeyDone;
+}
+
+int16_t DeleteKey(Menu* menu, int16_t*) {
+  DeleteEntry(menu, menu->Current);
+  ClampCurrent(menu);
+  return KeyDone;
+}
+
+int16_t PasteKey(Menu* menu, int16_t*) {
+  PasteEntry(menu);
+  return KeyDone;
+}
+
+int16_t SaveKey(Menu*, int16_t*) {
+  if (SaveMenuFile() < 0)
+    snprintf(PendingNotice, sizeof PendingNotice, "Unable to save menu file %s", MenuFileName);
+  return KeyDone;
+}
+
+int16_t ExitKey(Menu*, int16_t*) {
+  ExitAction = 4;   // the pass loop closes the window and returns
+  return KeyDone;
+}
+
+constexpr uint8_t EditFree = NeedEdit | NeedUnmarked;
+constexpr uint8_t EditEntry = NeedEdit | NeedUnmarked | NeedEntries;
+constexpr uint8_t EditAdd = NeedEdit | NeedUnmarked | NeedRoom;
+
+const KeyRule KeyRules[] = {
+    {KeyTab, EditFree, nullptr},                  // menu move by keyboard
+    {KeyEnter, NeedEntries | NeedUnmarked | NeedNamed, EnterKey},
+    {KeyEsc, 0, EscapeKey},
+    {KeySpace, EditEntry, nullptr},               // entry dialog
+    {KeyAltE, EditEntry | NeedCommand | NeedNamed, nullptr},   // command editor
+    {KeyAltI, EditAdd, nullptr},                  // add submenu dialog
+    {KeyAltP, EditAdd, PasteKey},
+    {KeyAltD, EditEntry | NeedSubmenu, DeleteKey},
+    {KeyAltX, NeedEdit, ExitKey},
+    {KeyAltC, EditEntry, ClipKey},
+    {KeyAltB, NeedEdit, nullptr},                 // blank delay dialog
+    {KeyAltM, NeedEdit | NeedEntries, MarkKey},
+    {KeyF1, NeedEdit, nullptr},                   // editor help
+    {KeyF2, EditFree, nullptr},                   // fill character
+    {KeyF3, EditFree, nullptr},                   // help colour
+    {KeyF4, NeedEdit, nullptr},                   // menu title dialog
+    {KeyF5, EditFree, nullptr},                   // this menu's colours
+    {KeyF6, EditFree, nullptr},
+    {KeyF7, EditFree, nullptr},
+    {KeyF8, EditFree, nullptr},
+    {KeyF9, EditFree, nullptr},                   // menu file picker
+    {KeyF10, EditFree, SaveKey},
+    {KeyUp, NeedEntries, UpKey},
+    {KeyDown, NeedEntries, DownKey},
+    {KeyIns, EditAdd, nullptr},                   // add command dialog
+    {KeyDel, EditEntry | NeedCommand, DeleteKey},
+    {KeyShiftF5, EditFree, nullptr},              // default menu colours
+    {KeyShiftF6, EditFree, nullptr},
+    {KeyShiftF7, EditFree, nullptr},
+    {KeyShiftF8, EditFree, nullptr},
+    {KeyAltF5, EditFree, nullptr},                // desktop colours
+    {KeyAltF6, EditFree, nullptr},
+    {KeyAltF7, EditFree, nullptr},
+    {KeyAltF8, EditFree, nullptr},
+};
+
+const KeyRule* FindRule(int16_t key) {
+  for (const KeyRule& rule : KeyRules)
+    if (rule.Code == key) return &rule;
+  return nullptr;
+}
+
+bool Allowed(const Menu* menu, uint8_t needs, int16_t marked) {
+  if ((needs & NeedEdit) && NoEdit != 0) return false;
+  if ((needs & NeedUnmarked) && marked != NoMark) return false;
+  if ((needs & NeedEntries) && menu->Count <= 0) return false;
+  if ((needs & NeedRoom) && menu->Count >= MaxEntries) return false;
+  if (!(needs & NeedEntries)) return true;
+  int16_t kind = menu->Kinds[menu->Current];
+  if ((needs & NeedSubmenu) && kind != KindMenu) return false;
+  if ((needs & NeedCommand) && kind != KindCommand) return false;
+  return !(needs & NeedNamed) || HasName(menu->Entries[menu->Current]);
+}
+
+}  // namespace
+
+int16_t ActOnKey(Menu* menu, int16_t* marked) {
+  int16_t key = menu->LastKey;
+  if (IsSearchKey(key)) {
+    if (menu->Count <= 0) return KeyRefused;
+    SearchLetter(menu, key);
+    return KeyDone;
+  }
+  const KeyRule* rule = FindRule(key);
+  if (!rule || !Allowed(menu, rule->Needs, *marked)) return KeyRefused;
+  if (!rule->Action) return KeyDone;
+  return rule->Action(menu, marked);
+}

@@ -1,0 +1,20 @@
+// Pieces of the navigator shared by its files: the bar, the input poll and
+// the key table. Internal to src/navigator.
+#pragma once
+#include <cstdint>
+#include "menu/menu_tree.h"
+
+constexpr int16_t NoMark = -1;   // no entry marked for a move
+
+// What acting on a key came to.
+enum KeyResult : int16_t { KeyDone = 0, KeyRefused = -1, MenuClosed = 1 };
+
+// An entry with an empty name is a divider.
+inline bool HasName(const MenuNode* entry) { return entry->Name && entry->Name[0]; }
+
+void PaintBar(const Menu* menu, int16_t marked);
+void RemoveBar(const Menu* menu);
+void CloseWindow(Menu* menu);                 // gives back what the window covered
+
+void WaitForInput(Menu* menu);                // sets LastKey (and Current for a click)
+int16_t ActOnKey(Menu* menu, int16_t* marked); // a KeyResult

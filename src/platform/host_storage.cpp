@@ -1,0 +1,244 @@
+// Drive C: as a host folder. Every DOS name goes through DosComponent (valid
+// characters, 8.3 truncation) and is looked up entry by entry without regard
+// to case, with ".." stopping at the root; the final host path must lie
+// inside the mounted folder after symbolic links are followed.
+#include "platform/host_storage.h"
+#include <dirent.h>
+#include <sys/stat.h>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+
+namespace {
+
+std::string Root;                   // host folder as mounted
+std::string RealRoot;               // the same with links resolved
+std::vector<std::string> CurrentDir;  // host names below the root
+
+char Upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; }
+
+std::string UpperCase(std::string s) {
+  for (char& c : s) c = Upper(c);
+  return s;
+}
+
+bool SameIgnoringCase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && UpperCase(a) == UpperCase(b);
+}
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool ValidNameChar(unsigned char c) {
+  return c >= 0x20 && c < 0x7F && !std::strchr("*?<>|\"+=,;[]:", c);
+}
+
+std::string Join(const std::vector<std::string>& parts) {
+  std::string path = Root;
+  for (const auto& p : parts) path += "/" + p;
+  return path;
+}
+
+// True when the host path, links followed, lies inside the mounted folder.
+bool Inside(const std::string& path) {
+  char buf[PATH_MAX];
+  if (!realpath(path.c_str(), buf)) return false;
+  std::string real = buf;
+  std::string prefix = RealRoot == "/" ? "/" : RealRoot + "/";
+  return real == RealRoot || real.compare(0, prefix.size(), prefix) == 0;
+}
+
+// The host entry of dir named `name` in any case; an exact match wins, else
+// the smallest host name, so the choice does not depend on directory order.
+bool FindEntry(const std::string& dir, const std::string& name, std::string* hostName) {
+  DIR* d = opendir(dir.c_str());
+  if (!d) return false;
+  bool found = false;
+  while (dirent* e = readdir(d)) {
+    std::string entry = e->d_name;
+    if (!SameIgnoringCase(entry, name)) continue;
+    if (entry == name) {
+      *hostName = entry;
+      found = true;
+      break;
+    }
+    if (!found || entry < *hostName) *hostName = entry;
+    found = true;
+  }
+  closedir(d);
+  return found;
+}
+
+bool IsDir(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool IsFile(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Splits a DOS path into checked components below the root, "." dropped and
+// ".." applied (never above the root). Relative paths start at CurrentDir.
+bool ParsePath(const char* dosName, std::vector<std::string>* parts) {
+  const char* p = dosName;
+  if (p[0] && p[1] == ':') {
+    if (Upper(p[0]) != 'C') return false;
+    p += 2;
+  }
+  if (IsSeparator(*p)) parts->clear(); else *parts = CurrentDir;
+  while (*p) {
+    while (IsSeparator(*p)) ++p;
+    const char* start = p;
+    while (*p && !IsSeparator(*p)) ++p;
+    std::string part(start, p);
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (!parts->empty()) parts->pop_back();
+      continue;
+    }
+    std::string dosPart;
+    if (!DosComponent(part, &dosPart)) return false;
+    parts->push_back(dosPart);
+  }
+  return true;
+}
+
+// Looks the components up on the host, replacing each by its host name. With
+// allowNewLast the last one may be missing and is then upper-cased.
+bool LookUp(std::vector<std::string>* parts, bool allowNewLast) {
+  std::string dir = Root;
+  for (size_t i = 0; i < parts->size(); ++i) {
+    bool last = i + 1 == parts->size();
+    std::string hostName;
+    if (FindEntry(dir, (*parts)[i], &hostName)) {
+      (*parts)[i] = hostName;
+    } else if (last && allowNewLast) {
+      (*parts)[i] = UpperCase((*parts)[i]);
+      return Inside(dir);
+    } else {
+      return false;
+    }
+    dir += "/" + (*parts)[i];
+    if (!last && !IsDir(dir)) return false;
+  }
+  return Inside(dir);
+}
+
+// The pattern as the 11 characters of a DOS directory entry: name and
+// extension padded with blanks, '*' filling the rest of its field with '?'.
+bool Template(const std::string& text, bool wildcards, char out[11]) {
+  std::memset(out, ' ', 11);
+  size_t dot = text.find('.');
+  std::string name = text.substr(0, dot);
+  std::string ext = dot == std::string::npos ? "" : text.substr(dot + 1);
+  if (ext.find('.') != std::string::npos) return false;
+  auto fill = [&](const std::string& field, char* dest, size_t width) {
+    for (size_t i = 0; i < field.size() && i < width; ++i) {
+      if (wildcards && field[i] == '*') {
+        std::memset(dest + i, '?', width - i);
+        return;
+      }
+      dest[i] = Upper(field[i]);
+    }
+  };
+  fill(name, out, 8);
+  fill(ext, out + 8, 3);
+  return true;
+}
+
+bool ValidPattern(const std::string& pattern) {
+  if (pattern.empty() || pattern == "." || pattern == "..") return false;
+  for (unsigned char c : pattern)
+    if (c != '*' && c != '?' && !ValidNameChar(c)) return false;
+  return true;
+}
+
+// A host entry that DOS can see as an ordinary file: an unchanged 8.3 name,
+// not hidden, a regular file (through links only inside the mount).
+bool VisibleFile(const std::string& dir, const std::string& name, uint32_t* size) {
+  std::string dosName;
+  if (name[0] == '.' || !DosComponent(name, &dosName) || dosName != name) return false;
+  std::string path = dir + "/" + name;
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !Inside(path)) return false;
+  *size = st.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : uint32_t(st.st_size);
+  return true;
+}
+
+}  // namespace
+
+void HostMount(const char* folder) {
+  Root = folder ? folder : "";
+  while (Root.size() > 1 && Root.back() == '/') Root.pop_back();
+  char buf[PATH_MAX];
+  RealRoot = realpath(Root.c_str(), buf) ? buf : Root;
+  CurrentDir.clear();
+}
+
+void HostResetDir() { CurrentDir.clear(); }
+
+bool DosComponent(const std::string& in, std::string* out) {
+  for (unsigned char c : in)
+    if (!ValidNameChar(c)) return false;
+  size_t dot = in.find('.');
+  std::string name = in.substr(0, dot);
+  std::string ext = dot == std::string::npos ? "" : in.substr(dot + 1);
+  if (name.empty() || ext.find('.') != std::string::npos) return false;
+  *out = name.substr(0, 8);
+  if (!ext.empty()) *out += "." + ext.substr(0, 3);
+  return true;
+}
+
+bool DosPatternMatch(const char* pattern, const std::string& name) {
+  char want[11], have[11];
+  if (!ValidPattern(pattern) || !Template(pattern, true, want) || !Template(name, false, have))
+    return false;
+  for (int i = 0; i < 11; ++i)
+    if (want[i] != '?' && want[i] != have[i]) return false;
+  return true;
+}
+
+bool HostResolve(const char* dosName, HostWant want, std::string* hostPath) {
+  std::vector<std::string> parts;
+  if (Root.empty() || !dosName || !ParsePath(dosName, &parts)) return false;
+  if (want != HostWant::Dir && parts.empty()) return false;
+  if (!LookUp(&parts, want == HostWant::NewFile)) return false;
+  std::string path = Join(parts);
+  if (want == HostWant::Dir ? !IsDir(path) : (IsDir(path) || (want == HostWant::File && !IsFile(path))))
+    return false;
+  *hostPath = path;
+  return true;
+}
+
+int HostChangeDir(const char* dosPath) {
+  std::vector<std::string> parts;
+  if (Root.empty() || !dosPath || !*dosPath || !ParsePath(dosPath, &parts)) return -1;
+  if (!LookUp(&parts, false) || !IsDir(Join(parts))) return -1;
+  CurrentDir = parts;
+  return 0;
+}
+
+bool HostFindFiles(const char* pattern, std::vector<HostFound>* found) {
+  if (!pattern) return false;
+  std::string text = pattern;
+  size_t cut = text.find_last_of("\\/");
+  if (cut == std::string::npos && text.size() >= 2 && text[1] == ':') cut = 1;
+  std::string dirPart = cut == std::string::npos ? "" : text.substr(0, cut + 1);
+  std::string namePart = cut == std::string::npos ? text : text.substr(cut + 1);
+  std::string dir;
+  if (!ValidPattern(namePart) || !HostResolve(dirPart.empty() ? "." : dirPart.c_str(), HostWant::Dir, &dir))
+    return false;
+  DIR* d = opendir(dir.c_str());
+  if (!d) return false;
+  std::set<std::string> seen;
+  while (dirent* e = readdir(d)) {
+    uint32_t size;
+    std::string upper = UpperCase(e->d_name);
+    if (!VisibleFile(dir, e->d_name, &size) || !DosPatternMatch(namePart.c_str(), upper)) continue;
+    if (seen.insert(upper).second) found->push_back({upper, size});
+  }
+  closedir(d);
+  return true;
+}

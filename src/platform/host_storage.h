@@ -1,0 +1,30 @@
+// Drive C: as a host folder: DOS names resolved to host paths without regard
+// to case, never reaching outside the mounted folder. Internal to src/platform.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// What a resolved name must be: an existing ordinary file, an existing
+// directory, or a file that may be created (existing one kept, else the
+// upper-cased DOS name).
+enum class HostWant { File, Dir, NewFile };
+
+void HostMount(const char* folder);   // also makes C:\ current
+void HostResetDir();                  // current DOS directory back to C:\ .
+bool HostResolve(const char* dosName, HostWant want, std::string* hostPath);
+int HostChangeDir(const char* dosPath);   // 0 or -1
+
+// One DOS name component (no separators): false when it is not a valid DOS
+// name; otherwise the name truncated to 8.3 as DOS does, case kept.
+bool DosComponent(const std::string& in, std::string* out);
+// DOS wildcard match of an 8.3 name against a pattern (* and ?), any case.
+bool DosPatternMatch(const char* pattern, const std::string& name);
+
+struct HostFound {
+  std::string Name;   // upper case
+  uint32_t Size;
+};
+// The ordinary files matching the pattern (which may carry a directory part),
+// in host directory order; false when the directory or pattern is invalid.
+bool HostFindFiles(const char* pattern, std::vector<HostFound>* found);

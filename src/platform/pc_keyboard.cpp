@@ -1,0 +1,143 @@
+// The BIOS keyboard buffer at 0040:001E, the host-side queue that feeds it, and
+// the DOS console services on top of it (console input, input status), with
+// Ctrl-Break delivery and the idle rule that keeps a polling program asleep.
+#include <cmath>
+#include <deque>
+#include "platform/backend.h"
+
+namespace {
+
+std::deque<uint16_t> HostQueue;   // (scan << 8) | character, waiting for room
+int PendingScan = -1;             // second byte of an extended key
+bool BreakPending = false;
+int EmptyPolls = 0;               // consecutive input status calls that found nothing
+
+uint16_t Head() { return PeekWord(BiosDataSeg, BdaKbdHead); }
+uint16_t Tail() { return PeekWord(BiosDataSeg, BdaKbdTail); }
+
+uint16_t NextSlot(uint16_t offset) {
+  offset = uint16_t(offset + 2);
+  return offset >= BdaKbdBufferEnd ? BdaKbdBuffer : offset;
+}
+
+bool ValidSlot(uint16_t offset) {
+  return offset >= BdaKbdBuffer && offset < BdaKbdBufferEnd && (offset & 1) == 0;
+}
+
+// A program that pokes head or tail out of the buffer gets an empty buffer.
+void SanitiseBuffer() {
+  if (ValidSlot(Head()) && ValidSlot(Tail())) return;
+  PokeWord(BiosDataSeg, BdaKbdHead, BdaKbdBuffer);
+  PokeWord(BiosDataSeg, BdaKbdTail, BdaKbdBuffer);
+}
+
+bool BufferEmpty() { return Head() == Tail(); }
+
+// Moves host keys into the BIOS buffer while it has room (one slot stays free).
+void FeedBuffer() {
+  SanitiseBuffer();
+  while (!HostQueue.empty() && NextSlot(Tail()) != Head()) {
+    PokeWord(BiosDataSeg, Tail(), HostQueue.front());
+    HostQueue.pop_front();
+    PokeWord(BiosDataSeg, BdaKbdTail, NextSlot(Tail()));
+  }
+}
+
+uint16_t TakeSlot() {
+  uint16_t slot = PeekWord(BiosDataSeg, Head());
+  PokeWord(BiosDataSeg, BdaKbdHead, NextSlot(Head()));
+  FeedBuffer();
+  return slot;
+}
+
+// The break handler sees a pending Ctrl-Break; a refusal ends the program.
+void DeliverBreak() {
+  if (!BreakPending) return;
+  BreakPending = false;
+  EmptyPolls = 0;
+  BreakHandler handler = PcBreakHandler();
+  if (handler && handler() == 0) PcExitProcess(3);
+}
+
+bool KeyWaiting() {
+  FeedBuffer();
+  return PendingScan >= 0 || !BufferEmpty();
+}
+
+// Waits until host input may have come: at most 250 ms and never past the
+// next whole second, so a clock drawn by the caller still ticks on time.
+int IdleWait() {
+  double now = PcGetBackend()->Now();
+  double remaining = (std::floor(now) + 1 - now) * 1000;
+  int toSecond = int(std::ceil(remaining - 1e-6)) + 1;  // just past the second
+  return toSecond < 250 ? toSecond : 250;
+}
+
+}  // namespace
+
+void PcResetKeyboard() {
+  HostQueue.clear();
+  PendingScan = -1;
+  BreakPending = false;
+  EmptyPolls = 0;
+}
+
+void PcQueueKey(uint8_t character, uint8_t scan) {
+  HostQueue.push_back(uint16_t(scan << 8 | character));
+  EmptyPolls = 0;
+  FeedBuffer();
+}
+
+void PcCtrlBreak() {
+  BreakPending = true;
+  EmptyPolls = 0;
+}
+
+bool PcInputIdle() {
+  SanitiseBuffer();
+  return BufferEmpty() && HostQueue.empty() && PendingScan < 0 && !BreakPending;
+}
+
+void PcNoteInput() { EmptyPolls = 0; }
+
+// Character 0, or 0xE0 with a scan code (keys of the enhanced keyboard), is an
+// extended key: 0 now, the scan code at the next call.
+uint8_t DosConsoleInput() {
+  for (;;) {
+    DeliverBreak();
+    if (PendingScan >= 0) {
+      uint8_t scan = uint8_t(PendingScan);
+      PendingScan = -1;
+      return scan;
+    }
+    if (KeyWaiting()) break;
+    PcGetBackend()->Present();
+    PcGetBackend()->Pump(-1);
+  }
+  EmptyPolls = 0;
+  uint16_t slot = TakeSlot();
+  uint8_t ch = uint8_t(slot), scan = uint8_t(slot >> 8);
+  if (ch == 0 || (ch == 0xE0 && scan != 0)) {
+    PendingScan = scan;
+    return 0;
+  }
+  return ch;
+}
+
+int DosInputStatus() {
+  DeliverBreak();
+  if (KeyWaiting()) {
+    EmptyPolls = 0;
+    return 0xFF;
+  }
+  if (EmptyPolls++ == 0) {
+    PcGetBackend()->Pump(0);
+  } else {
+    PcGetBackend()->Present();
+    PcGetBackend()->Pump(IdleWait());
+  }
+  DeliverBreak();
+  if (!KeyWaiting()) return 0;
+  EmptyPolls = 0;
+  return 0xFF;
+}

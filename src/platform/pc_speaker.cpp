@@ -1,0 +1,6 @@
+// PC speaker and the timed wait: handed to the backend.
+#include "platform/backend.h"
+
+void SpeakerOn(uint16_t frequency) { PcGetBackend()->Speaker(frequency); }
+void SpeakerOff() { PcGetBackend()->Speaker(0); }
+void PcDelay(uint16_t milliseconds) { PcGetBackend()->Delay(milliseconds); }

@@ -1,0 +1,90 @@
+// Terminal decoder: bytes from the terminal in, PC events out (keys as
+// (character, scan code) pairs, mouse in driver units, Ctrl-C as a break,
+// size and status reports). Pure: the caller supplies bytes and the time.
+// The key tables themselves live in term_keys.cpp.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Terminal families whose key sequences differ; chosen from TERM.
+enum class TermFamily { Xterm, Rxvt, Screen, Linux };   // Screen: tmux and GNU screen
+TermFamily TermFamilyOf(const char* term);
+
+enum class TermEventKind { Key, Mouse, Break, Size, StatusOk, CursorReport };
+struct TermEvent {
+  TermEventKind Kind = TermEventKind::Key;
+  uint8_t Char = 0, Scan = 0;   // Key: BIOS pair; Char 0 marks an extended key
+  int X = 0, Y = 0;             // Mouse: driver units, 8 per cell
+  int Buttons = 0;              // Mouse: after the event; bit 0 left, 1 right, 2 middle
+  int Columns = 0, Rows = 0;    // Size; CursorReport: 1-based column and row
+};
+
+// ---- Key tables (term_keys.cpp) --------------------------------------------
+enum TermKey : uint8_t {
+  TermKeyNone, TermKeyF1, TermKeyF2, TermKeyF3, TermKeyF4, TermKeyF5, TermKeyF6,
+  TermKeyF7, TermKeyF8, TermKeyF9, TermKeyF10, TermKeyF11, TermKeyF12,
+  TermKeyHome, TermKeyUp, TermKeyPgUp, TermKeyLeft, TermKeyCentre, TermKeyRight,
+  TermKeyEnd, TermKeyDown, TermKeyPgDn, TermKeyIns, TermKeyDel,
+  TermKeyTab, TermKeyBackspace, TermKeyEnter, TermKeyEsc, TermKeyCount
+};
+constexpr int TermModShift = 1, TermModAlt = 2, TermModCtrl = 4;   // xterm's parameter - 1
+
+struct TermPcKey { uint8_t Char = 0, Scan = 0; bool Valid = false; };
+// The BIOS pair of a key with modifiers (Alt before Ctrl before Shift; a
+// modified form the PC lacks falls back to the plain key).
+TermPcKey TermKeyToPc(TermKey key, int modifiers);
+// The BIOS pair of a typed byte 0x00-0x7F (US layout scan codes); with
+// TermModAlt the Alt form. Invalid when the PC has no such key.
+TermPcKey TermCharToPc(uint8_t byte, int modifiers);
+
+// One table row: the bytes after ESC that a terminal family sends for a key.
+struct TermSequence {
+  const char* Body;      // e.g. "[15~", "OP", "[[A"
+  uint8_t Families;      // bit per TermFamily
+  TermKey Key;
+  uint8_t Modifiers;
+};
+constexpr uint8_t TermFamilyBit(TermFamily f) { return static_cast<uint8_t>(1u << static_cast<int>(f)); }
+// The row for an unmodified body, preferring the family's own rows; nullptr
+// when no family sends it.
+const TermSequence* TermFindSequence(std::string_view body, TermFamily family);
+// Every row, for tests: count through *count.
+const TermSequence* TermSequences(size_t* count);
+
+// ---- Decoder ----------------------------------------------------------------
+class TermDecoder {
+ public:
+  explicit TermDecoder(TermFamily family = TermFamily::Xterm, double escapeTimeout = 0.03);
+  // Takes bytes that arrived at `now` (seconds); appends the events they end.
+  void Feed(const uint8_t* bytes, size_t count, double now, std::vector<TermEvent>* out);
+  void Feed(std::string_view bytes, double now, std::vector<TermEvent>* out);
+  // Resolves a lone Esc or a cut sequence once its time is up.
+  void Expire(double now, std::vector<TermEvent>* out);
+  // Seconds until Expire has work; negative when nothing is pending.
+  double TimeLeft(double now) const;
+  int Buttons() const { return buttons_; }
+
+ private:
+  size_t ParseOne(size_t at, bool final, std::vector<TermEvent>* out);
+  size_t ParseEscape(size_t at, bool final, std::vector<TermEvent>* out);
+  size_t ParseCsi(size_t at, bool final, int alt, std::vector<TermEvent>* out);
+  size_t ParseSs3(size_t at, bool final, int alt, std::vector<TermEvent>* out);
+  size_t ParseX10Mouse(size_t at, std::vector<TermEvent>* out);
+  size_t ParseText(size_t at, bool final, std::vector<TermEvent>* out);
+  size_t SkipLong(size_t at);
+  void Dispatch(bool final, std::vector<TermEvent>* out);
+  void CsiEvent(std::string_view params, char final, int alt, std::vector<TermEvent>* out);
+  void KeyEvent(std::string_view body, int modifiers, std::vector<TermEvent>* out);
+  void MouseEvent(int button, bool press, bool motion, int column, int row,
+                  std::vector<TermEvent>* out);
+
+  TermFamily family_;
+  double timeout_;
+  std::string pending_;     // bytes not yet resolved
+  double pendingSince_ = 0;
+  bool skipping_ = false;   // inside an overlong sequence: drop to its final byte
+  int buttons_ = 0;
+};

@@ -1,0 +1,252 @@
+// Terminal writer: PC screen to escape text, sending only what changed.
+#include "platform/term_writer.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/cp437.h"
+
+namespace {
+
+constexpr int kCells = TermScreenColumns * TermScreenRows;
+// PC colour order (blue, green, cyan, red, ...) to ANSI order (red, green, ...).
+constexpr uint8_t kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+std::string Num(int n) { return std::to_string(n); }
+
+int FgCode(int colour) { return colour < 8 ? 30 + colour : 90 + colour - 8; }
+int BgCode(int colour) { return colour < 8 ? 40 + colour : 100 + colour - 8; }
+
+std::string JoinSgr(const std::string& params) {
+  return params.empty() ? std::string() : "\x1b[" + params + "m";
+}
+
+void AddParam(std::string* params, int value) {
+  if (!params->empty()) params->push_back(';');
+  *params += Num(value);
+}
+
+std::string ResetSgr(const TermStyle& to) {
+  std::string params = "0";
+  if (to.Bold) AddParam(&params, 1);
+  if (to.Blink) AddParam(&params, 5);
+  AddParam(&params, FgCode(to.Fg));
+  AddParam(&params, BgCode(to.Bg));
+  return JoinSgr(params);
+}
+
+std::string ChangeSgr(const TermStyle& from, const TermStyle& to) {
+  std::string params;
+  if (from.Bold != to.Bold) AddParam(&params, to.Bold ? 1 : 22);
+  if (from.Blink != to.Blink) AddParam(&params, to.Blink ? 5 : 25);
+  if (from.Fg != to.Fg) AddParam(&params, FgCode(to.Fg));
+  if (from.Bg != to.Bg) AddParam(&params, BgCode(to.Bg));
+  return JoinSgr(params);
+}
+
+bool IsBlankGlyph(uint8_t code) { return code == 0 || code == 0x20 || code == 0xFF; }
+
+// Shortest move along one row; `from` -1 when the column is unknown.
+std::string Horizontal(int from, int to) {
+  if (from == to) return "";
+  std::string best = "\x1b[" + (to ? Num(to + 1) : std::string()) + "G";
+  auto consider = [&best](const std::string& s) { if (s.size() < best.size()) best = s; };
+  if (to == 0) consider("\r");
+  if (from >= 0 && to > from) consider("\x1b[" + (to - from > 1 ? Num(to - from) : "") + "C");
+  if (from >= 0 && to == from - 1) consider("\b");
+  if (from >= 0 && to < from - 1) consider("\x1b[" + Num(from - to) + "D");
+  return best;
+}
+
+// Move down or up keeping the column (output post-processing is off, so
+// LF does not return the carriage).
+std::string Vertical(int from, int to) {
+  if (from == to) return "";
+  if (to == from + 1) return "\n";
+  int n = to > from ? to - from : from - to;
+  return "\x1b[" + (n > 1 ? Num(n) : "") + (to > from ? "B" : "A");
+}
+
+std::string Position(int row, int column) {
+  if (row == 0 && column == 0) return "\x1b[H";
+  return "\x1b[" + Num(row + 1) + (column ? ";" + Num(column + 1) : "") + "H";
+}
+
+}  // namespace
+
+TermStyle TermCellStyle(uint8_t attribute, bool blinkMode, bool inverted, bool eightColours) {
+  int fg = attribute & 15, bg = attribute >> 4;
+  TermStyle style;
+  if (blinkMode) {
+    style.Blink = (bg & 8) != 0;
+    bg &= 7;
+  }
+  if (inverted) std::swap(fg, bg);
+  if (eightColours) {
+    style.Bold = (fg & 8) != 0;
+    fg &= 7;
+    bg &= 7;
+  }
+  style.Fg = static_cast<uint8_t>(kAnsiOfPc[fg & 7] + (fg & 8));
+  style.Bg = static_cast<uint8_t>(kAnsiOfPc[bg & 7] + (bg & 8));
+  return style;
+}
+
+std::string TermSgr(const TermStyle* from, const TermStyle& to) {
+  std::string reset = ResetSgr(to);
+  if (from == nullptr) return reset;
+  if (*from == to) return "";
+  std::string change = ChangeSgr(*from, to);
+  return change.size() <= reset.size() ? change : reset;
+}
+
+std::string TermCursorShape(int start, int end, TermCursorStyle style) {
+  int cell = end >= 8 ? 14 : 8;          // monochrome cells have 14 scan lines
+  int height = end - start + 1;
+  if (style == TermCursorStyle::Decscusr) return height * 3 > cell ? "\x1b[1 q" : "\x1b[3 q";
+  if (style != TermCursorStyle::LinuxConsole) return "";
+  // The Linux console's own cursor sizes: 2 underline ... 6 full block.
+  int size = height * 4 <= cell ? 2 : height * 3 <= cell ? 3 : height * 2 <= cell ? 4
+           : height * 3 <= cell * 2 ? 5 : 6;
+  return "\x1b[?" + Num(size) + "c";
+}
+
+void TermWriter::Invalidate() {
+  valid_ = false;
+  sgrKnown_ = false;
+  row_ = column_ = -1;
+}
+
+void TermWriter::Render(const TermView& view, const TermOptions& options) {
+  int pointer = -1;
+  if (view.PointerShown) {
+    int column = view.PointerX / 8, row = view.PointerY / 8;
+    if (column >= 0 && column < TermScreenColumns && row >= 0 && row < TermScreenRows)
+      pointer = row * TermScreenColumns + column;
+  }
+  for (int i = 0; i < kCells; ++i) {
+    wanted_[i].Glyph = view.Cells[i * 2];
+    wanted_[i].Style = TermCellStyle(view.Cells[i * 2 + 1], view.Blink, i == pointer,
+                                     options.EightColours);
+  }
+}
+
+std::string TermWriter::MoveText(int row, int column) const {
+  if (row == row_ && column == column_) return "";
+  std::string best = Position(row, column);
+  if (row_ >= 0) {
+    std::string relative = Vertical(row_, row) + Horizontal(column_, column);
+    if (relative.size() < best.size()) best = relative;
+  }
+  return best;
+}
+
+void TermWriter::MoveTo(std::string* out, int row, int column) {
+  *out += MoveText(row, column);
+  row_ = row;
+  column_ = column;
+}
+
+// Rewrites the unchanged cells up to `target` when that is no longer than the
+// move over them: same row, known column, and all of them in the current SGR.
+bool TermWriter::FillGap(std::string* out, int target, size_t moveCost) {
+  int row = target / TermScreenColumns, column = target % TermScreenColumns;
+  if (row != row_ || column_ < 0 || column <= column_ || !sgrKnown_) return false;
+  size_t bytes = 0;
+  int first = row * TermScreenColumns + column_;
+  for (int i = first; i < target; ++i) {
+    if (!(wanted_[i].Style == sgr_)) return false;
+    bytes += std::strlen(Cp437Utf8(wanted_[i].Glyph));
+    if (bytes > moveCost) return false;
+  }
+  for (int i = first; i < target; ++i) *out += Cp437Utf8(wanted_[i].Glyph);
+  column_ = column;
+  return true;
+}
+
+void TermWriter::WriteCell(std::string* out, int index) {
+  const Cell& cell = wanted_[index];
+  int row = index / TermScreenColumns, column = index % TermScreenColumns;
+  std::string move = MoveText(row, column);
+  if (!move.empty() && !FillGap(out, index, move.size())) MoveTo(out, row, column);
+  *out += TermSgr(sgrKnown_ ? &sgr_ : nullptr, cell.Style);
+  sgr_ = cell.Style;
+  sgrKnown_ = true;
+  *out += Cp437Utf8(cell.Glyph);
+  shown_[index] = cell;
+  // With autowrap off the cursor sticks at the right margin of an
+  // 80-column terminal but moves on in a wider one: unknown either way.
+  column_ = column + 1 < TermScreenColumns ? column + 1 : -1;
+}
+
+void TermWriter::WriteCells(std::string* out) {
+  for (int i = 0; i < kCells; ++i) {
+    if (!valid_ || !(wanted_[i] == shown_[i])) WriteCell(out, i);
+  }
+}
+
+void TermWriter::PlaceCursor(std::string* out, const TermView& view, const TermOptions& options) {
+  std::string shape = TermCursorShape(view.CursorStart, view.CursorEnd, options.CursorStyle);
+  if (!shape.empty() && shape != cursorShape_) {
+    *out += shape;
+    cursorShape_ = shape;
+  }
+  MoveTo(out, view.CursorRow, view.CursorColumn);
+  if (cursorVisible_ != 1) *out += "\x1b[?25h";
+  cursorVisible_ = 1;
+}
+
+std::string TermWriter::Frame(const TermView& view, const TermOptions& options) {
+  Render(view, options);
+  std::string out;
+  bool cursorShown = (view.CursorStart & 0x20) == 0 && view.CursorStart <= view.CursorEnd &&
+                     view.CursorRow >= 0 && view.CursorRow < TermScreenRows &&
+                     view.CursorColumn >= 0 && view.CursorColumn < TermScreenColumns;
+  if (!cursorShown && cursorVisible_ != 0) {
+    out += "\x1b[?25l";
+    cursorVisible_ = 0;
+  }
+  if (!valid_) {
+    out += "\x1b[0m\x1b[H\x1b[2J";    // a larger terminal shows nothing beyond 80x25
+    row_ = column_ = 0;
+    sgrKnown_ = false;
+  }
+  WriteCells(&out);
+  valid_ = true;
+  if (cursorShown) PlaceCursor(&out, view, options);
+  return out;
+}
+
+std::string TermWriter::SmallNotice(const TermOptions& options) {
+  Invalidate();
+  std::string out = "\x1b[0m\x1b[?25l\x1b[H\x1b[2J";
+  cursorVisible_ = 0;
+  const std::string lines[2] = {
+      "The terminal is too small: " + Num(options.Columns) + " x " + Num(options.Rows) + ".",
+      "Please make it at least 80 x 25."};
+  int top = std::max(0, options.Rows / 2 - 1);
+  for (int i = 0; i < 2 && top + i < options.Rows; ++i) {
+    std::string text = lines[i].substr(0, std::max(0, options.Columns));
+    int column = std::max(0, (options.Columns - static_cast<int>(text.size())) / 2);
+    out += Position(top + i, column) + text;
+  }
+  return out;
+}
+
+std::string TermScreenText(const uint8_t* cells, int cursorRow) {
+  std::string out;
+  bool started = false;
+  for (int row = 0; row < std::min(cursorRow, TermScreenRows); ++row) {
+    const uint8_t* line = cells + row * TermScreenColumns * 2;
+    int length = TermScreenColumns;
+    while (length > 0 && IsBlankGlyph(line[(length - 1) * 2])) --length;
+    if (length == 0 && !started) continue;
+    started = true;
+    for (int column = 0; column < length; ++column) {
+      uint8_t code = line[column * 2];
+      out += IsBlankGlyph(code) ? " " : Cp437Utf8(code);
+    }
+    out += "\n";
+  }
+  return out;
+}

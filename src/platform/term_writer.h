@@ -1,0 +1,85 @@
+// Terminal writer: turns the PC's text screen (video memory page, cursor,
+// blink mode, mouse pointer) into the shortest escape text that brings the
+// terminal from the last frame it was sent to this one. Pure: no I/O.
+#pragma once
+#include <cstdint>
+#include <string>
+
+constexpr int TermScreenColumns = 80;
+constexpr int TermScreenRows = 25;
+
+// One frame of the machine, as read from the PC core.
+struct TermView {
+  const uint8_t* Cells = nullptr;   // 80x25 (character, attribute) pairs
+  bool Blink = true;                // attribute bit 7: blink (true) or bright background
+  int CursorColumn = 0, CursorRow = 0;   // 0-based
+  int CursorStart = 0x20, CursorEnd = 0; // scan lines; start bit 5 hides it
+  bool PointerShown = false;
+  int PointerX = 0, PointerY = 0;   // driver units, 8 per cell
+};
+
+enum class TermCursorStyle { None, Decscusr, LinuxConsole };
+
+// What the terminal can do, and its size.
+struct TermOptions {
+  int Columns = 80, Rows = 25;
+  bool EightColours = false;        // bright fg as bold, bright bg as dark
+  TermCursorStyle CursorStyle = TermCursorStyle::Decscusr;
+};
+
+// How one cell shows: ANSI colour indices 0-15 (already in ANSI order).
+struct TermStyle {
+  uint8_t Fg = 7, Bg = 0;
+  bool Blink = false, Bold = false;
+  bool operator==(const TermStyle&) const = default;
+};
+
+// The style of a PC attribute byte: PC colour order to ANSI order, bit 7 as
+// blink or bright background, the pointer's inversion, the 8-colour fallback.
+TermStyle TermCellStyle(uint8_t attribute, bool blinkMode, bool inverted, bool eightColours);
+// SGR text that changes the terminal from `from` (nullptr: unknown) to `to`;
+// empty when nothing changes.
+std::string TermSgr(const TermStyle* from, const TermStyle& to);
+// DECSCUSR or Linux console cursor text for the scan lines; "" for None.
+std::string TermCursorShape(int start, int end, TermCursorStyle style);
+
+// The previous frame as the terminal shows it; owned by the terminal backend
+// for as long as the screen is up.
+class TermWriter {
+ public:
+  // The terminal's contents are unknown (first frame, resize, notice shown):
+  // the next frame clears the terminal and sends every cell.
+  void Invalidate();
+  // Escape text for the frame; empty when the terminal already shows it.
+  std::string Frame(const TermView& view, const TermOptions& options);
+  // A notice that the terminal is smaller than 80x25, centred in it.
+  std::string SmallNotice(const TermOptions& options);
+
+ private:
+  struct Cell {
+    uint8_t Glyph = 0;
+    TermStyle Style;
+    bool operator==(const Cell&) const = default;
+  };
+  void Render(const TermView& view, const TermOptions& options);
+  void WriteCells(std::string* out);
+  void WriteCell(std::string* out, int index);
+  bool FillGap(std::string* out, int target, size_t moveCost);
+  std::string MoveText(int row, int column) const;
+  void MoveTo(std::string* out, int row, int column);
+  void PlaceCursor(std::string* out, const TermView& view, const TermOptions& options);
+
+  Cell shown_[TermScreenColumns * TermScreenRows];
+  Cell wanted_[TermScreenColumns * TermScreenRows];
+  bool valid_ = false;
+  int row_ = -1, column_ = -1;      // terminal cursor; -1 unknown
+  TermStyle sgr_;
+  bool sgrKnown_ = false;
+  int cursorVisible_ = -1;          // -1 unknown, 0 hidden, 1 shown
+  std::string cursorShape_;         // last shape text sent; empty unknown
+};
+
+// Rows above the cursor row as plain UTF-8 text, from the first non-blank row
+// on, trailing blanks cut, each ended by "\n": the screen the program leaves
+// behind, shown at the shell prompt after exit.
+std::string TermScreenText(const uint8_t* cells, int cursorRow);

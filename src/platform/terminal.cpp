@@ -1,0 +1,332 @@
+// The terminal backend: the PC's screen drawn by the writer, host input
+// decoded into PC keys and mouse events, and every way out giving the
+// terminal back as it was.
+#include "platform/terminal.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+TerminalBackend* Active = nullptr;
+
+double Monotonic() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
+}
+
+void LeaveAtExit() {
+  if (Active) Active->Leave(false);
+}
+
+bool StartsWith(const char* text, const char* prefix) {
+  return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
+}
+
+// Waits until the tty has input or a signal came, at most timeoutMs (-1: no limit).
+void WaitForInput(int timeoutMs) {
+  pollfd fds[2] = {{TtyFd(), POLLIN, 0}, {SignalWakeFd(), POLLIN, 0}};
+  poll(fds, SignalWakeFd() >= 0 ? 2 : 1, timeoutMs);
+}
+
+}  // namespace
+
+// ---- Start and the ways out ---------------------------------------------
+
+void TerminalBackend::Refuse(const std::string& reason) {
+  std::fprintf(stderr, "%s: %s\n", program_.c_str(), reason.c_str());
+  std::exit(2);
+}
+
+// Terminal families that cannot do what xterm does: the Linux console has
+// no mouse reports, no DECSCUSR, no alternate screen and no window sizes;
+// old VTs and ANSI consoles have 8 colours.
+void TerminalBackend::ChooseCapabilities(const char* term) {
+  family_ = TermFamilyOf(term);
+  bool console = family_ == TermFamily::Linux;
+  bool vt = StartsWith(term, "vt") || StartsWith(term, "ansi") || StartsWith(term, "cons");
+  mouse_ = !console && !vt;
+  eightColours_ = console || vt;
+  cursorStyle_ = console ? TermCursorStyle::LinuxConsole
+               : vt ? TermCursorStyle::None : TermCursorStyle::Decscusr;
+  xtermControls_ = !console && !vt;
+  decoder_ = TermDecoder(family_);
+}
+
+void TerminalBackend::Start(const char* programName) {
+  if (programName && *programName) program_ = programName;
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == 0) Refuse("no terminal: TERM is not set");
+  if (std::strcmp(term, "dumb") == 0) Refuse("the terminal (TERM=dumb) cannot show a full screen");
+  std::string failure = TtyOpen();
+  if (!failure.empty()) Refuse(failure);
+  ChooseCapabilities(term);
+  SignalsInstall();
+  if (!TtyRawMode()) Refuse("cannot put the terminal in raw mode");
+  Active = this;
+  std::atexit(LeaveAtExit);
+  TtySize(&columns_, &rows_);
+  Enter();
+  AskFor80x25();
+}
+
+std::string TerminalBackend::EnterText() const {
+  if (!xtermControls_) return "\x1b[?7l";                       // autowrap off
+  std::string text = "\x1b[?1049h\x1b[?1036s\x1b[?1036h\x1b[?7l";  // alt screen, meta sends ESC
+  if (mouse_) text += "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
+  return text;
+}
+
+std::string TerminalBackend::LeaveText() const {
+  std::string text = "\x1b[0m";
+  if (cursorStyle_ == TermCursorStyle::Decscusr) text += "\x1b[0 q";
+  if (cursorStyle_ == TermCursorStyle::LinuxConsole) text += "\x1b[?0c";
+  text += "\x1b[?25h\x1b[?7h";
+  if (!xtermControls_) return text + "\x1b[H\x1b[2J";          // no alternate screen to leave
+  if (mouse_) text += "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
+  text += "\x1b[?1036r\x1b[?1049l";
+  if (askedColumns_ > 0) {
+    text += "\x1b[8;" + std::to_string(askedRows_) + ";" + std::to_string(askedColumns_) + "t";
+  }
+  return text;
+}
+
+void TerminalBackend::Enter() {
+  StderrCapture();
+  Send(EnterText());
+  writer_.Invalidate();
+  noticeShown_ = false;
+  active_ = true;
+  TtySetEmergencyText(LeaveText());
+}
+
+// Most emulators start at 80x24: an xterm-compatible one is asked for 80x25
+// (keeping a larger width or height) and gets its size back at exit.
+void TerminalBackend::AskFor80x25() {
+  if (!TooSmall() || !xtermControls_ || family_ == TermFamily::Screen) return;
+  askedColumns_ = columns_;
+  askedRows_ = rows_;
+  int columns = columns_ > 80 ? columns_ : 80, rows = rows_ > 25 ? rows_ : 25;
+  Send("\x1b[8;" + std::to_string(rows) + ";" + std::to_string(columns) + "t");
+  TtySetEmergencyText(LeaveText());
+  for (double until = Monotonic() + 0.3; Monotonic() < until;) {   // let it answer
+    WaitForInput(50);
+    if (SignalsTake().Resized && TtySize(&columns_, &rows_) && !TooSmall()) break;
+  }
+}
+
+// Asks for a status report and throws away input until it comes: keys
+// typed and mouse reports sent while leaving must not reach the shell.
+void TerminalBackend::DrainInput() {
+  Send("\x1b[5n");
+  TermDecoder decoder(family_);
+  std::vector<TermEvent> events;
+  unsigned char buffer[512];
+  for (double until = Monotonic() + 0.3; Monotonic() < until;) {
+    WaitForInput(20);
+    int n = TtyRead(buffer, sizeof buffer);
+    if (n < 0) return;
+    decoder.Feed(buffer, static_cast<size_t>(n), Monotonic(), &events);
+    for (const TermEvent& e : events)
+      if (e.Kind == TermEventKind::StatusOk) return;
+    events.clear();
+  }
+}
+
+void TerminalBackend::Leave(bool drain) {
+  if (!active_) return;
+  active_ = false;
+  if (!lost_ && mouse_) Send("\x1b[?1006l\x1b[?1002l\x1b[?1000l");
+  if (!lost_ && drain) DrainInput();
+  if (!lost_) Send(LeaveText());
+  TtyRestoreMode();
+  TtySetEmergencyText("");
+  StderrRelease();
+}
+
+void TerminalBackend::Exit(int status) {
+  Leave(true);
+  SignalsRemove();
+  int column, row, start, end;
+  PcCursorInfo(&column, &row, &start, &end);
+  std::string screen = TermScreenText(PcActivePage(), row);
+  if (!lost_) TtyWrite(screen);
+  std::fwrite(stdout_.data(), 1, stdout_.size(), stdout);
+  std::fflush(stdout);
+  Active = nullptr;
+  std::exit(status);
+}
+
+// The terminal is gone (hang-up, end of input): nothing more can be shown
+// or read, so the program ends in order with status 1.
+void TerminalBackend::Lost(const char* what) {
+  lost_ = true;
+  Leave(false);
+  SignalsRemove();
+  std::fwrite(stdout_.data(), 1, stdout_.size(), stdout);
+  std::fflush(stdout);
+  std::fprintf(stderr, "%s: %s; ending.\n", program_.c_str(), what);
+  Active = nullptr;
+  std::exit(1);
+}
+
+void TerminalBackend::Suspend() {
+  Leave(false);
+  signal(SIGTSTP, SIG_DFL);
+  raise(SIGTSTP);                       // stops here until continued
+  SignalsInstall();
+  TtyRawMode();
+  Enter();
+  TtySize(&columns_, &rows_);
+}
+
+void TerminalBackend::HandleSignals() {
+  SignalNews news = SignalsTake();
+  if (news.End == SIGHUP) Lost("the terminal hung up");
+  if (news.End) {
+    alarm(0);
+    Leave(true);
+    SignalsRemove();
+    raise(news.End);                    // dies of SIGTERM as if never caught
+    std::exit(1);
+  }
+  if (news.Suspend) Suspend();
+  if (news.Continued && active_) {      // stopped from outside: modes may be gone
+    TtyRawMode();
+    Send(EnterText());
+    writer_.Invalidate();
+    noticeShown_ = false;
+  }
+  if (news.Resized || news.Continued || news.Suspend) {
+    TtySize(&columns_, &rows_);
+    writer_.Invalidate();
+    noticeShown_ = false;
+    Present();
+  }
+  for (int i = 0; i < news.Interrupts; ++i) PcCtrlBreak();   // kill -INT: Ctrl-Break
+}
+
+// ---- Input ------------------------------------------------------------------
+
+bool TerminalBackend::ReadInput(int timeoutMs, bool* lost) {
+  if (timeoutMs != 0) WaitForInput(timeoutMs);
+  unsigned char buffer[1024];
+  bool any = false;
+  for (int n; (n = TtyRead(buffer, sizeof buffer)) != 0;) {
+    if (n < 0) {
+      *lost = true;
+      return any;
+    }
+    decoder_.Feed(buffer, static_cast<size_t>(n), Monotonic(), &events_);
+    any = true;
+  }
+  return any;
+}
+
+// Hands decoded events to the PC; keys and mouse while the screen is too
+// small to be seen are dropped. Returns how many reached the PC.
+int TerminalBackend::Deliver() {
+  int delivered = 0;
+  for (const TermEvent& e : events_) {
+    if (e.Kind == TermEventKind::Break) {
+      PcCtrlBreak();
+    } else if (e.Kind == TermEventKind::Key && !TooSmall()) {
+      PcQueueKey(e.Char, e.Scan);
+    } else if (e.Kind == TermEventKind::Mouse && mouse_ && !TooSmall()) {
+      PcMouseInput(e.X, e.Y, e.Buttons);
+    } else {
+      continue;
+    }
+    ++delivered;
+  }
+  events_.clear();
+  return delivered;
+}
+
+void TerminalBackend::Pump(int waitMs) {
+  double deadline = waitMs < 0 ? INFINITY : Monotonic() + waitMs / 1000.0;
+  for (bool first = true;; first = false) {
+    HandleSignals();
+    double now = Monotonic();
+    double left = decoder_.TimeLeft(now);
+    int wait = first ? 0 : waitMs < 0 ? -1 : static_cast<int>(std::ceil((deadline - now) * 1000));
+    if (!first && left >= 0 && (wait < 0 || left * 1000 < wait))
+      wait = static_cast<int>(std::ceil(left * 1000));
+    bool lost = false;
+    ReadInput(wait < 0 ? -1 : wait, &lost);
+    decoder_.Expire(Monotonic(), &events_);
+    int delivered = Deliver();
+    if (lost) Lost("the terminal is gone");
+    if (delivered > 0 || waitMs == 0 || Monotonic() >= deadline) return;
+  }
+}
+
+// ---- Output -------------------------------------------------------------------
+
+TermOptions TerminalBackend::Options() const {
+  TermOptions options;
+  options.Columns = columns_;
+  options.Rows = rows_;
+  options.EightColours = eightColours_;
+  options.CursorStyle = cursorStyle_;
+  return options;
+}
+
+void TerminalBackend::Send(const std::string& text) {
+  if (lost_ || text.empty()) return;
+  if (!TtyWrite(text)) Lost("the terminal is gone");
+}
+
+void TerminalBackend::Present() {
+  if (!active_) return;
+  if (TooSmall()) {
+    if (!noticeShown_) Send(writer_.SmallNotice(Options()));
+    noticeShown_ = true;
+    return;
+  }
+  noticeShown_ = false;
+  TermView view;
+  view.Cells = PcActivePage();
+  view.Blink = PcBlinkEnabled();
+  PcCursorInfo(&view.CursorColumn, &view.CursorRow, &view.CursorStart, &view.CursorEnd);
+  view.PointerShown = mouse_ && PcPointerShown(&view.PointerX, &view.PointerY);
+  Send(writer_.Frame(view, Options()));
+}
+
+// ---- Time, speaker, standard output ----------------------------------------
+
+double TerminalBackend::Now() {
+  timespec ts;
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
+}
+
+void TerminalBackend::LocalTime(int32_t time, DosDateTime* out) {
+  time_t t = time;
+  tm parts{};
+  localtime_r(&t, &parts);
+  *out = {parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour,
+          parts.tm_min, parts.tm_sec, parts.tm_wday};
+}
+
+// A tone that starts rings the terminal bell once.
+void TerminalBackend::Speaker(uint16_t frequency) {
+  if (frequency != 0 && !speakerOn_) Send("\a");
+  speakerOn_ = frequency != 0;
+}
+
+void TerminalBackend::Delay(uint16_t milliseconds) {
+  timespec rest = {milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+  while (nanosleep(&rest, &rest) != 0 && errno == EINTR) {}
+}
+
+void TerminalBackend::WriteStdout(const char* text) { stdout_ += text; }

@@ -1,0 +1,89 @@
+// The terminal backend of the emulated PC: the PC's screen, keyboard, mouse
+// and speaker on the controlling terminal (/dev/tty). One instance lives for
+// the whole process, from boot to exit. Also the tty and signal helpers it
+// is built on (terminal_tty.cpp, terminal_signals.cpp).
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/term_decoder.h"
+#include "platform/term_writer.h"
+
+class TerminalBackend : public PcBackend {
+ public:
+  // Checks TERM and the terminal, puts it in raw mode on the alternate
+  // screen. On failure prints "<program>: <reason>" and ends with status 2.
+  void Start(const char* programName);
+  bool MouseCapable() const { return mouse_; }
+
+  void Pump(int waitMs) override;
+  void Present() override;
+  double Now() override;
+  void LocalTime(int32_t time, DosDateTime* out) override;
+  void Speaker(uint16_t frequency) override;
+  void Delay(uint16_t milliseconds) override;
+  void WriteStdout(const char* text) override;
+  [[noreturn]] void Exit(int status) override;
+
+  // Gives the terminal back as it was (idempotent); used by every way out.
+  void Leave(bool drain);
+
+ private:
+  [[noreturn]] void Refuse(const std::string& reason);
+  [[noreturn]] void Lost(const char* what);
+  void Enter();
+  void ChooseCapabilities(const char* term);
+  std::string EnterText() const;
+  std::string LeaveText() const;
+  void AskFor80x25();
+  void HandleSignals();
+  void Suspend();
+  bool ReadInput(int timeoutMs, bool* lost);
+  int Deliver();
+  void DrainInput();
+  void Send(const std::string& text);
+  bool TooSmall() const { return columns_ < TermScreenColumns || rows_ < TermScreenRows; }
+  TermOptions Options() const;
+
+  std::string program_ = "quinmox";
+  TermFamily family_ = TermFamily::Xterm;
+  TermDecoder decoder_;
+  TermWriter writer_;
+  std::vector<TermEvent> events_;
+  bool mouse_ = true, eightColours_ = false, xtermControls_ = true;
+  TermCursorStyle cursorStyle_ = TermCursorStyle::Decscusr;
+  bool active_ = false, lost_ = false, noticeShown_ = false, speakerOn_ = false;
+  int columns_ = 80, rows_ = 25;
+  int askedColumns_ = 0, askedRows_ = 0;   // size before we asked for 80x25
+  std::string stdout_;
+};
+
+// ---- Controlling terminal (terminal_tty.cpp) --------------------------------
+// Opens /dev/tty and saves its modes; "" on success, else the reason.
+std::string TtyOpen();
+bool TtyRawMode();                       // raw input, no output processing
+void TtyRestoreMode();                   // the modes saved by TtyOpen
+int TtyFd();
+bool TtyWrite(const std::string& text);  // all of it; false when the terminal is gone
+// Reads what is waiting: bytes (>0), 0 for nothing, -1 when the terminal is gone.
+int TtyRead(unsigned char* buffer, int size);
+bool TtySize(int* columns, int* rows);
+// While the screen is up, text written to a terminal on stderr is kept in a
+// temporary file and printed when StderrRelease gives stderr back.
+void StderrCapture();
+void StderrRelease();
+// What a signal handler writes to give the terminal back, prepared ahead.
+void TtySetEmergencyText(const std::string& text);
+void TtyEmergencyRestore();              // async-signal-safe; once only
+
+// ---- Signals (terminal_signals.cpp) -----------------------------------------
+struct SignalNews {
+  bool Resized = false, Continued = false, Suspend = false;
+  int Interrupts = 0;                    // SIGINT from outside: Ctrl-Break
+  int End = 0;                           // SIGTERM or SIGHUP: end in order
+};
+void SignalsInstall();
+void SignalsRemove();
+int SignalWakeFd();                      // readable when a signal came
+SignalNews SignalsTake();

@@ -1,0 +1,62 @@
+// The launch batch file: the path and index as REM lines, the item's command
+// lines, and the lines that lead back into the start batch file. Written to a
+// temporary name and renamed into place, so it is always whole.
+#include "shell/launch_batch.h"
+#include <cstdio>
+#include <cstring>
+#include "menu/text_lines.h"
+#include "platform/pc.h"
+#include "shell/globals.h"
+
+namespace {
+
+char LineBuffer[MenuPathSize + 8];
+char TempName[13];
+
+// The station file's name with the extension .$$$ (LOCAL.BAT -> LOCAL.$$$).
+void MakeTempName() {
+  snprintf(TempName, sizeof TempName, "%s", StationFileName);
+  char* dot = strchr(TempName, '.');
+  if (dot) *dot = 0;
+  strcat(TempName, ".$$$");
+}
+
+bool WriteText(FILE* file, const char* format, const char* text) {
+  snprintf(LineBuffer, sizeof LineBuffer, format, text);
+  return WriteLine(LineBuffer, file) == 0;
+}
+
+bool WriteNumber(FILE* file, int value) {
+  snprintf(LineBuffer, sizeof LineBuffer, "REM %d", value);
+  return WriteLine(LineBuffer, file) == 0;
+}
+
+bool WriteContents(FILE* file, const CommandItem* item) {
+  bool ok = WriteText(file, "REM %s", MenuPath);
+  ok = WriteNumber(file, PathDepth) && ok;
+  ok = WriteNumber(file, SavedIndex) && ok;
+  int first = (item->LineCount > 0 && strcmp(item->Lines[0], "!exit") == 0) ? 1 : 0;
+  for (int i = first; i < item->LineCount; ++i) ok = WriteLine(item->Lines[i], file) == 0 && ok;
+  if (NoReturn == 0 && first == 0) {
+    char drive[3] = {char('A' + HomeDrive), ':', 0};
+    ok = WriteLine(drive, file) == 0 && ok;
+    ok = WriteText(file, "CD %s", HomeDir) && ok;
+    ok = WriteLine(StartBatchName, file) == 0 && ok;
+  }
+  return ok;
+}
+
+}  // namespace
+
+int WriteLaunchBatch(const CommandItem* item) {
+  if (!item || !StationFileName[0]) return -1;
+  MakeTempName();
+  FILE* file = DosOpenFile(TempName, "wb");
+  if (!file) return -1;
+  bool ok = WriteContents(file, item);
+  ok = DosCommitFile(file) == 0 && ok;
+  ok = DosCloseFile(file) == 0 && ok;
+  if (ok && DosRenameFile(TempName, StationFileName) == 0) return 0;
+  DosDeleteFile(TempName);
+  return -1;
+}

@@ -1,0 +1,104 @@
+// Program entry and the main cycle of load, draw and navigate; the menu file
+// load; the Ctrl-Break and mouse event handlers.
+#include "shell/startup.h"
+#include <cstdio>
+#include <cstring>
+#include "menu/menu_file.h"
+#include "navigator/desktop.h"
+#include "navigator/navigator.h"
+#include "platform/pc.h"
+#include "shell/globals.h"
+#include "shell/station_state.h"
+
+namespace {
+
+void ClearCycleState() {
+  delete Clipboard.Entry;
+  memset(&CycleState, 0, sizeof CycleState);
+}
+
+void DestroyTree() {
+  delete RootMenu;
+  RootMenu = nullptr;
+}
+
+// A damaged file ends a run-mode start; the editor keeps what could be read
+// and says so on the message line.
+void ReportDamage() {
+  static char message[96];
+  if (NoEdit) {
+    snprintf(message, sizeof message, "Menu file %s is damaged", MenuFileName);
+    ExitProgram(2, message);
+  }
+  snprintf(PendingNotice, sizeof PendingNotice,
+           "Menu file %s is damaged: only the part that could be read is shown", MenuFileName);
+}
+
+void StartEmptyMenu() {
+  DisplaySettings = DefaultDisplaySettings;
+  RootMenu = new Menu("", "", "", 1, 4);
+  RootMenu->SetColours(DisplaySettings.DefaultMenuLines, DisplaySettings.DefaultMenuTitle,
+                       DisplaySettings.DefaultMenuText, DisplaySettings.DefaultMenuBar);
+}
+
+}  // namespace
+
+void LoadMenuFile() {
+  FILE* file = MenuFileName[0] ? DosOpenFile(MenuFileName, "rb") : nullptr;
+  if (file) {
+    ClearMenuFileDamage();
+    ReadSettings(file);
+    RootMenu = ReadMenu(file);
+    DosCloseFile(file);
+    if (!RootMenu) RootMenu = new Menu("", "", "", 1, 4);
+    if (MenuFileDamaged()) ReportDamage();
+    if (SkipStationState)
+      ClearCycleState();
+    else
+      ReadStationState();
+    return;
+  }
+  if (NoEdit) {
+    static char message[64];
+    snprintf(message, sizeof message, "Unable to open menu file %s", MenuFileName);
+    ExitProgram(2, message);
+  }
+  StartEmptyMenu();
+}
+
+int QuinmoxMain(int argc, char** argv) {
+  ResetProgramState();
+  if ((DosVersion() & 0xFF) < 3) ExitProgram(2, "This program requires DOS 3.00 or greater!");
+  DosSetBreakHandler(OnBreak);
+  ParseCommandLine(argc, argv);
+  LastActivity = DosTime();
+  for (;;) {
+    LoadMenuFile();
+    do {
+      ExitAction = 0;
+      PathPos = 0;
+      DrawDesktop();
+      Navigate(RootMenu);
+    } while (ExitAction == 1);
+    DestroyTree();
+    if (ExitAction != 2) ExitProgram(1, "Normal program termination.");
+  }
+}
+
+void RequestRebuild() {
+  ExitAction = 1;
+  ReplayState = 1;
+}
+
+int OnBreak() {
+  BreakFlag = 1;
+  return 1;
+}
+
+// Release wins over press when one event carries both bits of a button.
+void OnMouseEvent(uint16_t conditions, uint16_t buttons, uint16_t x, uint16_t y) {
+  if (conditions & 0x02) MoveMode = 1;
+  if (conditions & 0x04) MoveMode = 0;
+  if (conditions & 0x08) RightButtonDown = 1;
+  if (conditions & 0x10) RightButtonDown = 0;
+}

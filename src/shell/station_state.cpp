@@ -1,0 +1,89 @@
+// The path of open submenus (MenuPath) and the station state file that
+// carries it, with the launched item's index, to the next run-mode start.
+#include "shell/station_state.h"
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include "menu/text_lines.h"
+#include "platform/pc.h"
+#include "shell/globals.h"
+
+namespace {
+
+// Line 1 after its "REM " prefix: the letters plus CR LF, and one spare.
+char PathLine[MenuPathSize + 3];
+char NumberLine[100];
+
+// Reads one line as ReadLine does (at most size - 1 bytes kept, the last two
+// removed), but an over-long line is cut and its rest skipped, so the next
+// read starts on the next line.
+void ReadStateLine(char* buffer, int size, FILE* file) {
+  int n = 0, c = 0;
+  bool cut = false;
+  while ((c = fgetc(file)) != EOF) {
+    if (n < size - 1)
+      buffer[n++] = char(c);
+    else
+      cut = true;
+    if (c == '\n') break;
+  }
+  buffer[n] = 0;
+  if (!cut) CutTail(buffer, 2);
+}
+
+// Drops the first four characters of line 1 (the "REM " prefix), stopping
+// early at the end of the line.
+void SkipPrefix(FILE* file) {
+  for (int i = 0; i < 4; ++i) {
+    int c = fgetc(file);
+    if (c == EOF || c == '\n') return;
+  }
+}
+
+// The decimal number from the fifth character of a "REM n" line, held
+// within lo..hi.
+long NumberAfterRem(const char* line, long lo, long hi) {
+  if (strlen(line) < 5) return 0;
+  long value = strtol(line + 4, nullptr, 10);
+  return value < lo ? lo : value > hi ? hi : value;
+}
+
+}  // namespace
+
+void PushPath(int16_t index) {
+  if (PathDepth < 0 || PathDepth >= MenuPathSize - 1) return;
+  MenuPath[PathDepth] = char('A' + index);
+  ++PathDepth;
+  ++PathPos;
+}
+
+int16_t PopPath() {
+  if (PathDepth <= 0 || PathDepth > MenuPathSize - 1) return -1;
+  --PathDepth;
+  --PathPos;
+  int16_t index = int16_t(MenuPath[PathDepth] - 'A');
+  MenuPath[PathDepth] = 0;
+  return index;
+}
+
+int16_t PeekPath() {
+  if (PathPos < 0 || PathPos >= MenuPathSize) return -1;
+  return int16_t(MenuPath[PathPos] - 'A');
+}
+
+void ReadStationState() {
+  FILE* file = DosOpenFile(StationFileName, "rb");
+  if (!file) return;
+  SkipPrefix(file);
+  ReadStateLine(PathLine, sizeof PathLine, file);
+  memset(MenuPath, 0, sizeof MenuPath);
+  memcpy(MenuPath, PathLine, strnlen(PathLine, MenuPathSize - 1));
+  ReadStateLine(NumberLine, sizeof NumberLine, file);
+  PathDepth = int16_t(NumberAfterRem(NumberLine, 0, (long)strlen(MenuPath)));
+  memset(MenuPath + PathDepth, 0, MenuPathSize - PathDepth);
+  ReadStateLine(NumberLine, sizeof NumberLine, file);
+  SavedIndex = int16_t(NumberAfterRem(NumberLine, INT16_MIN, INT16_MAX));
+  DosCloseFile(file);
+  DosDeleteFile(StationFileName);
+  ReplayState = PathDepth == 0 ? 2 : 1;
+}

@@ -1,0 +1,119 @@
+#!/bin/sh
+# Start script of a Quinmox station: runs the menu in run mode in its program
+# folder and, after a launch (exit status 0), the commands of the station's
+# launch batch file; when that file ends in its return lines the menu starts
+# again. Arguments are passed on to quinmox after -NOEDIT.
+#
+# The program folder is the folder of this script, or $QMX_HOME when set; it
+# holds the quinmox executable (usually a symbolic link) and the menu files.
+# The station name is $QUINMOX (default LOCAL), as the program derives it.
+
+CR=$(printf '\r')
+NL='
+'
+
+if [ -n "${QMX_HOME:-}" ]; then
+  home=$QMX_HOME
+else
+  case $0 in
+    */*) home=${0%/*} ;;
+    *) home=. ;;
+  esac
+fi
+home=$(cd "$home" 2>/dev/null && pwd) || {
+  echo "menu.sh: no program folder ${QMX_HOME:-${0%/*}}" >&2
+  exit 2
+}
+if [ ! -x "$home/quinmox" ]; then
+  echo "menu.sh: $home/quinmox is missing or not executable" >&2
+  exit 2
+fi
+
+# A Ctrl-C ends the command it interrupts, never this script. A handler (not
+# an empty trap) keeps the default for the commands, so they can be stopped.
+trap ':' INT
+
+# The station name as a DOS file name: upper case, only the characters DOS
+# allows, at most 8 of them (the program refuses an empty result).
+station_base() {
+  if [ "${QUINMOX+set}" != set ]; then
+    echo LOCAL
+    return
+  fi
+  printf '%s' "$QUINMOX" | LC_ALL=C tr -cd "A-Za-z0-9!#\$%&'()@^_\`{}~-" |
+    LC_ALL=C tr a-z A-Z | LC_ALL=C cut -c1-8
+}
+
+upper() { printf '%s' "$1" | LC_ALL=C tr a-z A-Z; }
+
+# The path of a file of the program folder, its name compared without regard
+# to case, as DOS looks names up.
+find_file() {
+  if [ -f "$home/$1" ]; then
+    printf '%s\n' "$home/$1"
+    return 0
+  fi
+  for candidate in "$home"/* "$home"/.*; do
+    [ -f "$candidate" ] || continue
+    if [ "$(upper "${candidate##*/}")" = "$1" ]; then
+      printf '%s\n' "$candidate"
+      return 0
+    fi
+  done
+  return 1
+}
+
+# Reads the launch batch file into $commands (REM lines left out, CR
+# stripped) and sets $back to 1 when it ends in the three return lines: a
+# drive line like C:, "CD <drive>:\<dir>", and the start batch file's name.
+read_batch() {
+  commands= back=0 count=0 w1= w2= w3=
+  while IFS= read -r line || [ -n "$line" ]; do
+    line=${line%"$CR"}
+    case $line in
+      [Rr][Ee][Mm] | [Rr][Ee][Mm][' 	']*) continue ;;
+    esac
+    [ "$count" -ge 3 ] && commands=$commands$w1$NL
+    w1=$w2 w2=$w3 w3=$line
+    count=$((count + 1))
+  done <"$1"
+  if [ "$count" -ge 3 ]; then
+    case $w1 in
+      [A-Za-z]:)
+        case $w2 in
+          [Cc][Dd]' '[A-Za-z]:\\*)
+            back=1
+            return
+            ;;
+        esac
+        ;;
+    esac
+    commands=$commands$w1$NL
+  fi
+  [ "$count" -ge 2 ] && commands=$commands$w2$NL
+  [ "$count" -ge 1 ] && commands=$commands$w3$NL
+}
+
+base=$(station_base)
+status=0
+while :; do
+  cd "$home" || exit 2
+  ./quinmox -NOEDIT "$@"
+  status=$?
+  [ "$status" -eq 0 ] || exit "$status"
+  batch=$(find_file "$base.BAT") || {
+    echo "menu.sh: the launch batch file $base.BAT is missing" >&2
+    exit 2
+  }
+  read_batch "$batch"
+  status=0
+  if [ -n "$commands" ]; then
+    # One shell for all lines, in the program folder, so a cd carries over.
+    # A Ctrl-C that kills the running command ends the item there; one that
+    # the command handles itself (an editor, a pager) lets the item go on.
+    sh -c "trap 's=\$?; [ \"\$s\" -ge 128 ] && exit 130' INT
+$commands"
+    status=$?
+  fi
+  [ "$back" -eq 1 ] || exit "$status"
+done

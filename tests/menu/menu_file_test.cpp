@@ -1,0 +1,720 @@
+// The menu file on host files: line primitives, the coded field, the exact
+// layout, round trips, number conversion, and damaged files of every kind.
+#include <gtest/gtest.h>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+#include "menu/menu_file.h"
+#include "menu/text_lines.h"
+#include "shell/globals.h"
+
+namespace {
+
+// ---- Helpers ------------------------------------------------------------------
+
+std::string Join(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const auto& l : lines) out += l + "\r\n";
+  return out;
+}
+
+struct FileCloser {
+  void operator()(FILE* f) const { fclose(f); }
+};
+using File = std::unique_ptr<FILE, FileCloser>;
+
+File FileOf(const std::string& bytes) {
+  File f(tmpfile());
+  fwrite(bytes.data(), 1, bytes.size(), f.get());
+  rewind(f.get());
+  return f;
+}
+
+std::string BytesOf(FILE* f) {
+  fflush(f);
+  rewind(f);
+  std::string out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+  return out;
+}
+
+// The settings and tree as the program writes them.
+std::string Written(const Menu* root) {
+  File f(tmpfile());
+  EXPECT_EQ(WriteSettings(f.get()), 0);
+  EXPECT_EQ(WriteMenu(root, f.get()), 0);
+  return BytesOf(f.get());
+}
+
+// A whole file read as the loader reads it.
+struct Loaded {
+  std::unique_ptr<Menu> Root;
+  bool Damaged;
+  DisplaySettingsRecord Settings;
+};
+
+Loaded Load(const std::string& bytes) {
+  File f = FileOf(bytes);
+  ClearMenuFileDamage();
+  ReadSettings(f.get());
+  Loaded out;
+  out.Root.reset(ReadMenu(f.get()));
+  out.Damaged = MenuFileDamaged();
+  out.Settings = DisplaySettings;
+  DisplaySettings = DefaultDisplaySettings;
+  return out;
+}
+
+std::string Escaped(const char* s) {
+  std::string out;
+  for (; s && *s; ++s) {
+    unsigned char c = static_cast<unsigned char>(*s);
+    if (c >= 0x20 && c < 0x7F && c != '\\') {
+      out += char(c);
+    } else {
+      char hex[8];
+      snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+    }
+  }
+  return out;
+}
+
+// Everything of a tree that the file holds, one line per node.
+void Describe(const Menu* m, int depth, std::string* out) {
+  std::string pad(size_t(depth) * 2, ' ');
+  *out += pad + "menu [" + Escaped(m->Name) + "] [" + Escaped(m->Info) + "] pw[" +
+          Escaped(m->Password) + "] title[" + Escaped(m->Title) + "] " +
+          std::to_string(m->Column) + "," + std::to_string(m->Row) + " colours " +
+          std::to_string(m->LinesColour) + "," + std::to_string(m->TitleColour) + "," +
+          std::to_string(m->TextColour) + "," + std::to_string(m->BarColour) + " count " +
+          std::to_string(m->Count) + "\n";
+  for (int i = 0; i < m->Count; ++i) {
+    if (m->Kinds[i] == KindMenu) {
+      const Menu* sub = static_cast<const Menu*>(m->Entries[i]);
+      EXPECT_EQ(sub->GetParent(), m);
+      Describe(sub, depth + 1, out);
+      continue;
+    }
+    const CommandItem* item = static_cast<const CommandItem*>(m->Entries[i]);
+    *out += pad + "  item kind " + std::to_string(m->Kinds[i]) + " [" + Escaped(item->Name) +
+            "] [" + Escaped(item->Info) + "] pw[" + Escaped(item->Password) + "] lines " +
+            std::to_string(item->LineCount) + "\n";
+    for (int j = 0; j < item->LineCount; ++j) *out += pad + "    | " + Escaped(item->Lines[j]) + "\n";
+  }
+}
+
+std::string Describe(const Menu* m) {
+  std::string out;
+  if (m) Describe(m, 0, &out);
+  return out;
+}
+
+std::string Describe(const DisplaySettingsRecord& s) {
+  std::ostringstream o;
+  o << s.DefaultMenuLines << ' ' << s.DefaultMenuTitle << ' ' << s.DefaultMenuText << ' '
+    << s.DefaultMenuBar << ' ' << s.DesktopLines << ' ' << s.DesktopText << ' ' << s.DesktopFill
+    << ' ' << s.DesktopInput << ' ' << s.HelpColour << ' ' << s.FillChar << ' ' << s.BlankDelay;
+  return o.str();
+}
+
+int Nodes(const Menu* m) {
+  int n = 1;
+  for (int i = 0; i < m->Count; ++i) {
+    if (m->Kinds[i] == KindMenu)
+      n += Nodes(static_cast<const Menu*>(m->Entries[i]));
+    else
+      n += 1 + static_cast<const CommandItem*>(m->Entries[i])->LineCount;
+  }
+  return n;
+}
+
+int Depth(const Menu* m) {
+  int deepest = 0;
+  for (int i = 0; i < m->Count; ++i)
+    if (m->Kinds[i] == KindMenu) deepest = std::max(deepest, Depth(static_cast<const Menu*>(m->Entries[i])));
+  return deepest + 1;
+}
+
+// A file that reads without damage reads back the same after being written.
+void ExpectRoundTripHolds(const std::string& bytes) {
+  Loaded first = Load(bytes);
+  ASSERT_NE(first.Root, nullptr);
+  if (first.Damaged) return;
+  DisplaySettings = first.Settings;
+  std::string again = Written(first.Root.get());
+  Loaded second = Load(again);
+  EXPECT_FALSE(second.Damaged);
+  EXPECT_EQ(Describe(second.Root.get()), Describe(first.Root.get()));
+  EXPECT_EQ(Describe(second.Settings), Describe(first.Settings));
+}
+
+Menu* MenuAt(const char* name, const char* title, int16_t column, int16_t row,
+             const char* info = "", const char* password = "") {
+  Menu* m = new Menu(name, info, password, column, row);
+  m->SetColours(0x3F, 0x3F, 0x3F, 0x0F);
+  m->SetTitle(title);
+  return m;
+}
+
+CommandItem* Item(const char* name, const std::vector<std::string>& lines, const char* info = "",
+                  const char* password = "") {
+  CommandItem* item = new CommandItem(name, info, password);
+  for (const auto& l : lines) item->AddLine(l.c_str());
+  return item;
+}
+
+// The two-entry example tree of the file format.
+Menu* ExampleTree() {
+  Menu* root = MenuAt("", "MAIN MENU", 1, 4);
+  root->AddCommand(Item("Editor", {"CD \\WP", "WP"}, "Runs the editor"));
+  root->AddSubmenu(MenuAt("Games", "GAMES", 10, 6));
+  return root;
+}
+
+const std::vector<std::string> ExampleLines = {
+    "QUINMOX MENU FILE", "WARNING!!  WARNING!!  DO NOT MODIFY THIS MENU FILE!",
+    "63", "63", "63", "15", "31", "31", "31", "79", "47", "177", "60",
+    "", "", "00", "MAIN MENU", "1", "4", "63", "63", "63", "15", "2",
+    "2", "Editor", "Runs the editor", "00", "2", "CD \\WP", "WP",
+    "1", "Games", "", "00", "GAMES", "10", "6", "63", "63", "63", "15", "0"};
+
+std::string HighBytes(int from, int count) {
+  std::string s;
+  for (int i = 0; i < count; ++i) s += char(from + i);
+  return s;
+}
+
+// Submenus, a divider, passwords of 3, 8, 9 and 31 bytes (some above 127),
+// odd positions and colours, full tables, long fields.
+Menu* RichTree() {
+  Menu* root = MenuAt("", "MAIN MENU", 1, 4, "Root info");
+  root->SetColours(0x1E, 0x2D, 0x3C, 0x4B);
+  root->AddCommand(Item("Editor", {"CD \\WP", "WP"}, "Runs the editor", "abc"));
+  root->AddCommand(Item("", {}));
+  Menu* games = root->AddSubmenu(MenuAt("Games", "GAMES", -3, 32000, "Play", HighBytes(0x80, 9).c_str()));
+  games->SetColours(-1, 0x7FFF, -32768, 0);
+  std::vector<std::string> hundred;
+  for (int i = 0; i < 100; ++i) hundred.push_back("LINE " + std::to_string(i));
+  games->AddCommand(Item("Chess", hundred, "", HighBytes(0xE0, 31).c_str()));
+  games->AddSubmenu(MenuAt("Empty", "", 80, 25, "", "12345678"));
+  Menu* level = games;
+  for (int i = 0; i < 5; ++i) level = level->AddSubmenu(MenuAt(("Level " + std::to_string(i)).c_str(), "L", 2, 5));
+  level->AddCommand(Item("Deep", {"ECHO deep"}, "", "Secret"));
+  root->AddCommand(Item(std::string(31, 'N').c_str(), {std::string(97, 'x'), "a\rb", " lead and trail "},
+                        std::string(81, 'i').c_str(), std::string(31, '\x01').c_str()));
+  while (root->Count < MaxEntries) root->AddCommand(Item("Filler", {"REM"}));
+  return root;
+}
+
+// A file of settings lines and a root record, as text lines.
+std::vector<std::string> SettingsLines() {
+  return {"H1", "H2", "63", "63", "63", "15", "31", "31", "31", "79", "47", "177", "60"};
+}
+std::vector<std::string> EmptyRootLines(const std::string& count = "0") {
+  return {"", "", "00", "", "1", "4", "63", "63", "63", "15", count};
+}
+std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+std::vector<std::string> ItemLines(const std::string& name, const std::vector<std::string>& lines,
+                                   const std::string& count = "") {
+  std::vector<std::string> out = {"2", name, "", "00", count.empty() ? std::to_string(lines.size()) : count};
+  return out + lines;
+}
+
+// ---- Line primitives and rotations --------------------------------------------
+
+TEST(MenuFileLines, CutTailRemovesUpToNCharacters) {
+  struct Case { const char* text; int16_t n; const char* left; int16_t removed; };
+  const Case cases[] = {{"a", 2, "", 1}, {"abc", 2, "a", 2}, {"", 2, "", 0}, {"ab", 0, "ab", 0}, {"ab\r\n", 2, "ab", 2}};
+  for (const Case& c : cases) {
+    char buf[16];
+    strcpy(buf, c.text);
+    EXPECT_EQ(CutTail(buf, c.n), c.removed) << c.text;
+    EXPECT_STREQ(buf, c.left) << c.text;
+  }
+}
+
+TEST(MenuFileLines, ReadLineDropsTwoCharactersWhateverTheyAre) {
+  File f = FileOf(std::string("one\r\ntwo\n\nlast", 15));
+  char buf[100];
+  EXPECT_TRUE(ReadWholeLine(buf, 100, f.get()));
+  EXPECT_STREQ(buf, "one");
+  EXPECT_TRUE(ReadWholeLine(buf, 100, f.get()));   // LF alone: a text character goes
+  EXPECT_STREQ(buf, "tw");
+  EXPECT_TRUE(ReadWholeLine(buf, 100, f.get()));
+  EXPECT_STREQ(buf, "");
+  EXPECT_FALSE(ReadWholeLine(buf, 100, f.get()));  // cut by the end of the file
+  EXPECT_STREQ(buf, "la");
+  EXPECT_STREQ(ReadLine(buf, 100, f.get()), "");   // at the end: empty, not the old text
+}
+
+TEST(MenuFileLines, LongLineIsReadInPiecesAndNulIsNoWholeLine) {
+  File f = FileOf(std::string(150, 'x') + "\r\n" + std::string("a\0b\r\n", 5));
+  char buf[100];
+  EXPECT_FALSE(ReadWholeLine(buf, 100, f.get()));
+  EXPECT_EQ(std::string(buf), std::string(97, 'x'));
+  EXPECT_TRUE(ReadWholeLine(buf, 100, f.get()));
+  EXPECT_EQ(std::string(buf), std::string(51, 'x'));
+  EXPECT_FALSE(ReadWholeLine(buf, 100, f.get()));
+}
+
+TEST(MenuFileLines, WriteLineEndsInCrLfAndReportsErrors) {
+  File f(tmpfile());
+  EXPECT_EQ(WriteLine("abc", f.get()), 0);
+  EXPECT_EQ(WriteLine("", f.get()), 0);
+  EXPECT_EQ(BytesOf(f.get()), "abc\r\n\r\n");
+  File readOnly(fopen("/dev/null", "rb"));
+  EXPECT_EQ(WriteLine("abc", readOnly.get()), -1);
+  EXPECT_EQ(WriteSettings(readOnly.get()), -1);
+  std::unique_ptr<Menu> tree(ExampleTree());
+  EXPECT_EQ(WriteMenu(tree.get(), readOnly.get()), -1);
+}
+
+TEST(MenuFileLines, RotationsWithinEightBits) {
+  EXPECT_EQ(RotateLeft8(0x81, 1), 0x03);
+  EXPECT_EQ(RotateRight8(0x81, 1), 0xC0);
+  EXPECT_EQ(RotateLeft8(0x5A, 8), 0x5A);
+  EXPECT_EQ(RotateRight8(0x5A, 8), 0x5A);
+  EXPECT_EQ(RotateLeft8(0x01, 7), 0x80);
+  EXPECT_EQ(RotateLeft8(0x81, 9), 0x03);   // n modulo 8
+  for (int v = 0; v < 256; ++v)
+    for (int n = 0; n <= 16; ++n) ASSERT_EQ(RotateRight8(RotateLeft8(uint8_t(v), n), n), v);
+}
+
+// ---- Coded field ----------------------------------------------------------------
+
+TEST(MenuFileCoded, ExamplesAreWrittenExactly) {
+  struct Case { std::string text, line; };
+  const Case cases[] = {{"", "00"}, {"abc", "03,40,B6,9A"}, {"abcdefghi", "09,46,BC,A0,59,AC,12,5E,F5,22"}};
+  for (const Case& c : cases) {
+    File f(tmpfile());
+    ASSERT_EQ(WriteCodedField(c.text.c_str(), f.get()), 0);
+    EXPECT_EQ(BytesOf(f.get()), c.line + "\r\n");
+    rewind(f.get());
+    char buf[32];
+    ClearMenuFileDamage();
+    ReadCodedField(buf, f.get());
+    EXPECT_STREQ(buf, c.text.c_str());
+    EXPECT_FALSE(MenuFileDamaged());
+  }
+}
+
+// Every byte value, and the lengths where the rotation wraps.
+TEST(MenuFileCoded, EveryByteAndLengthReadsBack) {
+  std::vector<std::string> texts = {"12345678", "123456789", std::string(31, '\xFF')};
+  for (int from = 1; from < 256; from += 31) texts.push_back(HighBytes(from, std::min(31, 256 - from)));
+  for (const auto& text : texts) {
+    File f(tmpfile());
+    WriteCodedField(text.c_str(), f.get());
+    rewind(f.get());
+    char buf[32];
+    ASSERT_EQ(ReadCodedFieldChecked(buf, f.get()), 0);
+    EXPECT_EQ(std::string(buf), text);
+  }
+}
+
+TEST(MenuFileCoded, LongTextIsWrittenCutTo31) {
+  File f(tmpfile());
+  WriteCodedField(std::string(40, 'p').c_str(), f.get());
+  rewind(f.get());
+  char buf[32];
+  ASSERT_EQ(ReadCodedFieldChecked(buf, f.get()), 0);
+  EXPECT_EQ(std::string(buf), std::string(31, 'p'));
+}
+
+TEST(MenuFileCoded, ReaderAcceptsAndRefuses) {
+  struct Case { std::string line; int result; const char* text; };
+  std::string thirtyTwo = "20";
+  for (int i = 0; i < 32; ++i) thirtyTwo += ",00";
+  const Case cases[] = {
+      {"03,40,b6,9a", 0, "abc"},          // lower case
+      {"03,40,B6,9A,FF,00", 0, "abc"},    // numbers beyond the length are unused
+      {"0003,140,B6,9A", 0, "abc"},       // low 8 bits of each number
+      {"", -1, ""},
+      {"03,40,B6", -1, nullptr},          // fewer numbers than the length
+      {thirtyTwo, -1, nullptr},           // length above 31
+      {"0G", -1, ""},
+      {"03,,40,B6,9A", -1, nullptr},
+      {"03,40,B6,9A,", -1, nullptr},
+      {" 03,40,B6,9A", -1, nullptr},
+      {"03,40,B6,9A ", -1, nullptr},
+      {"03,40,B6,9A,ZZ", -1, nullptr},
+  };
+  for (const Case& c : cases) {
+    File f = FileOf(c.line + "\r\n");
+    char buf[32];
+    EXPECT_EQ(ReadCodedFieldChecked(buf, f.get()), c.result) << c.line;
+    if (c.text) {
+      EXPECT_STREQ(buf, c.text) << c.line;
+    }
+  }
+}
+
+// ---- Layout and round trips -----------------------------------------------------
+
+TEST(MenuFileLayout, ExampleFileByteForByte) {
+  DisplaySettings = DefaultDisplaySettings;
+  std::unique_ptr<Menu> tree(ExampleTree());
+  ASSERT_EQ(ExampleLines.size(), 43u);
+  EXPECT_EQ(Written(tree.get()), Join(ExampleLines));
+  Loaded back = Load(Join(ExampleLines));
+  EXPECT_FALSE(back.Damaged);
+  EXPECT_EQ(Describe(back.Root.get()), Describe(tree.get()));
+  EXPECT_EQ(Describe(back.Settings), Describe(DefaultDisplaySettings));
+}
+
+TEST(MenuFileLayout, RichTreeAndSettingsReadBack) {
+  const int32_t delays[] = {0, 60, -1, 2147483647, -2147483647 - 1};
+  std::unique_ptr<Menu> tree(RichTree());
+  for (int32_t delay : delays) {
+    DisplaySettings = {1, -1, 32767, -32768, 0x1F, 0x2E, 0x3D, 0x4C, 0x5B, 0xDB, delay};
+    DisplaySettingsRecord expected = DisplaySettings;
+    Loaded back = Load(Written(tree.get()));
+    EXPECT_FALSE(back.Damaged);
+    EXPECT_EQ(Describe(back.Root.get()), Describe(tree.get()));
+    EXPECT_EQ(Describe(back.Settings), Describe(expected));
+  }
+  DisplaySettings = DefaultDisplaySettings;
+}
+
+TEST(MenuFileLayout, BlankDelayIsWrittenUnsigned) {
+  DisplaySettings = DefaultDisplaySettings;
+  DisplaySettings.BlankDelay = -1;
+  std::unique_ptr<Menu> tree(MenuAt("", "", 1, 4));
+  std::string bytes = Written(tree.get());
+  EXPECT_NE(bytes.find("\r\n177\r\n4294967295\r\n"), std::string::npos);
+  DisplaySettings = DefaultDisplaySettings;
+}
+
+// The writer keeps every field within what the reader takes, so what it
+// writes is never read as damaged.
+TEST(MenuFileLayout, OverlongFieldsAreWrittenAsTheReaderTakesThem) {
+  std::unique_ptr<Menu> tree(MenuAt(std::string(40, 'n').c_str(), std::string(40, 't').c_str(), 1, 4,
+                                    std::string(90, 'i').c_str(), std::string(40, 'p').c_str()));
+  CommandItem* item = tree->AddCommand(Item("ab\ncd", {std::string(120, 'l'), "x\ny"}));
+  Loaded back = Load(Written(tree.get()));
+  EXPECT_FALSE(back.Damaged);
+  EXPECT_EQ(std::string(back.Root->Name), std::string(31, 'n'));
+  EXPECT_EQ(std::string(back.Root->Info), std::string(81, 'i'));
+  EXPECT_EQ(std::string(back.Root->Password), std::string(31, 'p'));
+  EXPECT_EQ(std::string(back.Root->Title), std::string(31, 't'));
+  const CommandItem* read = static_cast<const CommandItem*>(back.Root->Entries[0]);
+  EXPECT_STREQ(read->Name, "ab");
+  EXPECT_EQ(std::string(read->Lines[0]), std::string(97, 'l'));
+  EXPECT_STREQ(read->Lines[1], "x");
+  EXPECT_EQ(item->LineCount, read->LineCount);
+}
+
+TEST(MenuFileLayout, OverlongLinesAreCutToTheirFields) {
+  auto lines = SettingsLines() + std::vector<std::string>{std::string(40, 'n'), std::string(90, 'i'), "00",
+                                                          std::string(97, 't'), "1", "4", "63", "63", "63", "15", "1"} +
+               ItemLines(std::string(97, 'c'), {std::string(97, 'x')});
+  Loaded back = Load(Join(lines));
+  EXPECT_FALSE(back.Damaged);
+  EXPECT_EQ(std::string(back.Root->Name), std::string(31, 'n'));
+  EXPECT_EQ(std::string(back.Root->Info), std::string(81, 'i'));
+  EXPECT_EQ(std::string(back.Root->Title), std::string(31, 't'));
+  const CommandItem* item = static_cast<const CommandItem*>(back.Root->Entries[0]);
+  EXPECT_EQ(std::string(item->Name), std::string(31, 'c'));
+  EXPECT_EQ(std::string(item->Lines[0]), std::string(97, 'x'));
+}
+
+TEST(MenuFileLayout, HeaderLinesMayHoldAnything) {
+  std::string bytes;
+  for (int c = 1; c < 256; ++c)
+    if (c != '\n') bytes += char(c);
+  const std::string headers[] = {"", "x", std::string(79, 'h'), std::string(97, 'h'), bytes.substr(0, 97),
+                                 bytes.substr(97, 97), bytes.substr(194)};
+  for (const auto& h : headers) {
+    auto lines = SettingsLines() + EmptyRootLines();
+    lines[0] = h;
+    lines[1] = h;
+    lines[12] = "61";
+    Loaded back = Load(Join(lines));
+    EXPECT_FALSE(back.Damaged) << Escaped(h.c_str());
+    EXPECT_EQ(back.Settings.BlankDelay, 61);
+  }
+}
+
+TEST(MenuFileLayout, NumberConversion) {
+  struct Case { const char* line; int32_t delay; int16_t fill; };
+  const Case cases[] = {
+      {"4294967295", -1, -1},         {"-1", -1, -1},
+      {"4294967296", 0, 0},           {"4294967297", 1, 1},
+      {"+60", 60, 60},                {"0060", 60, 60},
+      {"65535", 65535, -1},           {"-32769", -32769, 32767},
+      {"70000", 70000, 4464},         {"-2147483648", -2147483647 - 1, 0},
+      {"99999999999999999999", int32_t(uint32_t(1661992959u)), int16_t(0xFFFF)},
+  };
+  for (const Case& c : cases) {
+    auto lines = SettingsLines() + EmptyRootLines();
+    lines[11] = c.line;
+    lines[12] = c.line;
+    Loaded back = Load(Join(lines));
+    EXPECT_FALSE(back.Damaged) << c.line;
+    EXPECT_EQ(back.Settings.BlankDelay, c.delay) << c.line;
+    EXPECT_EQ(back.Settings.FillChar, c.fill) << c.line;
+  }
+}
+
+// A malformed number stops the reading: the settings before it are kept,
+// the later ones take their defaults, and the menu is not read.
+TEST(MenuFileLayout, MalformedNumbersAreDamage) {
+  const char* bad[] = {"", " 60", "60 ", "6O", "-", "+", "0x10", "1e3", "--1", "1-"};
+  for (const char* line : bad) {
+    auto lines = SettingsLines() + EmptyRootLines("0");
+    lines[2] = "1";
+    lines[3] = line;
+    lines[4] = "2";
+    lines[16] = "NAMED";
+    Loaded back = Load(Join(lines));
+    EXPECT_TRUE(back.Damaged) << line;
+    EXPECT_EQ(back.Settings.DefaultMenuLines, 1);
+    EXPECT_EQ(back.Settings.DefaultMenuTitle, 0x3F);
+    EXPECT_EQ(back.Settings.DefaultMenuText, 0x3F);
+    ASSERT_NE(back.Root, nullptr);
+    EXPECT_EQ(back.Root->Title, nullptr);
+    EXPECT_EQ(back.Root->Column, 1);
+    EXPECT_EQ(back.Root->Row, 4);
+  }
+}
+
+TEST(MenuFileLayout, KindsOtherThanOneAreCommandItems) {
+  const char* kinds[] = {"2", "0", "3", "-1", "65538"};
+  for (const char* kind : kinds) {
+    auto entry = ItemLines("I", {"ECHO"});
+    entry[0] = kind;
+    Loaded back = Load(Join(SettingsLines() + EmptyRootLines("1") + entry));
+    EXPECT_FALSE(back.Damaged) << kind;
+    ASSERT_EQ(back.Root->Count, 1) << kind;
+    EXPECT_EQ(back.Root->Kinds[0], KindCommand);
+  }
+  auto sub = std::vector<std::string>{"65537"} + EmptyRootLines("0");
+  Loaded back = Load(Join(SettingsLines() + EmptyRootLines("1") + sub));
+  EXPECT_FALSE(back.Damaged);
+  EXPECT_EQ(back.Root->Kinds[0], KindMenu);
+}
+
+// Lines ended by LF alone lose their last text character.
+TEST(MenuFileLayout, LfOnlyLines) {
+  std::string bytes = Join(SettingsLines() + EmptyRootLines("1")) + "2\r\nEditor\n\r\n00\r\n1\r\nCD\\\n";
+  Loaded back = Load(bytes);
+  EXPECT_FALSE(back.Damaged);
+  const CommandItem* item = static_cast<const CommandItem*>(back.Root->Entries[0]);
+  EXPECT_STREQ(item->Name, "Edito");
+  EXPECT_STREQ(item->Lines[0], "CD");
+  // A number of one digit ended by LF alone is an empty number line.
+  Loaded shortNumber = Load(Join(SettingsLines()) + "\r\n\r\n00\r\n\r\n1\n");
+  EXPECT_TRUE(shortNumber.Damaged);
+}
+
+TEST(MenuFileLayout, EntriesBeyondSixteenAndLinesBeyondHundredAreDropped) {
+  std::vector<std::string> many;
+  for (int i = 0; i < 20; ++i) many = many + ItemLines("E" + std::to_string(i), {"X"});
+  std::vector<std::string> longItem;
+  for (int i = 0; i < 105; ++i) longItem.push_back("L" + std::to_string(i));
+  auto sub = std::vector<std::string>{"1", "Sub", "", "00", "", "1", "4", "63", "63", "63", "15", "20"} + many;
+  auto lines = SettingsLines() + EmptyRootLines("3") + sub + ItemLines("Long", longItem) + ItemLines("After", {"Y"});
+  Loaded back = Load(Join(lines));
+  EXPECT_FALSE(back.Damaged);
+  ASSERT_EQ(back.Root->Count, 3);
+  const Menu* readSub = static_cast<const Menu*>(back.Root->Entries[0]);
+  EXPECT_EQ(readSub->Count, 16);
+  EXPECT_STREQ(readSub->Entries[15]->Name, "E15");
+  const CommandItem* readLong = static_cast<const CommandItem*>(back.Root->Entries[1]);
+  EXPECT_EQ(readLong->LineCount, 100);
+  EXPECT_STREQ(readLong->Lines[99], "L99");
+  const CommandItem* after = static_cast<const CommandItem*>(back.Root->Entries[2]);
+  EXPECT_STREQ(after->Name, "After");
+  EXPECT_STREQ(after->Lines[0], "Y");
+}
+
+// ---- Damaged files --------------------------------------------------------------
+
+// Every cut of a good file is damage, never a crash; what is read grows
+// with the cut and ends as the whole tree.
+TEST(MenuFileDamage, TruncatedAtEveryByte) {
+  DisplaySettings = DefaultDisplaySettings;
+  std::unique_ptr<Menu> tree(RichTree());
+  std::string bytes = Written(tree.get());
+  int previous = 0;
+  for (size_t cut = 0; cut < bytes.size(); ++cut) {
+    Loaded back = Load(bytes.substr(0, cut));
+    ASSERT_TRUE(back.Damaged) << cut;
+    ASSERT_NE(back.Root, nullptr) << cut;
+    int nodes = Nodes(back.Root.get());
+    ASSERT_GE(nodes, previous) << cut;
+    previous = nodes;
+  }
+  EXPECT_EQ(Describe(Load(bytes).Root.get()), Describe(tree.get()));
+}
+
+// A submenu keeps the entries completed before the cut; an item cut in its
+// lines is dropped; the root keeps the fields it read.
+TEST(MenuFileDamage, TreeReadSoFarIsKept) {
+  auto sub = std::vector<std::string>{"1", "Sub", "", "00", "", "1", "4", "63", "63", "63", "15", "2"} +
+             ItemLines("Whole", {"A", "B"}) + ItemLines("Cut", {"C", "D"});
+  std::string bytes = Join(SettingsLines() + EmptyRootLines("2") + sub);
+  bytes.resize(bytes.size() - 3);   // inside the last line
+  Loaded back = Load(bytes);
+  EXPECT_TRUE(back.Damaged);
+  ASSERT_EQ(back.Root->Count, 1);
+  const Menu* readSub = static_cast<const Menu*>(back.Root->Entries[0]);
+  ASSERT_EQ(readSub->Count, 1);
+  EXPECT_STREQ(readSub->Entries[0]->Name, "Whole");
+
+  auto root = SettingsLines() + std::vector<std::string>{"Root", "Info", "03,40,B6,9A", "TITLE", "7", "x"};
+  Loaded partial = Load(Join(root));
+  EXPECT_TRUE(partial.Damaged);
+  EXPECT_STREQ(partial.Root->Name, "Root");
+  EXPECT_STREQ(partial.Root->Password, "abc");
+  EXPECT_STREQ(partial.Root->Title, "TITLE");
+  EXPECT_EQ(partial.Root->Column, 7);
+  EXPECT_EQ(partial.Root->Row, 4);
+  EXPECT_EQ(partial.Root->Count, 0);
+}
+
+std::string Nested(int levels) {
+  std::string menu = Join({"", "", "00", "", "1", "4", "63", "63", "63", "15"});
+  std::string out = Join(SettingsLines());
+  out.reserve(out.size() + size_t(levels) * (menu.size() + 6));
+  for (int i = 1; i < levels; ++i) out += menu + "1\r\n1\r\n";
+  return out + menu + "0\r\n";
+}
+
+TEST(MenuFileDamage, NestingBeyondTheLimit) {
+  Loaded limit = Load(Nested(MaxMenuDepth));
+  EXPECT_FALSE(limit.Damaged);
+  EXPECT_EQ(Depth(limit.Root.get()), MaxMenuDepth);
+  ExpectRoundTripHolds(Nested(MaxMenuDepth));
+  Loaded deeper = Load(Nested(MaxMenuDepth + 1));
+  EXPECT_TRUE(deeper.Damaged);
+  EXPECT_EQ(Depth(deeper.Root.get()), MaxMenuDepth);
+  Loaded huge = Load(Nested(100000));
+  EXPECT_TRUE(huge.Damaged);
+  EXPECT_EQ(Depth(huge.Root.get()), MaxMenuDepth);
+  // The writer refuses what the reader would not take back.
+  File limitFile(tmpfile());
+  EXPECT_EQ(WriteMenu(deeper.Root.get(), limitFile.get()), 0);
+  Menu* bottom = deeper.Root.get();
+  while (bottom->Count) bottom = static_cast<Menu*>(bottom->Entries[0]);
+  bottom->AddSubmenu(MenuAt("", "", 1, 4));
+  File f(tmpfile());
+  EXPECT_EQ(WriteMenu(deeper.Root.get(), f.get()), -1);
+}
+
+TEST(MenuFileDamage, CountsThatDoNotMatch) {
+  struct Case { const char* what; std::vector<std::string> lines; int entries; };
+  const Case cases[] = {
+      {"huge entry count", EmptyRootLines("2000000000") + ItemLines("A", {}) + ItemLines("B", {}), 2},
+      {"largest entry count", EmptyRootLines("2147483647") + ItemLines("A", {}), 1},
+      {"negative entry count", EmptyRootLines("-1"), 0},
+      {"huge line count", EmptyRootLines("2") + ItemLines("A", {}) + ItemLines("B", {"1", "2", "3"}, "2147483647"), 1},
+      {"negative line count", EmptyRootLines("1") + ItemLines("A", {}, "-5"), 0},
+      {"count too small", EmptyRootLines("1") + ItemLines("A", {}) + ItemLines("B", {}), 1},
+  };
+  for (const Case& c : cases) {
+    Loaded back = Load(Join(SettingsLines() + c.lines));
+    EXPECT_TRUE(back.Damaged) << c.what;
+    EXPECT_EQ(back.Root->Count, c.entries) << c.what;
+  }
+}
+
+TEST(MenuFileDamage, MalformedLines) {
+  struct Case { const char* what; std::string bytes; };
+  std::string good = Join(SettingsLines() + EmptyRootLines("1") + ItemLines("I", {std::string(97, 'x')}));
+  const Case cases[] = {
+      {"command line of 98", Join(SettingsLines() + EmptyRootLines("1") + ItemLines("I", {std::string(98, 'x')}))},
+      {"name line of 150", Join(SettingsLines() + EmptyRootLines("1") + ItemLines(std::string(150, 'n'), {}))},
+      {"header of 98", Join(std::vector<std::string>{std::string(98, 'h')} + SettingsLines()) },
+      {"NUL in a name", Join(SettingsLines() + EmptyRootLines("1") + ItemLines(std::string("a\0b", 3), {}))},
+      {"bad password", Join(SettingsLines() + EmptyRootLines("1")) + "2\r\nI\r\n\r\n03,40\r\n0\r\n"},
+      {"no final LF", good.substr(0, good.size() - 1)},
+      {"trailing bytes", good + "\r\n"},
+      {"empty file", ""},
+  };
+  EXPECT_FALSE(Load(good).Damaged);
+  for (const Case& c : cases) {
+    Loaded back = Load(c.bytes);
+    EXPECT_TRUE(back.Damaged) << c.what;
+    EXPECT_NE(back.Root, nullptr) << c.what;
+  }
+  // The trailing bytes leave the tree whole.
+  EXPECT_EQ(Load(good + "junk").Root->Count, 1);
+}
+
+TEST(MenuFileDamage, ReadingStopsAtTheFirstDamage) {
+  File f = FileOf(Join({"H1", "H2", "1", "bad"}) + Join(EmptyRootLines("0")));
+  ReadSettings(f.get());
+  EXPECT_TRUE(MenuFileDamaged());
+  std::unique_ptr<Menu> root(ReadMenu(f.get()));
+  EXPECT_TRUE(MenuFileDamaged());
+  EXPECT_EQ(root->Count, 0);
+  EXPECT_STREQ(root->Name, "");
+  // The next file starts clean.
+  File good = FileOf(Join(ExampleLines));
+  ReadSettings(good.get());
+  std::unique_ptr<Menu> example(ReadMenu(good.get()));
+  EXPECT_FALSE(MenuFileDamaged());
+  EXPECT_EQ(example->Count, 2);
+  DisplaySettings = DefaultDisplaySettings;
+}
+
+// Random bytes, and every byte of a good file changed: no crash, and
+// whatever reads as whole reads back the same.
+TEST(MenuFileDamage, GarbageAndSingleByteChanges) {
+  std::mt19937 random(12345);
+  for (int i = 0; i < 300; ++i) {
+    std::string bytes(random() % 3000, 0);
+    for (char& c : bytes) c = char(random() % (i % 2 ? 256 : 16) + (i % 2 ? 0 : '0'));
+    ExpectRoundTripHolds(i % 3 ? bytes : Join(SettingsLines()) + bytes);
+  }
+  std::unique_ptr<Menu> tree(ExampleTree());
+  DisplaySettings = DefaultDisplaySettings;
+  std::string good = Written(tree.get());
+  const char values[] = {'\0', '\n', '\r', '0', '1', '-', ',', 'A', '\xFF'};
+  for (size_t pos = 0; pos < good.size(); ++pos) {
+    for (char v : values) {
+      std::string changed = good;
+      changed[pos] = v;
+      ExpectRoundTripHolds(changed);
+    }
+  }
+}
+
+// Inputs kept from fuzzing and hand-made cases: good-* read whole and back
+// the same, damaged-* read as damaged.
+TEST(MenuFileDamage, Corpus) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::path(__FILE__).parent_path() / "corpus";
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    std::string name = entry.path().filename().string();
+    Loaded back = Load(s.str());
+    ASSERT_NE(back.Root, nullptr) << name;
+    if (name.rfind("good-", 0) == 0) {
+      EXPECT_FALSE(back.Damaged) << name;
+    } else if (name.rfind("damaged-", 0) == 0) {
+      EXPECT_TRUE(back.Damaged) << name;
+    }
+    ExpectRoundTripHolds(s.str());
+    ++files;
+  }
+  EXPECT_GT(files, 0);
+}
+
+}  // namespace

@@ -1,0 +1,258 @@
+// Saving the menu file through the DOS file services of the scripted PC: the
+// backup rule, failed saves that change nothing, and readers during a save.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <atomic>
+#include <csignal>
+#include <cstring>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+#include "menu/menu_file.h"
+#include "platform/pc.h"
+#include "platform/scripted.h"
+#include "shell/globals.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh host folder for drive C:, removed at the end.
+class ProgramFolder {
+ public:
+  ProgramFolder() {
+    std::string pattern = (fs::temp_directory_path() / "qmxsave.XXXXXX").string();
+    path_ = mkdtemp(pattern.data());
+  }
+  ~ProgramFolder() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  const std::string& Path() const { return path_; }
+  void Write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(path_ + "/" + name, std::ios::binary) << bytes;
+  }
+  std::string Read(const std::string& name) const {
+    std::ifstream in(path_ + "/" + name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(path_)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+ private:
+  std::string path_;
+};
+
+Menu* TreeNamed(const std::string& name) {
+  Menu* root = new Menu("", "", "", 1, 4);
+  root->SetTitle("MAIN");
+  root->AddCommand(new CommandItem(name.c_str(), "info", "pw"))->AddLine(("ECHO " + name).c_str());
+  return root;
+}
+
+// The bytes the writer makes of the settings and the tree.
+std::string Serialised(const Menu* root) {
+  FILE* f = tmpfile();
+  WriteSettings(f);
+  WriteMenu(root, f);
+  fflush(f);
+  rewind(f);
+  std::string out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+  fclose(f);
+  return out;
+}
+
+class MenuSave : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ScriptReset(folder.Path().c_str());
+    DisplaySettings = DefaultDisplaySettings;
+    strcpy(MenuFileName, "LOCAL.MNU");
+    Use(TreeNamed("first"));
+  }
+  void TearDown() override {
+    delete RootMenu;
+    RootMenu = nullptr;
+  }
+  void Use(Menu* tree) {
+    delete RootMenu;
+    RootMenu = tree;
+  }
+  std::string Expected() const { return Serialised(RootMenu); }
+
+  ProgramFolder folder;
+};
+
+TEST(MenuBackupName, CutAtTheFirstFullStopThenBak) {
+  struct Case { const char* name; const char* backup; };
+  const Case cases[] = {{"LOCAL.MNU", "LOCAL.BAK"}, {"MENU", "MENU.BAK"},     {"A.B.C", "A.BAK"},
+                        {"office.mnu", "office.BAK"}, {"OFFICE.BAK", "OFFICE.BAK"}, {".MNU", ".BAK"},
+                        {"ABCDEFGH.MNU", "ABCDEFGH.BAK"}, {"ABCDEFGHIJKLMNOP", "ABCDEFGHIJKL.BAK"}, {"", ".BAK"}};
+  for (const Case& c : cases) {
+    char out[17];
+    BackupFileName(c.name, out);
+    EXPECT_STREQ(out, c.backup) << c.name;
+  }
+}
+
+// No file yet: the file is made, no backup, and an old .BAK is kept.
+TEST_F(MenuSave, FirstSaveMakesTheFileAndNoBackup) {
+  folder.Write("LOCAL.BAK", "older");
+  ASSERT_EQ(SaveMenuFile(), 0);
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"LOCAL.BAK", "LOCAL.MNU"}));
+  EXPECT_EQ(folder.Read("LOCAL.MNU"), Expected());
+  EXPECT_EQ(folder.Read("LOCAL.BAK"), "older");
+}
+
+TEST_F(MenuSave, EverySaveKeepsThePreviousFileAsBackup) {
+  folder.Write("LOCAL.MNU", "previous");
+  folder.Write("LOCAL.BAK", "older");
+  std::string before = "previous";
+  for (int i = 0; i < 3; ++i) {
+    Use(TreeNamed("save " + std::to_string(i)));
+    ASSERT_EQ(SaveMenuFile(), 0);
+    EXPECT_EQ(folder.Read("LOCAL.BAK"), before);
+    EXPECT_EQ(folder.Read("LOCAL.MNU"), Expected());
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"LOCAL.BAK", "LOCAL.MNU"}));
+    before = Expected();
+  }
+  // What was saved reads back through the DOS services as the same tree.
+  FILE* f = DosOpenFile("LOCAL.MNU", "rb");
+  ASSERT_NE(f, nullptr);
+  ReadSettings(f);
+  Menu* read = ReadMenu(f);
+  DosCloseFile(f);
+  EXPECT_FALSE(MenuFileDamaged());
+  EXPECT_EQ(Serialised(read), Expected());
+  delete read;
+}
+
+TEST_F(MenuSave, NamesInAnyCaseReplaceTheSameFiles) {
+  folder.Write("LOCAL.MNU", "previous");
+  strcpy(MenuFileName, "local.mnu");
+  ASSERT_EQ(SaveMenuFile(), 0);
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"LOCAL.BAK", "LOCAL.MNU"}));
+  EXPECT_EQ(folder.Read("LOCAL.BAK"), "previous");
+  EXPECT_EQ(folder.Read("LOCAL.MNU"), Expected());
+}
+
+// A menu file that has the backup name itself is saved without a backup.
+TEST_F(MenuSave, MenuFileWithTheBackupName) {
+  folder.Write("OFFICE.BAK", "previous");
+  strcpy(MenuFileName, "OFFICE.BAK");
+  ASSERT_EQ(SaveMenuFile(), 0);
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"OFFICE.BAK"}));
+  EXPECT_EQ(folder.Read("OFFICE.BAK"), Expected());
+}
+
+// A temporary name that cannot be written or removed, or a backup that
+// cannot be replaced: the save fails and every file stays as it was.
+TEST_F(MenuSave, FailedSaveChangesNothing) {
+  const char* obstacles[] = {"LOCAL.$$$", "LOCAL.$$B", "LOCAL.BAK"};
+  for (const char* obstacle : obstacles) {
+    ProgramFolder each;
+    ScriptReset(each.Path().c_str());
+    each.Write("LOCAL.MNU", "previous");
+    if (strcmp(obstacle, "LOCAL.BAK") != 0) each.Write("LOCAL.BAK", "older");
+    fs::create_directory(each.Path() + "/" + obstacle);
+    each.Write(std::string(obstacle) + "/inside", "x");
+    std::vector<std::string> names = each.Names();
+    EXPECT_EQ(SaveMenuFile(), -1) << obstacle;
+    EXPECT_EQ(each.Read("LOCAL.MNU"), "previous") << obstacle;
+    if (strcmp(obstacle, "LOCAL.BAK") != 0) {
+      EXPECT_EQ(each.Read("LOCAL.BAK"), "older") << obstacle;
+    }
+    EXPECT_EQ(each.Names(), names) << obstacle;
+  }
+}
+
+// Writes beyond a file size limit fail as on a full disk: first while the
+// new file is written, then while the previous file is copied.
+TEST_F(MenuSave, WriteErrorsChangeNothing) {
+  struct Case { size_t previousSize; rlim_t limit; };
+  const Case cases[] = {{8, 100}, {300, 200}};
+  signal(SIGXFSZ, SIG_IGN);
+  ASSERT_GT(Expected().size(), 100u);
+  for (const Case& c : cases) {
+    ProgramFolder each;
+    ScriptReset(each.Path().c_str());
+    std::string previous(c.previousSize, 'p');
+    each.Write("LOCAL.MNU", previous);
+    each.Write("LOCAL.BAK", "older");
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit limited = saved;
+    limited.rlim_cur = c.limit;
+    setrlimit(RLIMIT_FSIZE, &limited);
+    int result = SaveMenuFile();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_EQ(result, -1) << c.limit;
+    EXPECT_EQ(each.Read("LOCAL.MNU"), previous);
+    EXPECT_EQ(each.Read("LOCAL.BAK"), "older");
+    EXPECT_EQ(each.Names(), (std::vector<std::string>{"LOCAL.BAK", "LOCAL.MNU"}));
+  }
+  signal(SIGXFSZ, SIG_DFL);
+}
+
+TEST_F(MenuSave, NothingToSave) {
+  MenuFileName[0] = 0;
+  EXPECT_EQ(SaveMenuFile(), -1);
+  strcpy(MenuFileName, "LOCAL.MNU");
+  Use(nullptr);
+  EXPECT_EQ(SaveMenuFile(), -1);
+  EXPECT_TRUE(folder.Names().empty());
+}
+
+// A station that starts while another saves finds the old or the new file,
+// complete, every time.
+TEST_F(MenuSave, ReadersNeverSeeAMissingOrPartFile) {
+  std::string contents[2];
+  Use(TreeNamed("A"));
+  contents[0] = Expected();
+  Use(TreeNamed(std::string(20, 'B')));
+  contents[1] = Expected();
+  ASSERT_EQ(SaveMenuFile(), 0);
+  std::atomic<bool> stop{false};
+  std::atomic<int> reads{0}, missing{0}, partial{0};
+  std::string path = folder.Path() + "/LOCAL.MNU";
+  std::thread reader([&] {
+    while (!stop) {
+      FILE* f = fopen(path.c_str(), "rb");
+      if (!f) {
+        ++missing;
+        continue;
+      }
+      std::string got;
+      char buf[4096];
+      size_t n;
+      while ((n = fread(buf, 1, sizeof buf, f)) > 0) got.append(buf, n);
+      fclose(f);
+      if (got != contents[0] && got != contents[1]) ++partial;
+      ++reads;
+    }
+  });
+  for (int i = 0; i < 60; ++i) {
+    Use(TreeNamed(i % 2 ? "A" : std::string(20, 'B')));
+    ASSERT_EQ(SaveMenuFile(), 0);
+  }
+  stop = true;
+  reader.join();
+  EXPECT_GT(reads.load(), 0);
+  EXPECT_EQ(missing.load(), 0);
+  EXPECT_EQ(partial.load(), 0);
+}
+
+}  // namespace

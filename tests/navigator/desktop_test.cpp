@@ -1,0 +1,245 @@
+// The desktop frame, the title bar clock, the idle test that starts the
+// blanker, and the centred message line.
+#include "navigator/desktop.h"
+#include <gtest/gtest.h>
+#include <cstring>
+#include <string>
+#include "support/desktop_support.h"
+#include "support/program_fixture.h"
+#include "platform/pc.h"
+#include "tui/screen_output.h"
+
+namespace {
+
+constexpr int32_t StartTime = 1709629507;   // the scripted PC's default start
+const char Title[] = "Quinmox Version 2.00 by ZELB";
+const char Blanker[] =
+    "     ZELB Quinmox Screen Blanker Active - - Press Any Key to Return to Menu     ";
+
+// Desktop colours that differ from each other, so each cell shows its source.
+DisplaySettingsRecord TestColours() {
+  DisplaySettingsRecord s = DefaultDisplaySettings;
+  s.DesktopLines = 0x1E;
+  s.DesktopText = 0x2F;
+  s.DesktopFill = 0x35;
+  s.FillChar = 0xB2;
+  return s;
+}
+
+// The whole screen DrawDesktop should give, built from the layout table.
+ScreenImage ExpectedDesktop(const DisplaySettingsRecord& s, bool edit, const char* name,
+                            const std::string& clock) {
+  ScreenImage img;
+  auto set = [&](int column, int row, uint8_t ch, int attr) {
+    int i = ((row - 1) * 80 + column - 1) * 2;
+    img.Bytes[i] = ch;
+    img.Bytes[i + 1] = static_cast<uint8_t>(attr);
+  };
+  auto text = [&](int column, int row, const std::string& t, int attr) {
+    for (size_t k = 0; k < t.size(); ++k) set(column + static_cast<int>(k), row, t[k], attr);
+  };
+  for (int c = 1; c <= 80; ++c) {
+    set(c, 1, 0xC4, s.DesktopLines);
+    set(c, 2, ' ', s.DesktopText);
+    set(c, 3, 0xC4, s.DesktopLines);
+    for (int r = 4; r <= 24; ++r) set(c, r, static_cast<uint8_t>(s.FillChar), s.DesktopFill);
+    set(c, 25, ' ', s.DesktopText);
+  }
+  set(1, 1, 0xDA, s.DesktopLines);
+  set(80, 1, 0xBF, s.DesktopLines);
+  set(1, 2, 0xB3, s.DesktopLines);
+  set(80, 2, 0xB3, s.DesktopLines);
+  set(1, 3, 0xC0, s.DesktopLines);
+  set(80, 3, 0xD9, s.DesktopLines);
+  text(4, 2, Title, s.DesktopText);
+  text(54, 2, clock, s.DesktopText);
+  if (edit) {
+    set(34, 1, 0xC2, s.DesktopLines);
+    set(51, 1, 0xC2, s.DesktopLines);
+    set(34, 2, 0xB3, s.DesktopLines);
+    set(51, 2, 0xB3, s.DesktopLines);
+    set(34, 3, 0xC1, s.DesktopLines);
+    set(51, 3, 0xC1, s.DesktopLines);
+    std::string padded = "  " + std::string(name) + std::string(12 - strlen(name), ' ') + "  ";
+    text(35, 2, padded, s.DesktopText);
+  }
+  return img;
+}
+
+class DesktopTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ClearScriptActions();
+    BootFolder(folder);
+  }
+  ProgramFolder folder;
+};
+
+TEST_F(DesktopTest, DrawsTheWholeFrameCellByCell) {
+  struct Case {
+    bool edit;
+    const char* name;
+  } cases[] = {
+      {true, "Office.mnu"},     // shorter name: padded with blanks, case kept
+      {true, "ABCDEFGH.MNU"},   // 12 characters fill the box exactly
+      {false, "LOCAL.MNU"},     // run mode: no menu file box at all
+  };
+  const DisplaySettingsRecord colours = TestColours();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BootFolder(folder);
+    ASSERT_EQ(0, RunOnMachine([&] {
+      DisplaySettings = colours;
+      NoEdit = c.edit ? 0 : 1;
+      strcpy(MenuFileName, c.name);
+      ClearScreen(0x07);
+      DrawDesktop();
+    }));
+    ScreenImage want = ExpectedDesktop(colours, c.edit, c.name, "Tue Mar 05 09:05:07 2024");
+    ScreenImage got = CaptureScreen();
+    EXPECT_TRUE(want == got) << DescribeDifference(want, got);
+  }
+  EXPECT_EQ(std::string(78, '\xC4'), ScreenText(1, 2, 79));   // run mode, the last case
+}
+
+TEST_F(DesktopTest, ClockRedrawsOnlyWhenTheSecondChanges) {
+  ScriptWait(1.0);
+  std::string afterDraw, sameSecond, nextSecond;
+  ASSERT_EQ(0, RunOnMachine([&] {
+    DrawDesktop();
+    // DrawDesktop leaves the clock due: the next tick redraws within the second.
+    PutString(54, 2, 0, "X", DisplaySettings.DesktopText);
+    PutString(4, 2, 0, "Y", DisplaySettings.DesktopText);
+    ClockTick();
+    afterDraw = ScreenText(2, 4, 77);
+    PutString(54, 2, 0, "X", DisplaySettings.DesktopText);
+    ClockTick();
+    sameSecond = ScreenText(2, 54, 54);
+    int32_t shown = DosTime();
+    while (DosTime() == shown) DosInputStatus();
+    ClockTick();
+    nextSecond = ScreenText(2, 54, 77);
+  }));
+  EXPECT_EQ(std::string(Title), afterDraw.substr(0, 28));
+  EXPECT_EQ("Tue Mar 05 09:05:07 2024", afterDraw.substr(50));
+  EXPECT_EQ("X", sameSecond);
+  EXPECT_EQ("Tue Mar 05 09:05:08 2024", nextSecond);
+}
+
+TEST_F(DesktopTest, StatusTextIsCentredOnACleanLine) {
+  struct Case {
+    size_t length;
+    int column;
+  } cases[] = {{80, 1}, {79, 1}, {78, 2}, {2, 40}, {1, 40}, {0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    std::string text(c.length, 'm');
+    if (c.length > 0) text.front() = '<', text.back() = '>';
+    ASSERT_EQ(0, RunOnMachine([&] {
+      PutString(1, 25, 80, "", 0x70);
+      PutString(1, 25, 0, "old message that must go", 0x70);
+      ShowStatus(text.c_str());
+    }));
+    std::string want(80, ' ');
+    if (c.length > 0) want.replace(c.column - 1, c.length, text);
+    EXPECT_EQ(want, ScreenRow(25));
+    for (int col = 1; col <= 80; ++col) ASSERT_EQ(0x1F, ScreenAttr(col, 25)) << col;
+  }
+}
+
+TEST_F(DesktopTest, OverlongStatusTextStaysOnTheMessageLine) {
+  std::string text = std::string(80, 'a') + "overflow";
+  ASSERT_EQ(0, RunOnMachine([&] {
+    PutString(1, 24, 80, "", 0x07);
+    ShowStatus(text.c_str());
+  }));
+  EXPECT_EQ(std::string(80, 'a'), ScreenRow(25));
+  EXPECT_EQ(std::string(80, ' '), ScreenRow(24));
+}
+
+// ---- In the running program -------------------------------------------------
+
+Menu* StationMenu() {
+  Menu* root = NewMenu("", "MAIN MENU");
+  root->AddCommand(NewItem("Editor", {"echo editor"}, "Runs the editor"));
+  root->AddCommand(NewItem("Games", {"echo games"}, "Plays a game"));
+  return root;
+}
+
+void WriteStation(const ProgramFolder& folder, int32_t blankDelay) {
+  DisplaySettingsRecord s = DefaultDisplaySettings;
+  s.BlankDelay = blankDelay;
+  WriteMenuFile(folder, "LOCAL.MNU", StationMenu(), s);
+}
+
+bool Blanked() { return ScreenRow(2) == Blanker || ScreenRow(3) == Blanker; }
+
+TEST_F(DesktopTest, ClockFollowsTheVirtualClockInTheMenuLoop) {
+  WriteStation(folder, 0);
+  std::vector<std::pair<std::string, double>> seen;
+  ScriptWait(0.5);
+  for (int i = 0; i < 4; ++i) {
+    ScriptDo([&] { seen.emplace_back(ScreenText(2, 54, 77), ScriptClock()); });
+    ScriptWait(1.0);
+  }
+  EXPECT_EQ(ScriptEnded, RunQuinmox({"-NOEDIT"}));
+  ASSERT_EQ(4u, seen.size());
+  EXPECT_EQ("Tue Mar 05 09:05:07 2024", seen[0].first);
+  for (const auto& [text, clock] : seen) {
+    EXPECT_EQ(ClockText(static_cast<int64_t>(clock)), text) << clock;
+  }
+  EXPECT_EQ("Tue Mar 05 09:05:10 2024", seen[3].first);
+}
+
+TEST_F(DesktopTest, MenuFileNameAfterMIsShownAsTyped) {
+  EXPECT_EQ(ScriptEnded, RunQuinmox({"-MMyMenus1.Mnu"}));
+  EXPECT_EQ("\xB3  MyMenus1.Mnu  \xB3", ScreenText(2, 34, 51));
+  EXPECT_EQ("\xC2" + std::string(16, '\xC4') + "\xC2", ScreenText(1, 34, 51));
+}
+
+TEST_F(DesktopTest, BlankerStartsWhenTheIdleTimeExceedsTheDelay) {
+  WriteStation(folder, 60);
+  bool at60 = true, at61 = false;
+  ScriptWait(60.5);
+  ScriptDo([&] { at60 = Blanked(); });
+  ScriptWait(1.0);
+  ScriptDo([&] { at61 = Blanked(); });
+  ScriptKey('x');   // back from the blanker before the script ends
+  EXPECT_EQ(ScriptEnded, RunQuinmox({"-NOEDIT"}));
+  EXPECT_FALSE(at60) << "60 seconds idle is not more than a delay of 60";
+  EXPECT_TRUE(at61);
+}
+
+TEST_F(DesktopTest, NoBlankerWithoutAPositiveDelay) {
+  // 0 switches the blanker off; a negative delay (a file written with a huge
+  // unsigned value) would otherwise blank the station at every tick.
+  for (int32_t delay : {0, -1, -60}) {
+    SCOPED_TRACE(delay);
+    BootFolder(folder);
+    WriteStation(folder, delay);
+    bool blanked = true;
+    ScriptWait(600);
+    ScriptDo([&] { blanked = Blanked(); });
+    EXPECT_EQ(ScriptEnded, RunQuinmox({"-NOEDIT"}));
+    EXPECT_FALSE(blanked);
+    EXPECT_EQ(std::string(Title), ScreenText(2, 4, 31));
+  }
+}
+
+TEST_F(DesktopTest, MouseMovedByOneUnitRestartsTheIdleTime) {
+  BootFolder(folder, true);
+  WriteStation(folder, 60);
+  bool afterMove = true, later = false;
+  ScriptWait(40);
+  ScriptMouseMove(9, 8);   // start-up put the pointer at 8,8
+  ScriptWait(40);          // 80 s since start, 40 since the move
+  ScriptDo([&] { afterMove = Blanked(); });
+  ScriptWait(22.5);   // the move counts from the tick after it, at 41 s
+  ScriptDo([&] { later = Blanked(); });
+  ScriptKey('x');
+  EXPECT_EQ(ScriptEnded, RunQuinmox({"-NOEDIT"}));
+  EXPECT_FALSE(afterMove);
+  EXPECT_TRUE(later);
+}
+
+}  // namespace

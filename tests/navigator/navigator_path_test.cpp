@@ -1,0 +1,214 @@
+// Opening submenus and launching items: passwords in run mode, the launch
+// batch file, the path replay at the next start and after a redraw.
+#include <gtest/gtest.h>
+#include <string>
+#include "support/desktop_support.h"
+#include "support/navigator_support.h"
+#include "tui/keyboard.h"
+
+namespace {
+
+// Root: Zero (item), Bee (submenu 1) holding Ay (submenu 0) holding One, Two
+// and Three (an item with a command). The windows do not overlap.
+Menu* PathTree(const char* beePassword = "", const char* ayPassword = "") {
+  Menu* ay = Placed(ItemMenu("Ay", {"One", "Two"}, ayPassword), 50, 10);
+  ay->AddCommand(NewItem("Three", {"ECHO three"}, "The third"));
+  Menu* bee = Placed(WithEntries(NewMenu("Bee", "", "", beePassword), {ay}), 25, 7);
+  return WithEntries(ItemMenu("", {"Zero"}), {bee});
+}
+
+Menu* Bee() { return SubmenuAt(RootMenu, 1); }
+Menu* Ay() { return SubmenuAt(Bee(), 0); }
+
+bool StartsWith(const std::string& text, const std::string& prefix) {
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+bool PasswordPanelShown() { return ScreenText(12, 17, 27) == "Password = "; }
+
+class NavigatorPathTest : public ::testing::Test {
+ protected:
+  Station station;
+};
+
+TEST_F(NavigatorPathTest, LaunchWritesThePathAndTheNextStartReplaysIt) {
+  station.Load(PathTree());
+  for (int key : {KeyDown, KeyEnter, KeyEnter, KeyDown, KeyDown, KeyEnter}) ScriptKey(key);
+  ASSERT_EQ(station.Run(), 0);
+  EXPECT_TRUE(StartsWith(station.Folder.Read("LOCAL.BAT"),
+                         CrLf({"REM BA", "REM 2", "REM 2", "ECHO three", "C:"})));
+
+  station.Boot();
+  ScriptDo([&] {
+    EXPECT_FALSE(station.Folder.Exists("LOCAL.BAT"));
+    EXPECT_STREQ(MenuPath, "BA");
+    EXPECT_EQ(PathDepth, 2);
+    EXPECT_EQ(RootMenu->Current, 1);
+    EXPECT_EQ(Bee()->Current, 0);
+    EXPECT_EQ(BarOn(Ay(), TestBar), 2);
+    EXPECT_EQ(MessageLine(), "The third");
+    EXPECT_TRUE(ActiveFrame(Ay()));
+    EXPECT_EQ(ScreenChar(Bee()->Column, Bee()->Row), 0xDA);   // inactive: single frame
+    EXPECT_EQ(ScreenChar(RootMenu->Column, RootMenu->Row), 0xDA);
+  });
+  // Escape back to the root empties the path; a launch there writes it empty.
+  for (int key : {KeyEsc, KeyEsc, KeyUp, KeyEnter}) ScriptKey(key);
+  ASSERT_EQ(station.Run(), 0);
+  EXPECT_TRUE(StartsWith(station.Folder.Read("LOCAL.BAT"), CrLf({"REM ", "REM 0", "REM 0", "C:"})));
+}
+
+TEST_F(NavigatorPathTest, ReplayAsksThePasswordsOnThePathAgain) {
+  station.Load(PathTree("bee"));
+  station.Folder.Write("LOCAL.BAT", CrLf({"REM BA", "REM 2", "REM 2"}));
+  ScriptDo([] { EXPECT_TRUE(PasswordPanelShown()); });
+  ScriptText("BEE");
+  ScriptKey(KeyEnter);
+  EXPECT_EQ(station.Run(), ScriptEnded);
+  EXPECT_TRUE(ActiveFrame(Ay()));
+  EXPECT_EQ(BarOn(Ay(), TestBar), 2);
+  EXPECT_STREQ(MenuPath, "BA");
+}
+
+// A refused password ends the replay where it stands: the path names only
+// the menus open, and walking on records the path afresh.
+TEST_F(NavigatorPathTest, RefusedPasswordEndsTheReplayAtTheMenuThatStaysActive) {
+  for (bool escape : {false, true}) {
+    SCOPED_TRACE(escape);
+    station.Load(PathTree("bee"));
+    station.Folder.Write("LOCAL.BAT", CrLf({"REM BA", "REM 2", "REM 2"}));
+    if (escape) {
+      ScriptKey(KeyEsc);
+    } else {
+      ScriptText("nope");
+      ScriptKey(KeyEnter);
+    }
+    ScriptDo([] {
+      EXPECT_TRUE(ActiveFrame(RootMenu));
+      EXPECT_EQ(BarOn(RootMenu, TestBar), 1);
+      EXPECT_EQ(Bee()->SavedBackground, nullptr);
+      EXPECT_EQ(PathDepth, 0);
+      EXPECT_EQ(PathPos, 0);
+      EXPECT_EQ(MenuPath[0], 0);
+      EXPECT_EQ(ReplayState, 0);
+    });
+    ScriptKey(KeyEnter);
+    ScriptText("bee");
+    ScriptKey(KeyEnter);
+    ScriptDo([] {
+      EXPECT_TRUE(ActiveFrame(Bee()));
+      EXPECT_EQ(BarOn(Bee(), TestBar), 0);
+      EXPECT_STREQ(MenuPath, "B");
+      EXPECT_EQ(PathDepth, 1);
+    });
+    ScriptKey(KeyEsc);
+    EXPECT_EQ(station.Run(), ScriptEnded);
+    EXPECT_EQ(MenuPath[0], 0);
+    EXPECT_EQ(PathDepth, 0);
+  }
+}
+
+TEST_F(NavigatorPathTest, RefusalOnTheSecondLevelKeepsTheFirst) {
+  station.Load(PathTree("", "ay"));
+  station.Folder.Write("LOCAL.BAT", CrLf({"REM BA", "REM 2", "REM 1"}));
+  ScriptKey(KeyEsc);
+  EXPECT_EQ(station.Run(), ScriptEnded);
+  EXPECT_TRUE(ActiveFrame(Bee()));
+  EXPECT_EQ(BarOn(Bee(), TestBar), 0);
+  EXPECT_STREQ(MenuPath, "B");
+  EXPECT_EQ(PathDepth, 1);
+  EXPECT_EQ(PathPos, 1);
+  EXPECT_EQ(MenuPath[1], 0);
+}
+
+TEST_F(NavigatorPathTest, RunModeAsksEveryTimeAndOpensOnlyOnTheRightPassword) {
+  Menu* locked = Placed(ItemMenu("Locked", {"In"}, "key"), 30, 10);
+  station.Load(WithEntries(ItemMenu("", {}), {locked, NewItem("Safe", {"ECHO"}, "Safe item", "pw")}));
+  ScriptKey(KeyEnter);
+  ScriptText("key");
+  ScriptKey(KeyEnter);
+  ScriptDo([] { EXPECT_TRUE(ActiveFrame(SubmenuAt(RootMenu, 0))); });
+  ScriptKey(KeyEsc);
+  ScriptKey(KeyEnter);
+  ScriptDo([] { EXPECT_TRUE(PasswordPanelShown()); });   // asked again
+  ScriptKey(KeyEsc);
+  ScriptDo([] {
+    EXPECT_TRUE(ActiveFrame(RootMenu));
+    EXPECT_EQ(MessageLine(), "");
+  });
+  ScriptKey(KeyDown);
+  ScriptKey(KeyEnter);
+  ScriptText("px");
+  ScriptKey(KeyEnter);
+  ScriptDo([] {
+    EXPECT_TRUE(ActiveFrame(RootMenu));
+    EXPECT_EQ(MessageLine(), "Safe item");
+  });
+  ScriptKey(KeyEnter);
+  ScriptDo([] { EXPECT_TRUE(PasswordPanelShown()); });
+  ScriptText("PW");
+  ScriptKey(KeyEnter);
+  EXPECT_EQ(station.Run(), 0);
+  EXPECT_TRUE(StartsWith(station.Folder.Read("LOCAL.BAT"), CrLf({"REM ", "REM 0", "REM 1", "ECHO"})));
+}
+
+TEST_F(NavigatorPathTest, DeadItemWithAPasswordAsksAndThenDoesNothing) {
+  station.Load(WithEntries(ItemMenu("", {}), {NewItem("Dead", {"!dead"}, "", "pw")}));
+  ScriptKey(KeyEnter);
+  ScriptDo([] { EXPECT_TRUE(PasswordPanelShown()); });
+  ScriptText("pw");
+  ScriptKey(KeyEnter);
+  EXPECT_EQ(station.Run(), ScriptEnded);
+  EXPECT_TRUE(ActiveFrame(RootMenu));
+  EXPECT_EQ(BarOn(RootMenu, TestBar), 0);
+  EXPECT_FALSE(station.Folder.Exists("LOCAL.BAT"));
+}
+
+TEST_F(NavigatorPathTest, LaunchFailureStaysInTheMenuWithANotice) {
+  station.Load(WithEntries(ItemMenu("", {}), {NewItem("Go", {"ECHO"}, "Go info")}));
+  BlockWrites(station.Folder, "LOCAL.$$$");
+  ScriptKey(KeyEnter);
+  ScriptDo([] {
+    EXPECT_EQ(MessageLine(), "Unable to write the launch batch file LOCAL.BAT");
+    EXPECT_TRUE(ActiveFrame(RootMenu));
+    EXPECT_EQ(BarOn(RootMenu, TestBar), 0);
+  });
+  ScriptKey(KeyDown);
+  EXPECT_EQ(station.Run(), ScriptEnded);
+  EXPECT_EQ(MessageLine(), "Go info");
+  EXPECT_FALSE(station.Folder.Exists("LOCAL.BAT"));
+}
+
+TEST_F(NavigatorPathTest, CtrlBreakThreeLevelsDeepReopensTheSameThree) {
+  Menu* c = Placed(ItemMenu("C", {"c1", "c2"}), 40, 12);
+  Menu* b = Placed(WithEntries(NewMenu("B"), {c}), 30, 9);
+  Menu* a = Placed(WithEntries(NewMenu("A"), {b}), 20, 6);
+  station.Load(WithEntries(ItemMenu("", {}), {a}));
+  for (int key : {KeyEnter, KeyEnter, KeyEnter, KeyDown}) ScriptKey(key);
+  ScriptCtrlBreak();
+  EXPECT_EQ(station.Edit(), ScriptEnded);
+  Menu* openA = SubmenuAt(RootMenu, 0);
+  Menu* openB = SubmenuAt(openA, 0);
+  Menu* openC = SubmenuAt(openB, 0);
+  EXPECT_STREQ(MenuPath, "AAA");
+  EXPECT_EQ(PathDepth, 3);
+  EXPECT_TRUE(ActiveFrame(openC));
+  EXPECT_EQ(BarOn(openC, TestBar), 0);   // SavedIndex, 0 in edit mode
+  for (const Menu* m : {RootMenu, openA, openB}) EXPECT_EQ(ScreenChar(m->Column, m->Row), 0xDA);
+}
+
+TEST_F(NavigatorPathTest, ReopeningASubmenuHighlightsWhereItWasLeft) {
+  Menu* sub = Placed(ItemMenu("Sub", {"a", "b", "c"}), 30, 10);
+  station.Load(WithEntries(ItemMenu("", {}), {sub}));
+  for (int key : {KeyEnter, KeyDown, KeyDown, KeyEsc}) ScriptKey(key);
+  ScriptDo([] {
+    EXPECT_TRUE(ActiveFrame(RootMenu));
+    EXPECT_EQ(BarOn(RootMenu, TestBar), 0);
+    EXPECT_EQ(MenuPath[0], 0);
+  });
+  ScriptKey(KeyEnter);
+  EXPECT_EQ(station.Edit(), ScriptEnded);
+  EXPECT_EQ(BarOn(SubmenuAt(RootMenu, 0), TestBar), 2);
+  EXPECT_STREQ(MenuPath, "A");
+}
+
+}  // namespace

@@ -1,0 +1,284 @@
+// The navigator's bar, highlight movement, letter search and editing keys,
+// run on the scripted PC through the whole program.
+#include "navigator/navigator.h"
+#include <gtest/gtest.h>
+#include <cstdio>
+#include <string>
+#include <vector>
+#include "menu/menu_file.h"
+#include "support/desktop_support.h"
+#include "support/navigator_support.h"
+#include "tui/keyboard.h"
+
+namespace {
+
+class NavigatorTest : public ::testing::Test {
+ protected:
+  Station station;
+};
+
+std::string Names(const Menu* menu) {
+  std::string out;
+  for (int i = 0; i < menu->Count; i++) out += std::string(menu->Entries[i]->Name) + ",";
+  return out;
+}
+
+TEST_F(NavigatorTest, BarColoursForHighlightRemovalDividerAndMark) {
+  station.Load(Placed(ItemMenu("", {"Alpha", "", "Gamma"}), 10, 6));
+  ScriptDo([] {
+    const Menu* m = RootMenu;
+    EXPECT_EQ(BarOn(m, TestBar), 0);
+    EXPECT_EQ(ScreenAttr(10, 9), TestLines);   // frame cells beside the bar keep theirs
+    EXPECT_EQ(ScreenAttr(10 + m->Width + 1, 9), TestLines);
+    EXPECT_EQ(MessageLine(), "About Alpha");
+  });
+  ScriptKey(KeyDown);   // edit mode: onto the divider
+  ScriptDo([] {
+    EXPECT_EQ(BarOn(RootMenu, TestBar), 1);
+    EXPECT_TRUE(RowIn(RootMenu, 0, TestText));
+    EXPECT_EQ(MessageLine(), "");
+  });
+  ScriptKey(KeyDown);
+  ScriptDo([] {
+    EXPECT_EQ(BarOn(RootMenu, TestBar), 2);
+    EXPECT_TRUE(RowIn(RootMenu, 1, TestLines));   // the divider takes back its line colour
+    EXPECT_EQ(ScreenChar(11, 10), 0xCD);
+  });
+  ScriptKey(KeyAltM);
+  EXPECT_EQ(station.Edit(), ScriptEnded);
+  EXPECT_EQ(BarOn(RootMenu, TestMarkedBar), 2);
+  EXPECT_EQ(BarOn(RootMenu, TestBar), -1);
+}
+
+TEST_F(NavigatorTest, UpAndDownWrapAndSkipDividersInRunModeOnly) {
+  struct Case { bool run; std::vector<int> keys; int current; } cases[] = {
+      {false, {KeyDown}, 1},
+      {true, {KeyDown}, 2},
+      {true, {KeyDown, KeyDown}, 0},
+      {true, {KeyUp}, 2},
+      {false, {KeyUp}, 4},
+      {false, {KeyDown, KeyDown, KeyDown, KeyDown, KeyDown}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.run << " " << c.keys.size() << " " << c.keys[0]);
+    station.Load(ItemMenu("", {"A", "", "B", "", ""}));
+    for (int key : c.keys) ScriptKey(key);
+    EXPECT_EQ(c.run ? station.Run() : station.Edit(), ScriptEnded);
+    EXPECT_EQ(RootMenu->Current, c.current);
+    EXPECT_EQ(BarOn(RootMenu, TestBar), c.current);
+  }
+}
+
+TEST_F(NavigatorTest, InRunModeAMenuOfOneEntryAndDividersKeepsTheBar) {
+  station.Load(ItemMenu("", {"", "Only", ""}));
+  station.Folder.Write("LOCAL.BAT", CrLf({"REM ", "REM 0", "REM 1"}));
+  ScriptKey(KeyDown);
+  ScriptKey(KeyUp);
+  ScriptKey(KeyUp);
+  EXPECT_EQ(station.Run(), ScriptEnded);
+  EXPECT_EQ(RootMenu->Current, 1);
+  EXPECT_EQ(BarOn(RootMenu, TestBar), 1);
+}
+
+TEST_F(NavigatorTest, FirstLetterSearch) {
+  struct Case { bool run; const char* keys; int current; } cases[] = {
+      {false, "b", 1}, {false, "bb", 0}, {false, "B", 1}, {false, "c", 2},
+      {false, "cb", 0}, {false, "x", 0}, {false, "-", 0}, {true, "bbb", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    station.Load(ItemMenu("", {"Backup", "Basic", "Copy"}));
+    ScriptText(c.keys);
+    EXPECT_EQ(c.run ? station.Run() : station.Edit(), ScriptEnded);
+    EXPECT_EQ(RootMenu->Current, c.current);
+    EXPECT_EQ(BarOn(RootMenu, TestBar), c.current);
+  }
+}
+
+TEST_F(NavigatorTest, EnterOnADividerDoesNothingInEitherMode) {
+  Menu* sub = ItemMenu("Sub", {"x"});
+  station.Load(WithEntries(ItemMenu("", {"Go", ""}), {sub}));
+  ScriptKey(KeyDown);
+  ScriptKey(KeyEnter);
+  EXPECT_EQ(station.Edit(), ScriptEnded);
+  EXPECT_EQ(BarOn(RootMenu, TestBar), 1);
+  EXPECT_TRUE(ActiveFrame(RootMenu));
+
+  // Run mode, the highlight put on the divider by the station state.
+  station.Boot();
+  station.Folder.Write("LOCAL.BAT", CrLf({"REM ", "REM 0", "REM 1", "ECHO"}));
+  ScriptKey(KeyEnter);
+  EXPECT_EQ(station.Run(), ScriptEnded);
+  EXPECT_EQ(BarOn(RootMenu, TestBar), 1);
+  EXPECT_TRUE(ActiveFrame(RootMenu));
+  EXPECT_FALSE(station.Folder.Exists("LOCAL.BAT"));
+}
+
+TEST_F(NavigatorTest, EditModeEnterOpensSubmenusWithoutPasswordAndIgnoresItems) {
+  Menu* tools = Placed(ItemMenu("Tools", {"Hammer"}, "secret"), 30, 10);
+  station.Load(WithEntries(ItemMenu("", {}), {tools, NewItem("Run", {"DIR"})}));
+  ScriptKey(KeyEnter);
+  ScriptDo([] { EXPECT_TRUE(ActiveFrame(SubmenuAt(RootMenu, 0))); });
+  ScriptKey(KeyEsc);
+  ScriptKey(KeyDown);
+  ScriptKey(KeyEnter);
+  EXPECT_EQ(station.Edit(), ScriptEnded);
+  EXPECT_TRUE(ActiveFrame(RootMenu));
+  EXPECT_EQ(RootMenu->Current, 1);
+  EXPECT_FALSE(station.Folder.Exists("LOCAL.BAT"));
+}
+
+TEST_F(NavigatorTest, EscapeAtTheRootAndAltXByMode) {
+  station.Load(ItemMenu("", {"A"}));
+  ScriptKey(KeyEsc);
+  ScriptKey(KeyAltX);
+  EXPECT_EQ(station.Run(), ScriptEnded);
+  EXPECT_TRUE(ActiveFrame(RootMenu));
+
+  station.Boot();
+  ScriptKey(KeyEsc);
+  ScriptDo([] { EXPECT_TRUE(ActiveFrame(RootMenu)); });
+  ScriptKey(KeyAltX);
+  EXPECT_EQ(station.Edit(), 1);
+  EXPECT_NE(ScriptStdout().find("Normal program termination."), std::string::npos);
+}
+
+TEST_F(NavigatorTest, AltXEndsFromASubmenuGivingBackEveryWindow) {
+  Menu* sub = Placed(ItemMenu("Sub", {"x"}), 30, 10);
+  station.Load(WithEntries(ItemMenu("", {}), {sub}));
+  ScriptKey(KeyEnter);
+  ScriptKey(KeyAltX);
+  EXPECT_EQ(station.Edit(), 1);
+}
+
+// Keys that need no mark do nothing while one is set; Up and Down still move.
+TEST_F(NavigatorTest, MarkedEntryRefusesEditingKeysThenMovesOnSecondAltM) {
+  Menu* sub = Placed(ItemMenu("Sub", {"x"}), 30, 10);
+  station.Load(WithEntries(ItemMenu("", {}), {sub, NewItem("Cmd"), NewItem("Two")}));
+  for (int key : {KeyAltM, KeyEnter, KeyAltD, KeyDown, KeyDel, KeyAltC, KeyAltP, KeyF10}) ScriptKey(key);
+  ScriptDo([] {
+    EXPECT_EQ(Names(RootMenu), "Sub,Cmd,Two,");
+    EXPECT_EQ(SubmenuAt(RootMenu, 0)->SavedBackground, nullptr);   // never opened
+    EXPECT_EQ(Clipboard.Entry, nullptr);
+    EXPECT_EQ(BarOn(RootMenu, TestMarkedBar), 1);
+  });
+  ScriptKey(KeyAltM);
+  EXPECT_EQ(station.Edit(), ScriptEnded);
+  EXPECT_EQ(Names(RootMenu), "Cmd,Sub,Two,");
+  EXPECT_EQ(BarOn(RootMenu, TestBar), 1);
+  EXPECT_EQ(ScreenText(RootMenu->Row + 3, RootMenu->Column + 2, RootMenu->Column + 4), "Cmd");
+  EXPECT_FALSE(station.Folder.Exists("LOCAL.BAK"));   // F10 was refused
+}
+
+TEST_F(NavigatorTest, AltXStillEndsWhileAnEntryIsMarked) {
+  station.Load(ItemMenu("", {"A", "B"}));
+  for (int key : {KeyAltM, KeyF1, KeyF4, KeyAltB, KeyAltX}) ScriptKey(key);
+  EXPECT_EQ(station.Edit(), 1);
+}
+
+TEST_F(NavigatorTest, EscapeDropsTheMarkAndAltMTwiceInPlaceKeepsTheOrder) {
+  Menu* sub = Placed(ItemMenu("Sub", {"p", "q"}), 30, 10);
+  station.Load(WithEntries(ItemMenu("", {}), {sub}));
+  for (int key : {KeyEnter, KeyAltM, KeyEsc, KeyEnter}) ScriptKey(key);
+  ScriptDo([] { EXPECT_EQ(BarOn(SubmenuAt(RootMenu, 0), TestBar), 0); });
+  ScriptKey(KeyAltM);
+  ScriptKey(KeyAltM);
+  EXPECT_EQ(station.Edit(), ScriptEnded);
+  Menu* open = SubmenuAt(RootMenu, 0);
+  EXPECT_EQ(Names(open), "p,q,");
+  EXPECT_EQ(BarOn(open, TestBar), 0);
+}
+
+TEST_F(NavigatorTest, ClipPasteAndDeleteKeepTheHighlightInsideTheList) {
+  station.Load(ItemMenu("", {"A", "B", "C"}));
+  ScriptKey(KeyDown);
+  ScriptKey(KeyDown);
+  ScriptKey(KeyAltC);
+  ScriptDo([] {
+    EXPECT_EQ(Names(RootMenu), "A,B,");
+    EXPECT_EQ(RootMenu->Current, 1);
+    EXPECT_EQ(BarOn(RootMenu, TestBar), 1);
+    EXPECT_STREQ(Clipboard.Entry->Name, "C");
+  });
+  ScriptKey(KeyAltP);
+  ScriptDo([] {
+    EXPECT_EQ(Names(RootMenu), "A,B,C,");
+    EXPECT_EQ(RootMenu->Current, 1);
+    EXPECT_EQ(Clipboard.Entry, nullptr);
+  });
+  for (int key : {KeyDown, KeyDel, KeyDel, KeyDel}) ScriptKey(key);
+  EXPECT_EQ(station.Edit(), ScriptEnded);
+  EXPECT_EQ(RootMenu->Count, 0);
+  EXPECT_EQ(RootMenu->Current, 0);
+  EXPECT_EQ(MessageLine(), "");
+  EXPECT_EQ(RootMenu->Height, 0);
+}
+
+TEST_F(NavigatorTest, DeleteTakesOnlyItemsAndAltDOnlySubmenus) {
+  Menu* sub = ItemMenu("Sub", {"x"});
+  station.Load(WithEntries(ItemMenu("", {}), {sub, NewItem("Item")}));
+  for (int key : {KeyDel, KeyDown, KeyAltD}) ScriptKey(key);
+  ScriptDo([] { EXPECT_EQ(Names(RootMenu), "Sub,Item,"); });
+  for (int key : {KeyUp, KeyAltD}) ScriptKey(key);
+  ScriptDo([] { EXPECT_EQ(Names(RootMenu), "Item,"); });
+  ScriptKey(KeyDel);
+  EXPECT_EQ(station.Edit(), ScriptEnded);
+  EXPECT_EQ(RootMenu->Count, 0);
+}
+
+TEST_F(NavigatorTest, EmptySubmenuShowsNoBarTakesAPasteAndClosesWithEscape) {
+  Menu* empty = Placed(ItemMenu("Empty", {}), 30, 10);
+  station.Load(WithEntries(ItemMenu("", {}), {empty, NewItem("X", {}, "Info of X")}));
+  for (int key : {KeyDown, KeyAltC, KeyEnter}) ScriptKey(key);
+  ScriptDo([] {
+    Menu* open = SubmenuAt(RootMenu, 0);
+    EXPECT_TRUE(ActiveFrame(open));
+    EXPECT_EQ(open->Height, 0);
+    EXPECT_EQ(BarOn(open, TestBar), -1);
+    EXPECT_EQ(ScreenAttr(open->Column + 1, open->Row + 3), TestLines);   // bottom edge
+    EXPECT_EQ(MessageLine(), "");
+  });
+  ScriptKey(KeyAltP);
+  ScriptDo([] {
+    Menu* open = SubmenuAt(RootMenu, 0);
+    EXPECT_EQ(Names(open), "X,");
+    EXPECT_EQ(BarOn(open, TestBar), 0);
+    EXPECT_EQ(MessageLine(), "Info of X");
+  });
+  ScriptKey(KeyEsc);
+  EXPECT_EQ(station.Edit(), ScriptEnded);
+  EXPECT_TRUE(ActiveFrame(RootMenu));
+  EXPECT_EQ(Names(RootMenu), "Empty,");
+}
+
+// A place off the desktop read from the file is brought onto it when drawn,
+// and that place is the one saved.
+TEST_F(NavigatorTest, F10SavesTheEditedTreeWithTheWindowPlaceKeptOnTheDesktop) {
+  station.Load(Placed(ItemMenu("", {"A", "B"}), -3, 1));
+  for (int key : {KeyAltM, KeyDown, KeyAltM, KeyF10}) ScriptKey(key);
+  EXPECT_EQ(station.Edit(), ScriptEnded);
+  EXPECT_TRUE(station.Folder.Exists("LOCAL.BAK"));
+  FILE* file = fopen((station.Folder.Path() + "/LOCAL.MNU").c_str(), "rb");
+  ASSERT_NE(file, nullptr);
+  ReadSettings(file);
+  Menu* saved = ReadMenu(file);
+  fclose(file);
+  ASSERT_NE(saved, nullptr);
+  EXPECT_EQ(Names(saved), "B,A,");
+  EXPECT_EQ(saved->Column, 1);
+  EXPECT_EQ(saved->Row, 4);
+  delete saved;
+}
+
+TEST_F(NavigatorTest, F10FailureShowsANoticeOnceOnTheMessageLine) {
+  station.Load(ItemMenu("", {"A", "B"}));
+  BlockWrites(station.Folder, "LOCAL.$$$");
+  ScriptKey(KeyF10);
+  ScriptDo([] { EXPECT_EQ(MessageLine(), "Unable to save menu file LOCAL.MNU"); });
+  ScriptKey(KeyDown);
+  EXPECT_EQ(station.Edit(), ScriptEnded);
+  EXPECT_EQ(MessageLine(), "About B");
+  EXPECT_FALSE(station.Folder.Exists("LOCAL.BAK"));
+}
+
+}  // namespace

@@ -1,0 +1,285 @@
+// Terminal decoder: the key sequences of xterm, rxvt, tmux/screen and the
+// Linux console, whole and byte by byte; Esc timing; Alt; mouse; UTF-8;
+// reports; unknown sequences.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/term_decoder.h"
+
+namespace {
+
+int Code(const TermEvent& e) { return e.Char ? e.Char : 1000 + e.Scan; }
+
+// Key codes of every key event, and "B" for breaks, as one string.
+std::string Codes(const std::vector<TermEvent>& events) {
+  std::string out;
+  for (const TermEvent& e : events) {
+    if (!out.empty()) out += ",";
+    if (e.Kind == TermEventKind::Key) out += std::to_string(Code(e));
+    else if (e.Kind == TermEventKind::Break) out += "B";
+    else out += "?";
+  }
+  return out;
+}
+
+std::string DecodeWhole(TermFamily family, const std::string& bytes) {
+  TermDecoder decoder(family);
+  std::vector<TermEvent> events;
+  decoder.Feed(bytes, 0, &events);
+  decoder.Expire(1, &events);
+  return Codes(events);
+}
+
+std::string DecodeBytes(TermFamily family, const std::string& bytes) {
+  TermDecoder decoder(family);
+  std::vector<TermEvent> events;
+  for (char c : bytes) decoder.Feed(std::string(1, c), 0, &events);
+  decoder.Expire(1, &events);
+  return Codes(events);
+}
+
+struct KeyCase { const char* Bytes; int Code; };
+
+// Sent alike by all four families.
+const KeyCase kCommon[] = {
+    {"\x1b[A", 1072}, {"\x1b[B", 1080}, {"\x1b[C", 1077}, {"\x1b[D", 1075},
+    {"\x1b[5~", 1073}, {"\x1b[6~", 1081}, {"\x1b[2~", 1082}, {"\x1b[3~", 1083},
+    {"\x1b[17~", 1064}, {"\x1b[18~", 1065}, {"\x1b[19~", 1066}, {"\x1b[20~", 1067},
+    {"\x1b[21~", 1068},
+    {"\x1b" "e", 1018}, {"\x1b" "i", 1023}, {"\x1b" "p", 1025}, {"\x1b" "d", 1032},
+    {"\x1b" "x", 1045}, {"\x1b" "c", 1046}, {"\x1b" "b", 1048}, {"\x1b" "m", 1050},
+    {"\x1b" "X", 1045},                                   // Alt+Shift+x
+    {"\x7f", 8}, {"\x08", 8}, {"\t", 9}, {"\r", 13}, {"\n", 13}, {" ", 32},
+    {"a", 97}, {"Z", 90}, {"\x01", 1}, {"\x00", 1003},    // Ctrl+A; NUL is Ctrl+2
+    {"\x1b[Z", 1015},                                     // Shift+Tab
+};
+
+struct FamilyCase { TermFamily Family; KeyCase Key; };
+const FamilyCase kFamilies[] = {
+    // xterm: SS3 F1-F4, CSI H/F Home/End, modifier parameter.
+    {TermFamily::Xterm, {"\x1bOP", 1059}}, {TermFamily::Xterm, {"\x1bOQ", 1060}},
+    {TermFamily::Xterm, {"\x1bOR", 1061}}, {TermFamily::Xterm, {"\x1bOS", 1062}},
+    {TermFamily::Xterm, {"\x1b[15~", 1063}},
+    {TermFamily::Xterm, {"\x1b[15;2~", 1088}}, {TermFamily::Xterm, {"\x1b[17;2~", 1089}},
+    {TermFamily::Xterm, {"\x1b[18;2~", 1090}}, {TermFamily::Xterm, {"\x1b[19;2~", 1091}},
+    {TermFamily::Xterm, {"\x1b[15;3~", 1108}}, {TermFamily::Xterm, {"\x1b[17;3~", 1109}},
+    {TermFamily::Xterm, {"\x1b[18;3~", 1110}}, {TermFamily::Xterm, {"\x1b[19;3~", 1111}},
+    {TermFamily::Xterm, {"\x1b[H", 1071}}, {TermFamily::Xterm, {"\x1b[F", 1079}},
+    {TermFamily::Xterm, {"\x1bOH", 1071}}, {TermFamily::Xterm, {"\x1bOF", 1079}},
+    {TermFamily::Xterm, {"\x1bOA", 1072}},                // application cursor mode
+    {TermFamily::Xterm, {"\x1b[3;5~", 1147}},             // Ctrl+Del
+    {TermFamily::Xterm, {"\x1b[1;5A", 1141}},             // Ctrl+Up
+    {TermFamily::Xterm, {"\x1b[1;2P", 1084}},             // Shift+F1
+    {TermFamily::Xterm, {"\x1b[1;3D", 1155}},             // Alt+Left
+    {TermFamily::Xterm, {"\x1bO2P", 1084}},               // old xterm: modifier in SS3
+    {TermFamily::Xterm, {"\x1b[1;2R", 1086}},             // Shift+F3, not a position report
+    // rxvt: [11~-[14~, [7~/[8~, $ ^ suffixes, Shift+F keys as F11+, ESC-prefixed Alt.
+    {TermFamily::Rxvt, {"\x1b[11~", 1059}}, {TermFamily::Rxvt, {"\x1b[12~", 1060}},
+    {TermFamily::Rxvt, {"\x1b[13~", 1061}}, {TermFamily::Rxvt, {"\x1b[14~", 1062}},
+    {TermFamily::Rxvt, {"\x1b[15~", 1063}},
+    {TermFamily::Rxvt, {"\x1b[28~", 1088}}, {TermFamily::Rxvt, {"\x1b[29~", 1089}},
+    {TermFamily::Rxvt, {"\x1b[31~", 1090}}, {TermFamily::Rxvt, {"\x1b[32~", 1091}},
+    {TermFamily::Rxvt, {"\x1b\x1b[15~", 1108}}, {TermFamily::Rxvt, {"\x1b\x1b[17~", 1109}},
+    {TermFamily::Rxvt, {"\x1b\x1b[18~", 1110}}, {TermFamily::Rxvt, {"\x1b\x1b[19~", 1111}},
+    {TermFamily::Rxvt, {"\x1b[7~", 1071}}, {TermFamily::Rxvt, {"\x1b[8~", 1079}},
+    {TermFamily::Rxvt, {"\x1b[3^", 1147}},                // Ctrl+Del
+    {TermFamily::Rxvt, {"\x1b[3$", 1083}},                // Shift+Del: plain Del on the PC
+    {TermFamily::Rxvt, {"\x1b[7^", 1119}},                // Ctrl+Home
+    {TermFamily::Rxvt, {"\x1b" "Od", 1115}},              // Ctrl+Left
+    {TermFamily::Rxvt, {"\x1b[a", 1072}},                 // Shift+Up
+    {TermFamily::Rxvt, {"\x1b[17^", 1099}},               // Ctrl+F6
+    // tmux and screen: SS3 F1-F4, [1~/[4~ Home/End, xterm's modifiers.
+    {TermFamily::Screen, {"\x1bOP", 1059}}, {TermFamily::Screen, {"\x1bOQ", 1060}},
+    {TermFamily::Screen, {"\x1bOR", 1061}}, {TermFamily::Screen, {"\x1bOS", 1062}},
+    {TermFamily::Screen, {"\x1b[15~", 1063}},
+    {TermFamily::Screen, {"\x1b[15;2~", 1088}}, {TermFamily::Screen, {"\x1b[17;2~", 1089}},
+    {TermFamily::Screen, {"\x1b[18;2~", 1090}}, {TermFamily::Screen, {"\x1b[19;2~", 1091}},
+    {TermFamily::Screen, {"\x1b[15;3~", 1108}}, {TermFamily::Screen, {"\x1b[17;3~", 1109}},
+    {TermFamily::Screen, {"\x1b[18;3~", 1110}}, {TermFamily::Screen, {"\x1b[19;3~", 1111}},
+    {TermFamily::Screen, {"\x1b[1~", 1071}}, {TermFamily::Screen, {"\x1b[4~", 1079}},
+    {TermFamily::Screen, {"\x1b[3;5~", 1147}}, {TermFamily::Screen, {"\x1b[1;5H", 1119}},
+    // Linux console: CSI [ A-E for F1-F5, Shift+F as F11+, Esc before F5-F8.
+    {TermFamily::Linux, {"\x1b[[A", 1059}}, {TermFamily::Linux, {"\x1b[[B", 1060}},
+    {TermFamily::Linux, {"\x1b[[C", 1061}}, {TermFamily::Linux, {"\x1b[[D", 1062}},
+    {TermFamily::Linux, {"\x1b[[E", 1063}},
+    {TermFamily::Linux, {"\x1b[28~", 1088}}, {TermFamily::Linux, {"\x1b[29~", 1089}},
+    {TermFamily::Linux, {"\x1b[31~", 1090}}, {TermFamily::Linux, {"\x1b[32~", 1091}},
+    {TermFamily::Linux, {"\x1b\x1b[[E", 1108}}, {TermFamily::Linux, {"\x1b\x1b[17~", 1109}},
+    {TermFamily::Linux, {"\x1b\x1b[18~", 1110}}, {TermFamily::Linux, {"\x1b\x1b[19~", 1111}},
+    {TermFamily::Linux, {"\x1b[1~", 1071}}, {TermFamily::Linux, {"\x1b[4~", 1079}},
+    {TermFamily::Linux, {"\x1b[G", 1076}},                // keypad 5
+};
+
+TEST(TermDecoderKeys, EveryFamilyWholeAndByteByByte) {
+  const TermFamily all[] = {TermFamily::Xterm, TermFamily::Rxvt, TermFamily::Screen,
+                            TermFamily::Linux};
+  auto check = [](TermFamily family, const KeyCase& key) {
+    std::string bytes(key.Bytes, key.Bytes[0] ? std::strlen(key.Bytes) : 1);
+    std::string want = std::to_string(key.Code);
+    EXPECT_EQ(DecodeWhole(family, bytes), want) << int(family) << " " << bytes.substr(1);
+    EXPECT_EQ(DecodeBytes(family, bytes), want) << int(family) << " " << bytes.substr(1);
+  };
+  for (TermFamily family : all)
+    for (const KeyCase& key : kCommon) check(family, key);
+  for (const FamilyCase& c : kFamilies) check(c.Family, c.Key);
+}
+
+TEST(TermDecoderKeys, SeveralKeysInOneRead) {
+  EXPECT_EQ(DecodeWhole(TermFamily::Xterm, "\x1bOPab\x1b[15;2~\x1bx\r"), "1059,97,98,1088,1045,13");
+  EXPECT_EQ(DecodeWhole(TermFamily::Linux, "\x1b[[A\x1b[[Bq"), "1059,1060,113");
+}
+
+TEST(TermDecoderKeys, TablesCoverEveryFamilyRowWithAKey) {
+  size_t count = 0;
+  const TermSequence* rows = TermSequences(&count);
+  ASSERT_GT(count, 0u);
+  for (size_t i = 0; i < count; ++i) {
+    EXPECT_TRUE(TermKeyToPc(rows[i].Key, rows[i].Modifiers).Valid) << rows[i].Body;
+    EXPECT_NE(rows[i].Families, 0) << rows[i].Body;
+  }
+}
+
+TEST(TermDecoderEsc, LoneEscAfterTimeout) {
+  TermDecoder decoder(TermFamily::Xterm, 0.03);
+  std::vector<TermEvent> events;
+  decoder.Feed("\x1b", 10.0, &events);
+  EXPECT_TRUE(events.empty());
+  EXPECT_NEAR(decoder.TimeLeft(10.0), 0.03, 1e-9);
+  decoder.Expire(10.01, &events);
+  EXPECT_TRUE(events.empty());
+  decoder.Expire(10.04, &events);
+  EXPECT_EQ(Codes(events), "27");
+  EXPECT_LT(decoder.TimeLeft(10.04), 0);
+
+  // A key after the timeout is a key of its own, not Alt.
+  events.clear();
+  decoder.Feed("\x1b", 11.0, &events);
+  decoder.Feed("x", 11.2, &events);
+  EXPECT_EQ(Codes(events), "27,120");
+}
+
+TEST(TermDecoderEsc, EscResolvedAtOnceWhenNothingCanFollow) {
+  struct Case { const char* Bytes; size_t Length; const char* Codes; };
+  const Case cases[] = {
+      {"\x1b\x01", 2, "27,1"},                 // a control byte cannot continue
+      {"\x1b\x03", 2, "27,B"},
+      {"\x1b\x7f", 2, "1014"},                 // Alt+Backspace
+      {"\x1b\r", 2, "1028"},                   // Alt+Enter
+      {"\x1b\xc3\xa9", 3, "130"},              // Alt+é: the character alone
+  };
+  for (const Case& c : cases) {
+    TermDecoder decoder;
+    std::vector<TermEvent> events;
+    decoder.Feed(std::string(c.Bytes, c.Length), 0, &events);
+    EXPECT_EQ(Codes(events), c.Codes) << c.Bytes + 1;   // no Expire needed
+  }
+  EXPECT_EQ(DecodeWhole(TermFamily::Xterm, "\x1b\x1b"), "27,27");
+  EXPECT_EQ(DecodeWhole(TermFamily::Xterm, "\x1b["), "1026");   // Alt+[
+  EXPECT_EQ(DecodeWhole(TermFamily::Xterm, "\x1bO"), "1024");   // Alt+O
+  EXPECT_EQ(DecodeWhole(TermFamily::Xterm, "\x1b\x1bx"), "27,1045");
+}
+
+TEST(TermDecoderText, Utf8ToCodePage437) {
+  EXPECT_EQ(DecodeWhole(TermFamily::Xterm, "\xc3\xa9\xc3\xbc\xe2\x96\x91\xc3\x87"), "130,129,176,128");
+  EXPECT_EQ(DecodeBytes(TermFamily::Xterm, "\xc3\xa9"), "130");
+  EXPECT_EQ(DecodeWhole(TermFamily::Xterm, "\xe2\x82\xac" "a"), "97");   // euro dropped
+  EXPECT_EQ(DecodeWhole(TermFamily::Xterm, "\xe2\x98\xba" "b"), "98");   // ☺ is not typed as Ctrl+A
+  EXPECT_EQ(DecodeWhole(TermFamily::Xterm, "\xff\x80" "c"), "99");       // invalid bytes
+  EXPECT_EQ(DecodeWhole(TermFamily::Xterm, "\xc3" "d"), "100");          // cut sequence
+}
+
+TEST(TermDecoderText, CtrlCIsABreak) {
+  TermDecoder decoder;
+  std::vector<TermEvent> events;
+  decoder.Feed("a\x03" "b", 0, &events);
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_EQ(events[1].Kind, TermEventKind::Break);
+}
+
+TEST(TermDecoderUnknown, SwallowedWhole) {
+  struct Case { const char* Bytes; const char* Codes; };
+  const Case cases[] = {
+      {"\x1b[99~x", "120"},
+      {"\x1b[?1;2cy", "121"},                   // device attributes answer
+      {"\x1b[1;2;3;4;5Qz", "122"},
+      {"\x1b[>0;95;0c" "a", "97"},
+      {"\x1bOzb", "98"},
+      {"\x1b[2$y" "c", "1082,121,99"},          // rxvt Shift+Ins, then y and c
+      {"\x1b[15;2\x03" "d", "B,100"},           // broken by a control byte
+      {"\x1b[<64;3;4M" "e", "101"},             // mouse wheel
+  };
+  for (const Case& c : cases) EXPECT_EQ(DecodeWhole(TermFamily::Xterm, c.Bytes), c.Codes) << c.Bytes + 1;
+  std::string longest = "\x1b[" + std::string(300, '1') + "~f";
+  EXPECT_EQ(DecodeWhole(TermFamily::Xterm, longest), "102");
+  EXPECT_EQ(DecodeBytes(TermFamily::Xterm, longest), "102");
+}
+
+TEST(TermDecoderReports, StatusSizeAndPosition) {
+  TermDecoder decoder;
+  std::vector<TermEvent> events;
+  decoder.Feed("\x1b[0n\x1b[8;25;80t\x1b[12;40R", 0, &events);
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_EQ(events[0].Kind, TermEventKind::StatusOk);
+  EXPECT_EQ(events[1].Kind, TermEventKind::Size);
+  EXPECT_EQ(events[1].Columns, 80);
+  EXPECT_EQ(events[1].Rows, 25);
+  EXPECT_EQ(events[2].Kind, TermEventKind::CursorReport);
+  EXPECT_EQ(events[2].Rows, 12);
+  EXPECT_EQ(events[2].Columns, 40);
+}
+
+struct MouseCase { std::string Bytes; int X, Y, Buttons; };
+
+std::string X10(int code, int column, int row) {
+  return std::string("\x1b[M") + char(32 + code) + char(32 + column) + char(32 + row);
+}
+
+TEST(TermDecoderMouse, SgrAndX10ToDriverUnits) {
+  const std::vector<MouseCase> sequence = {
+      {"\x1b[<0;10;5M", 72, 32, 1},             // left press at column 10, row 5
+      {"\x1b[<32;12;6M", 88, 40, 1},            // drag
+      {"\x1b[<2;1;1M", 0, 0, 3},                // right press as well
+      {"\x1b[<0;12;6m", 88, 40, 2},             // left release
+      {"\x1b[<2;80;25m", 632, 192, 0},
+      {"\x1b[<1;3;3M", 16, 16, 4},              // middle
+      {"\x1b[<1;3;3m", 16, 16, 0},
+      {X10(0, 10, 5), 72, 32, 1},
+      {X10(32, 11, 5), 80, 32, 1},              // X10 motion
+      {X10(3, 11, 5), 80, 32, 0},               // X10 release: all buttons
+      {"\x1b[<0;5;5M", 32, 32, 1},
+      {"\x1b[<0;90;30m", 632, 192, 0},          // release outside: on the edge
+  };
+  for (bool byByte : {false, true}) {
+    TermDecoder decoder;
+    for (const MouseCase& c : sequence) {
+      std::vector<TermEvent> events;
+      if (byByte) for (char b : c.Bytes) decoder.Feed(std::string(1, b), 0, &events);
+      else decoder.Feed(c.Bytes, 0, &events);
+      ASSERT_EQ(events.size(), 1u) << c.Bytes.substr(1);
+      EXPECT_EQ(events[0].Kind, TermEventKind::Mouse);
+      EXPECT_EQ(events[0].X, c.X) << c.Bytes.substr(1);
+      EXPECT_EQ(events[0].Y, c.Y) << c.Bytes.substr(1);
+      EXPECT_EQ(events[0].Buttons, c.Buttons) << c.Bytes.substr(1);
+    }
+  }
+}
+
+TEST(TermDecoderMouse, OutsideTheScreenDropped) {
+  TermDecoder decoder;
+  std::vector<TermEvent> events;
+  decoder.Feed("\x1b[<0;81;1M\x1b[<32;5;26M\x1b[<64;5;5M", 0, &events);
+  EXPECT_TRUE(events.empty());
+  EXPECT_EQ(decoder.Buttons(), 0);
+}
+
+TEST(TermDecoderFamily, FromTerm) {
+  EXPECT_EQ(TermFamilyOf("xterm-256color"), TermFamily::Xterm);
+  EXPECT_EQ(TermFamilyOf("rxvt-unicode-256color"), TermFamily::Rxvt);
+  EXPECT_EQ(TermFamilyOf("tmux-256color"), TermFamily::Screen);
+  EXPECT_EQ(TermFamilyOf("screen.xterm-256color"), TermFamily::Screen);
+  EXPECT_EQ(TermFamilyOf("linux"), TermFamily::Linux);
+  EXPECT_EQ(TermFamilyOf("vt220"), TermFamily::Xterm);
+}
+
+}  // namespace

@@ -1,0 +1,346 @@
+// Terminal writer: SGR for attributes, frame diffs judged by what a VT
+// interpreter shows, cursor handling, 8 colours, pointer, larger terminals.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "platform/cp437.h"
+#include "platform/term_writer.h"
+#include "support/vt_screen.h"
+
+namespace {
+
+struct Screen {
+  uint8_t Cells[80 * 25 * 2];
+  TermView View;
+  Screen(uint8_t ch = ' ', uint8_t attr = 0x07) {
+    for (int i = 0; i < 80 * 25; ++i) {
+      Cells[i * 2] = ch;
+      Cells[i * 2 + 1] = attr;
+    }
+    View.Cells = Cells;
+    View.Blink = false;
+    View.CursorStart = 0x20;   // hidden unless a test shows it
+    View.CursorEnd = 0;
+  }
+  void Put(int column, int row, uint8_t ch, uint8_t attr) {
+    Cells[(row * 80 + column) * 2] = ch;
+    Cells[(row * 80 + column) * 2 + 1] = attr;
+  }
+  void Text(int column, int row, const char* text, uint8_t attr) {
+    for (int i = 0; text[i]; ++i) Put(column + i, row, static_cast<uint8_t>(text[i]), attr);
+  }
+};
+
+// Every cell of the VT matches the screen as the writer promises to show it.
+void ExpectShows(const VtScreen& vt, const Screen& s, const TermOptions& options) {
+  int pointer = s.View.PointerShown ? (s.View.PointerY / 8) * 80 + s.View.PointerX / 8 : -1;
+  for (int row = 0; row < 25; ++row) {
+    for (int column = 0; column < 80; ++column) {
+      int i = row * 80 + column;
+      TermStyle style = TermCellStyle(s.Cells[i * 2 + 1], s.View.Blink, i == pointer,
+                                      options.EightColours);
+      const VtCell& cell = vt.At(column, row);
+      uint8_t code = s.Cells[i * 2];
+      ASSERT_EQ(cell.Glyph, Cp437ToUnicode(code)) << "cell " << column << "," << row;
+      ASSERT_EQ(cell.Fg, style.Fg) << "cell " << column << "," << row;
+      ASSERT_EQ(cell.Bg, style.Bg) << "cell " << column << "," << row;
+      ASSERT_EQ(cell.Blink, style.Blink) << "cell " << column << "," << row;
+      ASSERT_EQ(cell.Bold, style.Bold) << "cell " << column << "," << row;
+    }
+  }
+  ASSERT_TRUE(vt.Unknown().empty()) << vt.Unknown().front();
+}
+
+TEST(TermWriterSgr, AttributesAsAnsiColours) {
+  struct Case { uint8_t Attr; bool Blink, Inverted, Eight; const char* Sgr; };
+  const Case cases[] = {
+      {0x07, false, false, false, "\x1b[0;37;40m"},      // light grey on black
+      {0x1F, false, false, false, "\x1b[0;97;44m"},      // white on blue
+      {0x4E, false, false, false, "\x1b[0;93;41m"},      // yellow (PC brown+8) on red
+      {0x36, false, false, false, "\x1b[0;33;46m"},      // brown on cyan
+      {0xCE, false, false, false, "\x1b[0;93;101m"},     // bright background
+      {0xCE, true, false, false, "\x1b[0;5;93;41m"},     // bit 7 blinks instead
+      {0x78, false, false, false, "\x1b[0;90;47m"},      // dark grey on light grey
+      {0xCE, false, false, true, "\x1b[0;1;33;41m"},     // 8 colours: bold, dark bg
+      {0x1F, false, true, false, "\x1b[0;34;107m"},      // pointer: fg and bg swapped
+      {0x9A, true, true, false, "\x1b[0;5;34;102m"},     // swapped, still blinking
+  };
+  for (const Case& c : cases) {
+    TermStyle style = TermCellStyle(c.Attr, c.Blink, c.Inverted, c.Eight);
+    EXPECT_EQ(TermSgr(nullptr, style), c.Sgr) << std::hex << int(c.Attr);
+  }
+}
+
+TEST(TermWriterSgr, ChangesOnlyWhatDiffers) {
+  struct Case { uint8_t From, To; bool Eight; const char* Sgr; };
+  const Case cases[] = {
+      {0x07, 0x07, false, ""},
+      {0x07, 0x04, false, "\x1b[31m"},           // fg only
+      {0x07, 0x17, false, "\x1b[44m"},           // bg only
+      {0x07, 0x1E, false, "\x1b[93;44m"},
+      {0x0F, 0x07, true, "\x1b[22m"},            // bold off
+      {0x07, 0x0F, true, "\x1b[1m"},
+  };
+  for (const Case& c : cases) {
+    TermStyle from = TermCellStyle(c.From, false, false, c.Eight);
+    TermStyle to = TermCellStyle(c.To, false, false, c.Eight);
+    EXPECT_EQ(TermSgr(&from, to), c.Sgr);
+  }
+  TermStyle from = TermCellStyle(0x8F, true, false, true);    // bold, blink
+  TermStyle to = TermCellStyle(0x12, true, false, true);
+  EXPECT_EQ(TermSgr(&from, to), "\x1b[0;32;44m");            // a reset is shorter
+}
+
+TEST(TermWriterFrame, FullFrameThenOneCellSendsOnlyThatCell) {
+  Screen s(0xB1, 0x1F);
+  s.Text(3, 2, "Hello \x01\x7F\xDB", 0x4F);
+  TermWriter writer;
+  TermOptions options;
+  VtScreen vt;
+  std::string full = writer.Frame(s.View, options);
+  vt.Feed(full);
+  ExpectShows(vt, s, options);
+  EXPECT_EQ(writer.Frame(s.View, options), "");          // nothing changed
+
+  s.Put(10, 5, 'X', 0x1F);
+  std::string diff = writer.Frame(s.View, options);
+  EXPECT_EQ(diff, "\x1b[6;11HX");
+  vt.Feed(diff);
+  ExpectShows(vt, s, options);
+
+  s.Put(11, 5, 'Y', 0x2E);                              // next cell: no move, new SGR
+  diff = writer.Frame(s.View, options);
+  EXPECT_EQ(diff, "\x1b[93;42mY");
+}
+
+TEST(TermWriterFrame, OneRowOfAttributesIsOneRun) {
+  Screen s(' ', 0x1F);
+  s.Text(0, 9, "A row of menu text that will be highlighted", 0x1F);
+  TermWriter writer;
+  TermOptions options;
+  VtScreen vt;
+  vt.Feed(writer.Frame(s.View, options));
+  for (int column = 0; column < 80; ++column) s.Cells[(9 * 80 + column) * 2 + 1] = 0x70;
+  std::string diff = writer.Frame(s.View, options);
+  EXPECT_EQ(diff.find("\x1b[10H\x1b[30;47m"), 0u) << diff;   // one move, one SGR
+  EXPECT_EQ(diff.size(), std::string("\x1b[10H\x1b[30;47m").size() + 80);
+  vt.Feed(diff);
+  ExpectShows(vt, s, options);
+}
+
+TEST(TermWriterFrame, CursorMovesOnlyWhenNeeded) {
+  Screen s;
+  TermWriter writer;
+  TermOptions options;
+  VtScreen vt;
+  s.View.CursorColumn = 5;
+  s.View.CursorRow = 3;
+  s.View.CursorStart = 6;
+  s.View.CursorEnd = 7;
+  vt.Feed(writer.Frame(s.View, options));
+  EXPECT_EQ(vt.CursorColumn(), 5);
+  EXPECT_EQ(vt.CursorRow(), 3);
+  EXPECT_TRUE(vt.CursorVisible());
+  EXPECT_EQ(vt.CursorShape(), 3);                      // underline
+
+  // Typing at the cursor: the cell is written and the cursor is where the
+  // terminal's own cursor ended up, so no move at all.
+  s.Put(5, 3, 'a', 0x07);
+  s.View.CursorColumn = 6;
+  std::string out = writer.Frame(s.View, options);
+  EXPECT_EQ(out, "a");
+  vt.Feed(out);
+
+  // Two changes close together on one row: the cells between are written
+  // again rather than jumped over.
+  s.Put(8, 3, 'b', 0x07);
+  s.View.CursorColumn = 9;
+  out = writer.Frame(s.View, options);
+  EXPECT_EQ(out, "  b");
+  vt.Feed(out);
+
+  struct Case { int Column, Row; const char* Move; };
+  const Case moves[] = {
+      {0, 3, "\r"}, {0, 4, "\n"}, {0, 0, "\x1b[H"}, {30, 0, "\x1b[31G"},
+      {31, 1, "\n\x1b[C"}, {30, 1, "\b"}, {16, 1, "\x1b[17G"}, {20, 1, "\x1b[4C"},
+      {20, 20, "\x1b[19B"}, {17, 20, "\x1b[3D"},
+      {0, 22, "\x1b[23H"}, {70, 24, "\x1b[25;71H"},
+  };
+  for (const Case& m : moves) {
+    s.View.CursorColumn = m.Column;
+    s.View.CursorRow = m.Row;
+    out = writer.Frame(s.View, options);
+    EXPECT_EQ(out, m.Move) << m.Column << "," << m.Row;
+    vt.Feed(out);
+    EXPECT_EQ(vt.CursorColumn(), m.Column);
+    EXPECT_EQ(vt.CursorRow(), m.Row);
+  }
+  ExpectShows(vt, s, options);
+}
+
+TEST(TermWriterFrame, CursorShapeAndVisibility) {
+  Screen s;
+  TermWriter writer;
+  TermOptions options;
+  VtScreen vt;
+  vt.Feed(writer.Frame(s.View, options));
+  EXPECT_FALSE(vt.CursorVisible());
+  s.View.CursorStart = 0;
+  s.View.CursorEnd = 7;
+  vt.Feed(writer.Frame(s.View, options));
+  EXPECT_TRUE(vt.CursorVisible());
+  EXPECT_EQ(vt.CursorShape(), 1);                      // block
+  s.View.CursorStart = 11;
+  s.View.CursorEnd = 12;                               // monochrome underline
+  EXPECT_EQ(writer.Frame(s.View, options), "\x1b[3 q");
+  s.View.CursorStart = 0x20;
+  EXPECT_EQ(writer.Frame(s.View, options), "\x1b[?25l");
+  s.View.CursorStart = 7;
+  s.View.CursorEnd = 6;                                // start past end: no cursor
+  EXPECT_EQ(writer.Frame(s.View, options), "");
+
+  EXPECT_EQ(TermCursorShape(6, 7, TermCursorStyle::LinuxConsole), "\x1b[?2c");
+  EXPECT_EQ(TermCursorShape(4, 7, TermCursorStyle::LinuxConsole), "\x1b[?4c");
+  EXPECT_EQ(TermCursorShape(0, 7, TermCursorStyle::LinuxConsole), "\x1b[?6c");
+  EXPECT_EQ(TermCursorShape(0, 7, TermCursorStyle::None), "");
+}
+
+TEST(TermWriterFrame, EightColours) {
+  Screen s(' ', 0x07);
+  s.Text(0, 0, "bright", 0xCE);
+  s.Text(0, 1, "plain", 0x4E);
+  TermWriter writer;
+  TermOptions options;
+  options.EightColours = true;
+  VtScreen vt;
+  vt.Feed(writer.Frame(s.View, options));
+  ExpectShows(vt, s, options);
+  EXPECT_TRUE(vt.At(0, 0).Bold);
+  EXPECT_EQ(vt.At(0, 0).Fg, 3);
+  EXPECT_EQ(vt.At(0, 0).Bg, 1);                        // light red shows as red
+  EXPECT_EQ(vt.At(0, 1).Bg, 1);
+}
+
+TEST(TermWriterFrame, PointerIsTheCellInverted) {
+  Screen s(' ', 0x1F);
+  TermWriter writer;
+  TermOptions options;
+  VtScreen vt;
+  s.View.PointerShown = true;
+  s.View.PointerX = 10 * 8 + 3;
+  s.View.PointerY = 2 * 8 + 7;
+  vt.Feed(writer.Frame(s.View, options));
+  ExpectShows(vt, s, options);
+  EXPECT_EQ(vt.At(10, 2).Fg, 4);
+  EXPECT_EQ(vt.At(10, 2).Bg, 15);
+  s.View.PointerX = 11 * 8;                            // moves one cell right
+  vt.Feed(writer.Frame(s.View, options));
+  ExpectShows(vt, s, options);
+  s.View.PointerShown = false;
+  std::string out = writer.Frame(s.View, options);
+  vt.Feed(out);
+  ExpectShows(vt, s, options);
+  EXPECT_LT(out.size(), 20u);
+}
+
+TEST(TermWriterFrame, LargerTerminalShowsTopLeftRestCleared) {
+  Screen s(0xB0, 0x1E);
+  TermWriter writer;
+  TermOptions options;
+  options.Columns = 100;
+  options.Rows = 30;
+  VtScreen vt(100, 30);
+  vt.Feed("\x1b[0;41m");
+  for (int i = 0; i < 100 * 30; ++i) vt.Feed("#");   // old contents everywhere
+  vt.Feed(writer.Frame(s.View, options));
+  ExpectShows(vt, s, options);
+  for (int row = 0; row < 30; ++row) {
+    for (int column = row < 25 ? 80 : 0; column < 100; ++column) {
+      ASSERT_EQ(vt.At(column, row), VtCell{}) << column << "," << row;
+    }
+  }
+}
+
+TEST(TermWriterFrame, BlinkModeRedrawsOnlyBit7Cells) {
+  Screen s(' ', 0x1F);
+  s.Text(0, 4, "hot", 0xCF);
+  TermWriter writer;
+  TermOptions options;
+  VtScreen vt;
+  vt.Feed(writer.Frame(s.View, options));
+  s.View.Blink = true;
+  std::string out = writer.Frame(s.View, options);
+  EXPECT_EQ(out, "\x1b[5H\x1b[5;41mhot");
+  vt.Feed(out);
+  ExpectShows(vt, s, options);
+}
+
+TEST(TermWriterFrame, SmallNoticeThenFullRedraw) {
+  Screen s('x', 0x1F);
+  TermWriter writer;
+  TermOptions small;
+  small.Columns = 80;
+  small.Rows = 24;
+  VtScreen vt(80, 24);
+  vt.Feed(writer.SmallNotice(small));
+  EXPECT_NE(vt.RowText(11).find("The terminal is too small: 80 x 24."), std::string::npos);
+  EXPECT_NE(vt.RowText(12).find("Please make it at least 80 x 25."), std::string::npos);
+  EXPECT_FALSE(vt.CursorVisible());
+  VtScreen big;
+  TermOptions options;
+  big.Feed(writer.Frame(s.View, options));
+  ExpectShows(big, s, options);
+}
+
+// Random edits frame after frame: whatever the writer skips or reorders,
+// the terminal must end up showing exactly the screen.
+TEST(TermWriterFrame, RandomEditsAlwaysShowTheScreen) {
+  std::mt19937 random(7);
+  Screen s;
+  TermWriter writer;
+  for (int eight = 0; eight < 2; ++eight) {
+    TermOptions options;
+    options.EightColours = eight == 1;
+    VtScreen vt;
+    writer.Invalidate();
+    for (int frame = 0; frame < 300; ++frame) {
+      int edits = random() % 40;
+      for (int e = 0; e < edits; ++e) {
+        int at = random() % 2000, length = 1 + random() % 12;
+        uint8_t ch = random() % 256, attr = random() % 4 == 0 ? random() % 256 : 0x1F;
+        for (int i = at; i < std::min(at + length, 2000); ++i) s.Put(i % 80, i / 80, ch, attr);
+      }
+      if (random() % 10 == 0) s.View.Blink = !s.View.Blink;
+      s.View.PointerShown = random() % 3 == 0;
+      s.View.PointerX = random() % 640;
+      s.View.PointerY = random() % 200;
+      s.View.CursorColumn = random() % 80;
+      s.View.CursorRow = random() % 25;
+      s.View.CursorStart = random() % 2 ? 6 : 0x20;
+      s.View.CursorEnd = 7;
+      vt.Feed(writer.Frame(s.View, options));
+      ExpectShows(vt, s, options);
+      bool visible = s.View.CursorStart == 6;
+      ASSERT_EQ(vt.CursorVisible(), visible);
+      if (visible) {
+        ASSERT_EQ(vt.CursorColumn(), s.View.CursorColumn);
+        ASSERT_EQ(vt.CursorRow(), s.View.CursorRow);
+      }
+    }
+  }
+}
+
+TEST(TermScreenText, RowsAboveTheCursorFromTheFirstNonBlank) {
+  Screen s;
+  s.Text(0, 1, "Banner \xB0 line", 0x70);
+  s.Text(0, 2, "second", 0x70);
+  s.Text(0, 6, "below the cursor", 0x07);
+  s.Put(79, 1, 0xFF, 0x70);                            // trailing no-break blank
+  EXPECT_EQ(TermScreenText(s.Cells, 4), "Banner \u2591 line\nsecond\n\n");
+  EXPECT_EQ(TermScreenText(s.Cells, 0), "");
+  Screen blank;
+  EXPECT_EQ(TermScreenText(blank.Cells, 24), "");
+}
+
+}  // namespace

@@ -1,0 +1,140 @@
+// The launch batch file: its bytes for the usual items and switches, and the
+// failure path that leaves the old file alone and no temporary file behind.
+#include <gtest/gtest.h>
+#include <cstring>
+#include <filesystem>
+#include "support/program_fixture.h"
+#include "shell/launch_batch.h"
+
+namespace {
+
+struct BatchCase {
+  const char* Label;
+  const char* Path;          // MenuPath
+  int Index;                 // SavedIndex
+  std::vector<std::string> Lines;
+  bool NoReturnSwitch;
+  const char* StartBatch;
+  std::string Expected;
+};
+
+class LaunchBatchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetProgramState();
+    BootFolder(folder_);
+    strcpy(StationFileName, "LOCAL.BAT");
+    strcpy(HomeDir, "C:\\APPS\\MENU");
+    HomeDrive = 2;
+    strcpy(StartBatchName, "MENU.BAT");
+  }
+  void TearDown() override { ResetProgramState(); }
+
+  int Write(const char* path, int index, const std::vector<std::string>& lines) {
+    memset(MenuPath, 0, sizeof MenuPath);
+    strcpy(MenuPath, path);
+    PathDepth = int16_t(strlen(path));
+    SavedIndex = int16_t(index);
+    CommandItem* item = NewItem("Item", lines);
+    int result = WriteLaunchBatch(item);
+    delete item;
+    return result;
+  }
+
+  ProgramFolder folder_;
+};
+
+const std::string Back = CrLf({"C:", "CD C:\\APPS\\MENU", "MENU.BAT"});
+
+TEST_F(LaunchBatchTest, WritesTheFileByteForByte) {
+  const BatchCase cases[] = {
+      {"root item", "", 2, {"DIR", "PAUSE"}, false, "MENU.BAT",
+       CrLf({"REM ", "REM 0", "REM 2", "DIR", "PAUSE"}) + Back},
+      {"two submenus deep", "BA", 2, {"DIR", "PAUSE"}, false, "MENU.BAT",
+       CrLf({"REM BA", "REM 2", "REM 2", "DIR", "PAUSE"}) + Back},
+      {"-NORETURN", "", 2, {"DIR", "PAUSE"}, true, "MENU.BAT",
+       CrLf({"REM ", "REM 0", "REM 2", "DIR", "PAUSE"})},
+      {"!exit", "C", 0, {"!exit", "CD \\GAMES", "PLAY"}, false, "MENU.BAT",
+       CrLf({"REM C", "REM 1", "REM 0", "CD \\GAMES", "PLAY"})},
+      {"!EXIT upper case", "", 1, {"!EXIT", "PLAY"}, false, "MENU.BAT",
+       CrLf({"REM ", "REM 0", "REM 1", "!EXIT", "PLAY"}) + Back},
+      {"!exit and a blank", "", 1, {"!exit ", "PLAY"}, false, "MENU.BAT",
+       CrLf({"REM ", "REM 0", "REM 1", "!exit ", "PLAY"}) + Back},
+      {"!exit not first", "", 1, {"PLAY", "!exit"}, false, "MENU.BAT",
+       CrLf({"REM ", "REM 0", "REM 1", "PLAY", "!exit"}) + Back},
+      {"!dead is written like any line", "", 0, {"!dead"}, false, "MENU.BAT",
+       CrLf({"REM ", "REM 0", "REM 0", "!dead"}) + Back},
+      {"no command lines", "", 3, {}, false, "MENU.BAT", CrLf({"REM ", "REM 0", "REM 3"}) + Back},
+      {"-BSTART.BAT", "", 0, {"DIR"}, false, "START.BAT",
+       CrLf({"REM ", "REM 0", "REM 0", "DIR", "C:", "CD C:\\APPS\\MENU", "START.BAT"})},
+      {"empty lines kept", "", 0, {"", "X"}, false, "MENU.BAT",
+       CrLf({"REM ", "REM 0", "REM 0", "", "X"}) + Back},
+  };
+  for (const BatchCase& c : cases) {
+    SCOPED_TRACE(c.Label);
+    NoReturn = c.NoReturnSwitch;
+    strcpy(StartBatchName, c.StartBatch);
+    folder_.Write("LOCAL.BAT", "an older launch file\r\n");
+    ASSERT_EQ(Write(c.Path, c.Index, c.Lines), 0);
+    EXPECT_EQ(folder_.Read("LOCAL.BAT"), c.Expected);
+    EXPECT_EQ(folder_.Names(), std::vector<std::string>{"LOCAL.BAT"});
+  }
+}
+
+TEST_F(LaunchBatchTest, ProgramInTheRootDirectory) {
+  strcpy(HomeDir, "C:\\");
+  strcpy(StationFileName, "OFFICE.BAT");
+  ASSERT_EQ(Write("", 0, {"X"}), 0);
+  EXPECT_EQ(folder_.Read("OFFICE.BAT"),
+            CrLf({"REM ", "REM 0", "REM 0", "X", "C:", "CD C:\\", "MENU.BAT"}));
+}
+
+TEST_F(LaunchBatchTest, TheLongestPathFitsItsLine) {
+  std::string path(1023, 'P');
+  ASSERT_EQ(Write(path.c_str(), 15, {"X"}), 0);
+  EXPECT_EQ(folder_.Read("LOCAL.BAT"),
+            CrLf({"REM " + path, "REM 1023", "REM 15", "X"}) + Back);
+}
+
+// Each obstacle makes one step fail; the old file (or folder) must stay as it
+// was and no temporary file may be left.
+TEST_F(LaunchBatchTest, FailureLeavesTheOldFileAndNoTemporary) {
+  namespace fs = std::filesystem;
+  {
+    SCOPED_TRACE("temporary name taken by a folder");
+    folder_.Write("LOCAL.BAT", "old\r\n");
+    fs::create_directory(folder_.Path() + "/LOCAL.$$$");
+    EXPECT_EQ(Write("", 0, {"X"}), -1);
+    EXPECT_EQ(folder_.Read("LOCAL.BAT"), "old\r\n");
+    fs::remove(folder_.Path() + "/LOCAL.$$$");
+    EXPECT_EQ(folder_.Names(), std::vector<std::string>{"LOCAL.BAT"});
+  }
+  {
+    SCOPED_TRACE("station file name taken by a folder");
+    fs::remove(folder_.Path() + "/LOCAL.BAT");
+    fs::create_directory(folder_.Path() + "/LOCAL.BAT");
+    folder_.Write("LOCAL.BAT/KEEP", "k");
+    EXPECT_EQ(Write("", 0, {"X"}), -1);
+    EXPECT_EQ(folder_.Read("LOCAL.BAT/KEEP"), "k");
+    EXPECT_EQ(folder_.Names(), std::vector<std::string>{"LOCAL.BAT"});
+  }
+}
+
+TEST_F(LaunchBatchTest, ReadOnlyFolder) {
+  namespace fs = std::filesystem;
+  folder_.Write("LOCAL.BAT", "old\r\n");
+  fs::permissions(folder_.Path(), fs::perms::owner_read | fs::perms::owner_exec);
+  FILE* probe = fopen((folder_.Path() + "/PROBE").c_str(), "wb");
+  if (probe) {   // the superuser writes anyway
+    fclose(probe);
+    fs::remove(folder_.Path() + "/PROBE");
+    fs::permissions(folder_.Path(), fs::perms::owner_all);
+    GTEST_SKIP() << "a read-only folder is writable for this user";
+  }
+  EXPECT_EQ(Write("", 0, {"X"}), -1);
+  fs::permissions(folder_.Path(), fs::perms::owner_all);
+  EXPECT_EQ(folder_.Read("LOCAL.BAT"), "old\r\n");
+  EXPECT_EQ(folder_.Names(), std::vector<std::string>{"LOCAL.BAT"});
+}
+
+}  // namespace

@@ -1,0 +1,312 @@
+// Start-up: switches, station and file names, home directory, the refused
+// starts with their messages, the empty edit-mode menu, and the exit screen.
+#include <gtest/gtest.h>
+#include <cstring>
+#include <filesystem>
+#include "support/program_fixture.h"
+#include "shell/startup.h"
+#include "tui/keyboard.h"
+
+namespace {
+
+class StartupTest : public ::testing::Test {
+ protected:
+  void TearDown() override { ResetProgramState(); }
+
+  // A small valid menu file under this name: one item in the root.
+  void WriteSmallMenu(const std::string& name) {
+    Menu* root = NewMenu("", "MAIN");
+    root->AddCommand(NewItem("Item", {"echo hi"}));
+    WriteMenuFile(folder_, name, root);
+  }
+
+  ProgramFolder folder_;
+};
+
+// Rows 1-3 show the banner in 0x70, the rest of the screen is blank in 0x07,
+// the cursor is the normal underline and blinking is back on.
+void ExpectExitScreen(bool banner) {
+  for (int row = 1; row <= 25; ++row)
+    for (int column = 1; column <= 80; ++column) {
+      bool bannerCell = banner && row <= 3 && column <= 54;
+      SCOPED_TRACE(testing::Message() << "cell " << column << "," << row);
+      ASSERT_EQ(ScreenAttr(column, row), bannerCell ? 0x70 : 0x07);
+      if (bannerCell)
+        ASSERT_EQ(ScreenChar(column, row), uint8_t(ExitBannerLine(row - 1)[column - 1]));
+      else
+        ASSERT_EQ(ScreenChar(column, row), ' ');
+    }
+  ScriptCursor cursor = ScreenCursor();
+  EXPECT_TRUE(cursor.Visible);
+  EXPECT_EQ(cursor.Start, 6);
+  EXPECT_EQ(cursor.End, 7);
+  EXPECT_EQ(cursor.Column, 1);
+  EXPECT_EQ(cursor.Row, banner ? 5 : 1);
+  EXPECT_TRUE(ScriptBlinkEnabled());
+}
+
+TEST(ExitBanner, ThreeLinesOf54Characters) {
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(strlen(ExitBannerLine(i)), 54u) << i;
+}
+
+struct SwitchCase {
+  std::vector<std::string> Args;
+  int NoEditValue, NoReturnValue;
+  const char* Menu;
+  const char* StartBatch;
+};
+
+TEST_F(StartupTest, SwitchTable) {
+  WriteSmallMenu("LOCAL.MNU");
+  WriteSmallMenu("OFFICE.MNU");
+  const SwitchCase cases[] = {
+      {{}, 0, 0, "LOCAL.MNU", "MENU.BAT"},
+      {{"-noedit"}, 1, 0, "LOCAL.MNU", "MENU.BAT"},
+      {{"-NOE"}, 1, 0, "LOCAL.MNU", "MENU.BAT"},
+      {{"-NoEditor"}, 1, 0, "LOCAL.MNU", "MENU.BAT"},
+      {{"-NORX"}, 0, 1, "LOCAL.MNU", "MENU.BAT"},
+      {{"-noreturn", "-NOEDIT"}, 1, 1, "LOCAL.MNU", "MENU.BAT"},
+      {{"-NO"}, 0, 0, "LOCAL.MNU", "MENU.BAT"},
+      {{"NOEDIT"}, 0, 0, "LOCAL.MNU", "MENU.BAT"},
+      {{"-MOFFICE.MNU"}, 0, 0, "OFFICE.MNU", "MENU.BAT"},
+      {{"-moffice.mnu", "-NOE"}, 1, 0, "office.mnu", "MENU.BAT"},
+      {{"-Mabcdefghijklmnop"}, 0, 0, "abcdefghijkl", "MENU.BAT"},
+      {{"-MA.MNU", "-MOFFICE.MNU"}, 0, 0, "OFFICE.MNU", "MENU.BAT"},
+      {{"-BSTART.BAT"}, 0, 0, "LOCAL.MNU", "START.BAT"},
+      {{"-bStart13Chars.BAT"}, 0, 0, "LOCAL.MNU", "Start13Chars"},
+  };
+  for (const SwitchCase& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.Args));
+    BootFolder(folder_);
+    ASSERT_EQ(RunQuinmox(c.Args), ScriptEnded);
+    EXPECT_EQ(NoEdit, c.NoEditValue);
+    EXPECT_EQ(NoReturn, c.NoReturnValue);
+    EXPECT_STREQ(MenuFileName, c.Menu);
+    EXPECT_STREQ(StartBatchName, c.StartBatch);
+    EXPECT_STREQ(StationFileName, "LOCAL.BAT");
+    EXPECT_STREQ(HomeDir, "C:\\");
+    EXPECT_EQ(HomeDrive, 2);
+  }
+}
+
+TEST_F(StartupTest, MenuSwitchAloneInRunMode) {
+  BootFolder(folder_);
+  EXPECT_EQ(RunQuinmox({"-NOEDIT", "-M"}), 2);
+  EXPECT_EQ(ScriptStdout(), "QUINMOX: Unable to open menu file \n");
+  ExpectExitScreen(true);
+}
+
+struct StationCase {
+  const char* Value;   // nullptr: QUINMOX not set
+  const char* Station;
+  const char* Base;    // nullptr: refused
+};
+
+TEST_F(StartupTest, StationNames) {
+  const StationCase cases[] = {
+      {nullptr, "LOCAL", "LOCAL"},
+      {"office", "office", "OFFICE"},
+      {"Room-12", "Room-12", "ROOM-12"},
+      {"ABCDEFGH", "ABCDEFGH", "ABCDEFGH"},
+      {"verylongname", "verylongname", "VERYLONG"},
+      {"a.b/c\\d:e", "a.b/c\\d:e", "ABCDE"},
+      {"x y\tz", "x y\tz", "XYZ"},
+      {"\x01st\xe9" "a~1", "\x01st\xe9" "a~1", "STA~1"},
+      {"!#$%&'()", "!#$%&'()", "!#$%&'()"},
+      {"@^_`{}~-9", "@^_`{}~-9", "@^_`{}~-"},
+      {"../..", "../..", nullptr},
+      {"", "", nullptr},
+      {"\\", "\\", nullptr},
+  };
+  for (const StationCase& c : cases) {
+    SCOPED_TRACE(c.Value ? c.Value : "(not set)");
+    BootFolder(folder_);
+    if (c.Value) ScriptSetEnv("QUINMOX", c.Value);
+    int status = RunQuinmox();
+    EXPECT_STREQ(StationName, c.Station);
+    if (!c.Base) {
+      EXPECT_EQ(status, 2);
+      EXPECT_EQ(ScriptStdout(),
+                std::string("QUINMOX: Station name \"") + c.Value + "\" is not a valid file name\n");
+      continue;
+    }
+    EXPECT_EQ(status, ScriptEnded);
+    EXPECT_EQ(std::string(StationFileName), std::string(c.Base) + ".BAT");
+    EXPECT_EQ(std::string(MenuFileName), std::string(c.Base) + ".MNU");
+  }
+}
+
+TEST_F(StartupTest, RefusedStationNameIsShownPrintableAndCut) {
+  BootFolder(folder_);
+  ScriptSetEnv("QUINMOX", ("/\x1b[;/./" + std::string(40, '/')).c_str());
+  EXPECT_EQ(RunQuinmox(), 2);
+  EXPECT_EQ(ScriptStdout(), "QUINMOX: Station name \"/?[;/./" + std::string(17, '/') +
+                                "...\" is not a valid file name\n");
+}
+
+TEST_F(StartupTest, HomeDirectoryFromTheProgramPath) {
+  namespace fs = std::filesystem;
+  fs::create_directories(folder_.Path() + "/APPS/MENU");
+  Menu* root = NewMenu("", "MAIN");
+  root->AddCommand(NewItem("Item", {"DIR"}));
+  std::string menuPath = folder_.Path() + "/APPS/MENU/LOCAL.MNU";
+  {
+    ProgramFolder scratch;
+    WriteMenuFile(scratch, "LOCAL.MNU", root);
+    fs::copy_file(scratch.Path() + "/LOCAL.MNU", menuPath);
+  }
+  BootFolder(folder_);
+  ScriptKey(KeyEnter);
+  EXPECT_EQ(ScriptRun(QuinmoxMain, {"c:\\apps\\menu\\quinmox.exe", "-NOEDIT"}), 0);
+  EXPECT_STREQ(HomeDir, "C:\\APPS\\MENU");
+  EXPECT_EQ(HomeDrive, 2);
+  // The menu was found in the program's directory, and the launch file
+  // landed there too.
+  EXPECT_EQ(folder_.Read("APPS/MENU/LOCAL.BAT"),
+            CrLf({"REM ", "REM 0", "REM 0", "DIR", "C:", "CD C:\\APPS\\MENU", "MENU.BAT"}));
+}
+
+TEST_F(StartupTest, OldDosIsRefused) {
+  BootFolder(folder_);
+  ScriptSetDosVersion(2, 11);
+  EXPECT_EQ(RunQuinmox(), 2);
+  EXPECT_EQ(ScriptStdout(), "QUINMOX: This program requires DOS 3.00 or greater!\n");
+  ExpectExitScreen(true);
+  BootFolder(folder_);
+  ScriptSetDosVersion(3, 0);
+  EXPECT_EQ(RunQuinmox(), ScriptEnded);
+}
+
+TEST_F(StartupTest, EditModeWithoutMenuFileStartsEmpty) {
+  BootFolder(folder_);
+  ASSERT_EQ(RunQuinmox(), ScriptEnded);
+  ASSERT_NE(RootMenu, nullptr);
+  EXPECT_EQ(RootMenu->Count, 0);
+  EXPECT_EQ(RootMenu->Column, 1);
+  EXPECT_EQ(RootMenu->Row, 4);
+  EXPECT_EQ(RootMenu->LinesColour, 0x3F);
+  EXPECT_EQ(RootMenu->TitleColour, 0x3F);
+  EXPECT_EQ(RootMenu->TextColour, 0x3F);
+  EXPECT_EQ(RootMenu->BarColour, 0x0F);
+  EXPECT_EQ(memcmp(&DisplaySettings, &DefaultDisplaySettings, sizeof DisplaySettings), 0);
+  EXPECT_EQ(ScreenChar(60, 20), 0xB1);
+  EXPECT_EQ(ScreenAttr(60, 20), 0x1F);
+  EXPECT_FALSE(ScriptBlinkEnabled());
+  EXPECT_FALSE(ScreenCursor().Visible);
+  EXPECT_TRUE(folder_.Names().empty());   // nothing written
+}
+
+TEST_F(StartupTest, RunModeWithoutMenuFileIsRefused) {
+  BootFolder(folder_);
+  EXPECT_EQ(RunQuinmox({"-NOEDIT"}), 2);
+  EXPECT_EQ(ScriptStdout(), "QUINMOX: Unable to open menu file LOCAL.MNU\n");
+}
+
+TEST_F(StartupTest, DamagedMenuFile) {
+  WriteSmallMenu("LOCAL.MNU");
+  std::string whole = folder_.Read("LOCAL.MNU");
+  folder_.Write("LOCAL.MNU", whole.substr(0, whole.size() - 12));
+  folder_.Write("LOCAL.BAT", CrLf({"REM ", "REM 0", "REM 0"}));
+
+  BootFolder(folder_);
+  EXPECT_EQ(RunQuinmox({"-NOEDIT"}), 2);
+  EXPECT_EQ(ScriptStdout(), "QUINMOX: Menu file LOCAL.MNU is damaged\n");
+
+  BootFolder(folder_);
+  EXPECT_EQ(RunQuinmox(), ScriptEnded);
+  EXPECT_NE(ScreenRow(25).find("Menu file LOCAL.MNU is damaged"), std::string::npos)
+      << ScreenRow(25);
+  EXPECT_EQ(ScriptStdout(), "");
+  EXPECT_TRUE(folder_.Exists("LOCAL.BAT"));
+}
+
+TEST_F(StartupTest, StationFileReadAndDeletedOnlyInRunMode) {
+  WriteSmallMenu("LOCAL.MNU");
+  const std::string state = CrLf({"REM ", "REM 0", "REM 0", "echo hi", "C:", "CD C:\\", "MENU.BAT"});
+  folder_.Write("LOCAL.BAT", state);
+  BootFolder(folder_);
+  EXPECT_EQ(RunQuinmox(), ScriptEnded);
+  EXPECT_EQ(folder_.Read("LOCAL.BAT"), state);
+  BootFolder(folder_);
+  EXPECT_EQ(RunQuinmox({"-NOE"}), ScriptEnded);
+  EXPECT_FALSE(folder_.Exists("LOCAL.BAT"));
+}
+
+TEST_F(StartupTest, AltXEndsWithTheBanner) {
+  BootFolder(folder_);
+  ScriptKey(KeyAltX);
+  EXPECT_EQ(RunQuinmox(), 1);
+  EXPECT_EQ(ScriptStdout(), "QUINMOX: Normal program termination.\n");
+  ExpectExitScreen(true);
+  EXPECT_EQ(RootMenu, nullptr);   // the tree was destroyed
+}
+
+TEST_F(StartupTest, RunModeHasNoQuitKey) {
+  WriteSmallMenu("LOCAL.MNU");
+  BootFolder(folder_);
+  ScriptKey(KeyAltX);
+  ScriptKey(KeyEsc);
+  EXPECT_EQ(RunQuinmox({"-NOEDIT"}), ScriptEnded);
+  EXPECT_EQ(ScriptPendingItems(), 0);
+}
+
+TEST_F(StartupTest, LaunchEndsWithAClearScreenAndNoText) {
+  WriteSmallMenu("LOCAL.MNU");
+  BootFolder(folder_, true);
+  ScriptKey(KeyEnter);
+  EXPECT_EQ(RunQuinmox({"-NOEDIT"}), 0);
+  EXPECT_EQ(ScriptStdout(), "");
+  ExpectExitScreen(false);
+  EXPECT_FALSE(ScriptMouseHandlerInstalled());
+  EXPECT_EQ(folder_.Read("LOCAL.BAT"),
+            CrLf({"REM ", "REM 0", "REM 0", "echo hi", "C:", "CD C:\\", "MENU.BAT"}));
+}
+
+TEST_F(StartupTest, MouseHandlerInstalledWhenADriverAnswers) {
+  BootFolder(folder_, true);
+  ASSERT_EQ(RunQuinmox(), ScriptEnded);
+  EXPECT_NE(MouseAvailable, 0);
+  EXPECT_TRUE(ScriptMouseHandlerInstalled());
+  BootFolder(folder_, false);
+  ASSERT_EQ(RunQuinmox(), ScriptEnded);
+  EXPECT_EQ(MouseAvailable, 0);
+  EXPECT_FALSE(ScriptMouseHandlerInstalled());
+}
+
+struct MouseCase {
+  uint16_t Conditions;
+  int16_t MoveBefore, RightBefore, MoveAfter, RightAfter;
+};
+
+TEST(MouseEvents, PressAndReleaseBits) {
+  const MouseCase cases[] = {
+      {0x02, 0, 0, 1, 0}, {0x04, 1, 0, 0, 0}, {0x06, 0, 0, 0, 0},  // release wins
+      {0x08, 0, 0, 0, 1}, {0x10, 0, 1, 0, 0}, {0x18, 0, 0, 0, 0},
+      {0x0A, 0, 0, 1, 1}, {0x20, 1, 1, 1, 1}, {0x40, 0, 0, 0, 0},
+      {0x01, 0, 0, 0, 0},   // movement alone
+  };
+  for (const MouseCase& c : cases) {
+    SCOPED_TRACE(c.Conditions);
+    MoveMode = c.MoveBefore;
+    RightButtonDown = c.RightBefore;
+    OnMouseEvent(c.Conditions, 0, 0, 0);
+    EXPECT_EQ(MoveMode, c.MoveAfter);
+    EXPECT_EQ(RightButtonDown, c.RightAfter);
+  }
+  MoveMode = 0;
+  RightButtonDown = 0;
+}
+
+TEST(BreakAndRebuild, FlagsOnly) {
+  ResetProgramState();
+  EXPECT_NE(OnBreak(), 0);
+  EXPECT_EQ(BreakFlag, 1);
+  PathDepth = 3;
+  RequestRebuild();
+  EXPECT_EQ(ExitAction, 1);
+  EXPECT_EQ(ReplayState, 1);
+  EXPECT_EQ(PathDepth, 3);
+  ResetProgramState();
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+// Key codes through the DOS console, the flush of GetKey, and RejectKey's
+// dropping of keys typed ahead.
+#include <vector>
+#include "platform/pc.h"
+#include "tui/keyboard.h"
+#include "tui_fixture.h"
+
+namespace {
+
+class KeyboardTest : public TuiTest {
+ protected:
+  // Reads count keys with GetKey(flush) under the script.
+  std::vector<int> Read(int count, int16_t flush = 0) {
+    std::vector<int> keys;
+    EXPECT_EQ(Run([&] {
+                for (int i = 0; i < count; ++i) keys.push_back(GetKey(flush));
+              }),
+              0);
+    return keys;
+  }
+};
+
+TEST_F(KeyboardTest, OrdinaryAndExtendedKeyCodes) {
+  const std::vector<int> codes = {
+      'a', 'Z', KeyBackspace, KeyTab, KeyEnter, KeyEsc, KeySpace, 0xB1, 255,
+      KeyF1, KeyF10, KeyUp, KeyShiftF5, KeyAltF8, KeyCtrlDel, KeyAltX, KeyAltF5,
+      1003,   // Ctrl+2: character 0, scan code 3
+  };
+  for (int code : codes) ScriptKey(code);
+  std::vector<int> got = Read(int(codes.size()));
+  EXPECT_EQ(got, codes);
+  EXPECT_EQ(KeyF1, 1059);
+  EXPECT_EQ(KeyUp, 1072);
+  EXPECT_EQ(KeyShiftF5, 1088);
+  EXPECT_EQ(KeyAltF8, 1111);
+  EXPECT_EQ(KeyCtrlDel, 1147);
+  EXPECT_EQ(KeyAltX, 1045);
+}
+
+TEST_F(KeyboardTest, AZeroCharacterInTheBiosBufferIsAnExtendedKey) {
+  // Ctrl+2 as the BIOS stores it: character 0, scan code 3.
+  PokeWord(BiosDataSeg, BdaKbdBuffer, 0x0300);
+  PokeWord(BiosDataSeg, BdaKbdTail, BdaKbdBuffer + 2);
+  EXPECT_EQ(Read(1), std::vector<int>{1003});
+}
+
+TEST_F(KeyboardTest, FlushDropsKeysTypedBeforeTheCall) {
+  ScriptTypeAhead({'a', 'b', KeyF1});
+  ScriptKey('c');
+  EXPECT_EQ(Read(1, 1), std::vector<int>{'c'});
+  // Without the flush the keys typed ahead come first.
+  ScriptTypeAhead({'a', KeyF1});
+  ScriptKey('c');
+  EXPECT_EQ(Read(3, 0), (std::vector<int>{'a', KeyF1, 'c'}));
+}
+
+TEST_F(KeyboardTest, RejectKeyConsumesEveryKeyTypedAheadThenBeeps) {
+  ScriptTypeAhead({'x', KeyF2, 'z'});
+  ScriptWait(0.5);
+  ScriptKey('n');
+  std::vector<int> keys;
+  EXPECT_EQ(Run([&] {
+              RejectKey();
+              keys.push_back(GetKey(0));
+            }),
+            0);
+  EXPECT_EQ(keys, std::vector<int>{'n'});
+  ASSERT_EQ(ScriptTones().size(), 1u);
+  EXPECT_EQ(ScriptTones()[0].Frequency, 670);
+  EXPECT_EQ(ScriptTones()[0].Milliseconds, 100);
+}
+
+}  // namespace

@@ -1,7 +1,8 @@
 // Benchmarks of the built program in a pseudo-terminal: CPU time of an idle
 // station, time to the first frame, key-to-frame latency, bytes per frame.
 // Usage: bench_station [--quinmox=PATH] [benchmark flags]; without a path the
-// program is taken from the build tree (../quinmox beside this binary).
+// program is taken from the build tree (../quinmox beside this binary). The
+// Time column is the measured figure (manual time); CPU is this harness's own.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -199,6 +200,7 @@ class Station {
   }
 
   void Answer(const std::string& chunk) {
+    if (chunk.find("\x1b[5n") != std::string::npos) Send("\x1b[0n");
     if (chunk.find("\x1b[6n") != std::string::npos) Send("\x1b[1;1R");
     if (chunk.find("\x1b[c") != std::string::npos || chunk.find("\x1b[0c") != std::string::npos) {
       Send("\x1b[?62;22c");

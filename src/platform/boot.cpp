@@ -46,9 +46,11 @@ std::string SearchPath(const std::string& name) {
   for (;;) {
     size_t end = entries.find(':', start);
     std::string dir = entries.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (dir.empty()) dir = ".";
-    if (IsProgram(dir + "/" + name)) return dir + "/" + name;
-    if (end == std::string::npos) return "./" + name;
+    if (dir.empty()) dir.push_back('.');
+    dir += '/';
+    dir += name;
+    if (IsProgram(dir)) return dir;
+    if (end == std::string::npos) return name;   // not found: the current folder
     start = end + 1;
   }
 }

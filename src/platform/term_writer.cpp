@@ -93,9 +93,9 @@ TermStyle TermCellStyle(uint8_t attribute, bool blinkMode, bool inverted, bool e
 }
 
 std::string TermSgr(const TermStyle* from, const TermStyle& to) {
+  if (from != nullptr && *from == to) return "";
   std::string reset = ResetSgr(to);
   if (from == nullptr) return reset;
-  if (*from == to) return "";
   std::string change = ChangeSgr(*from, to);
   return change.size() <= reset.size() ? change : reset;
 }
@@ -167,11 +167,15 @@ bool TermWriter::FillGap(std::string* out, int target, size_t moveCost) {
 void TermWriter::WriteCell(std::string* out, int index) {
   const Cell& cell = wanted_[index];
   int row = index / TermScreenColumns, column = index % TermScreenColumns;
-  std::string move = MoveText(row, column);
-  if (!move.empty() && !FillGap(out, index, move.size())) MoveTo(out, row, column);
-  *out += TermSgr(sgrKnown_ ? &sgr_ : nullptr, cell.Style);
-  sgr_ = cell.Style;
-  sgrKnown_ = true;
+  if (row != row_ || column != column_) {
+    std::string move = MoveText(row, column);
+    if (!FillGap(out, index, move.size())) MoveTo(out, row, column);
+  }
+  if (!sgrKnown_ || !(sgr_ == cell.Style)) {
+    *out += TermSgr(sgrKnown_ ? &sgr_ : nullptr, cell.Style);
+    sgr_ = cell.Style;
+    sgrKnown_ = true;
+  }
   *out += Cp437Utf8(cell.Glyph);
   shown_[index] = cell;
   // With autowrap off the cursor sticks at the right margin of an

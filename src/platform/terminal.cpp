@@ -24,8 +24,11 @@ double Monotonic() {
   return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
 }
 
+// A plain exit() from anywhere still gives the terminal back.
 void LeaveAtExit() {
-  if (Active) Active->Leave(false);
+  if (Active == nullptr) return;
+  Active->Leave(false);
+  Active->FlushStdout();
 }
 
 bool StartsWith(const char* text, const char* prefix) {
@@ -102,6 +105,7 @@ std::string TerminalBackend::LeaveText() const {
 
 void TerminalBackend::Enter() {
   StderrCapture();
+  leaving_ = false;
   Send(EnterText());
   writer_.Invalidate();
   noticeShown_ = false;
@@ -145,6 +149,7 @@ void TerminalBackend::DrainInput() {
 void TerminalBackend::Leave(bool drain) {
   if (!active_) return;
   active_ = false;
+  leaving_ = true;
   if (!lost_ && mouse_) Send("\x1b[?1006l\x1b[?1002l\x1b[?1000l");
   if (!lost_ && drain) DrainInput();
   if (!lost_) Send(LeaveText());
@@ -160,8 +165,7 @@ void TerminalBackend::Exit(int status) {
   PcCursorInfo(&column, &row, &start, &end);
   std::string screen = TermScreenText(PcActivePage(), row);
   if (!lost_) TtyWrite(screen);
-  std::fwrite(stdout_.data(), 1, stdout_.size(), stdout);
-  std::fflush(stdout);
+  FlushStdout();
   Active = nullptr;
   std::exit(status);
 }
@@ -169,11 +173,9 @@ void TerminalBackend::Exit(int status) {
 // The terminal is gone (hang-up, end of input): nothing more can be shown
 // or read, so the program ends in order with status 1.
 void TerminalBackend::Lost(const char* what) {
-  lost_ = true;
-  Leave(false);
+  Leave(false);                         // as far as the terminal still takes it
   SignalsRemove();
-  std::fwrite(stdout_.data(), 1, stdout_.size(), stdout);
-  std::fflush(stdout);
+  FlushStdout();
   std::fprintf(stderr, "%s: %s; ending.\n", program_.c_str(), what);
   Active = nullptr;
   std::exit(1);
@@ -265,7 +267,10 @@ void TerminalBackend::Pump(int waitMs) {
     ReadInput(wait < 0 ? -1 : wait, &lost);
     decoder_.Expire(Monotonic(), &events_);
     int delivered = Deliver();
-    if (lost) Lost("the terminal is gone");
+    if (lost) {
+      lost_ = true;
+      Lost("the terminal is gone");
+    }
     if (delivered > 0 || waitMs == 0 || Monotonic() >= deadline) return;
   }
 }
@@ -283,7 +288,9 @@ TermOptions TerminalBackend::Options() const {
 
 void TerminalBackend::Send(const std::string& text) {
   if (lost_ || text.empty()) return;
-  if (!TtyWrite(text)) Lost("the terminal is gone");
+  if (TtyWrite(text)) return;
+  lost_ = true;
+  if (!leaving_) Lost("the terminal is gone");
 }
 
 void TerminalBackend::Present() {
@@ -330,3 +337,9 @@ void TerminalBackend::Delay(uint16_t milliseconds) {
 }
 
 void TerminalBackend::WriteStdout(const char* text) { stdout_ += text; }
+
+void TerminalBackend::FlushStdout() {
+  std::fwrite(stdout_.data(), 1, stdout_.size(), stdout);
+  std::fflush(stdout);
+  stdout_.clear();
+}

@@ -28,6 +28,8 @@ class TerminalBackend : public PcBackend {
 
   // Gives the terminal back as it was (idempotent); used by every way out.
   void Leave(bool drain);
+  // Writes the program's standard output text, kept while the screen was up.
+  void FlushStdout();
 
  private:
   [[noreturn]] void Refuse(const std::string& reason);
@@ -53,7 +55,7 @@ class TerminalBackend : public PcBackend {
   std::vector<TermEvent> events_;
   bool mouse_ = true, eightColours_ = false, xtermControls_ = true;
   TermCursorStyle cursorStyle_ = TermCursorStyle::Decscusr;
-  bool active_ = false, lost_ = false, noticeShown_ = false, speakerOn_ = false;
+  bool active_ = false, leaving_ = false, lost_ = false, noticeShown_ = false, speakerOn_ = false;
   int columns_ = 80, rows_ = 25;
   int askedColumns_ = 0, askedRows_ = 0;   // size before we asked for 80x25
   std::string stdout_;

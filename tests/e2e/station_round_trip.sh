@@ -9,18 +9,85 @@ set -uo pipefail
 quinmox=$(realpath "$1")
 source_dir=$(realpath "$3")
 
-if ! command -v tmux >/dev/null; then
-  echo "SKIP: tmux is not installed"
-  exit 0
-fi
-
 work=$(mktemp -d /tmp/qmxtrip.XXXXXX)
 socket=qmxtrip$$
 cleanup() {
-  tmux -L "$socket" kill-server 2>/dev/null
+  command -v tmux >/dev/null && tmux -L "$socket" kill-server 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
+failures=0
+
+# ---- The start script's reading of launch files, with a stand-in program:
+# run n takes line n of PLAN ("<file> <status> <content in printf form>",
+# file - for none), leaves that launch file, logs its arguments and exits.
+stub=$work/stub
+mkdir -p "$stub"
+cp "$source_dir/station/menu.sh" "$stub/menu.sh"
+cat >"$stub/quinmox" <<'EOF'
+#!/bin/sh
+echo "$*" >>RUNS
+n=$(wc -l <RUNS)
+step=$(sed -n "${n}p" PLAN)
+[ -n "$step" ] || exit 99
+name=${step%% *}; rest=${step#* }; code=${rest%% *}; content=${rest#* }
+[ "$name" = - ] || printf "$content" >"$name"
+exit "$code"
+EOF
+chmod +x "$stub/quinmox"
+
+stub_fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# Runs the stub station on a plan (extra arguments: the environment) and
+# checks the script's status and the number of program runs.
+stub_case() {
+  local label=$1 expect=$2 runs=$3 plan=$4
+  shift 4
+  rm -rf "${stub:?}/out" "$stub"/*.TXT "$stub"/*.BAT "$stub"/*.bat "$stub/RUNS"
+  printf '%s\n' "$plan" >"$stub/PLAN"
+  (cd / && env "$@" sh "$stub/menu.sh" -X </dev/null >"$stub/OUT" 2>&1)
+  local status=$? got
+  [ "$status" = "$expect" ] || { stub_fail "$label: status $status, not $expect"; cat "$stub/OUT"; }
+  got=$(wc -l <"$stub/RUNS")
+  [ "$got" = "$runs" ] || stub_fail "$label: $got runs, not $runs"
+  if grep -qv -- '^-NOEDIT -X$' "$stub/RUNS"; then stub_fail "$label: arguments $(cat "$stub/RUNS")"; fi
+}
+
+stub_file() {   # label, file, expected content
+  [ "$(cat "$stub/$2" 2>/dev/null)" = "$3" ] || stub_fail "$1: $2 holds '$(cat "$stub/$2" 2>/dev/null)'"
+}
+
+rems='REM \r\nREM 0\r\nREM 0\r\n'
+back='C:\r\nCD C:\\\r\nMENU.BAT\r\n'
+stub_case "return lines restart the menu" 1 3 \
+  "LOCAL.BAT 0 REM AB\r\nREM 2\r\nREM 1\r\nmkdir -p out\r\ncd out\r\npwd >PWD.TXT\r\n$back
+LOCAL.BAT 0 ${rems}rem a comment\r\nREM\r\necho two >>TWO.TXT\r\n$back
+- 1 -" -u QUINMOX
+stub_file "cd carries over to the next line" out/PWD.TXT "$stub/out"
+stub_file "second launch" TWO.TXT two
+stub_case "no return lines: the script ends with the last status" 3 1 \
+  "LOCAL.BAT 0 ${rems}echo bye >BYE.TXT\r\nsh -c 'exit 3'\r\n" -u QUINMOX
+stub_file "commands without return lines" BYE.TXT bye
+stub_case "no commands and no return lines" 0 1 "LOCAL.BAT 0 $rems" -u QUINMOX
+stub_case "status 2 ends the script" 2 1 "- 2 -" -u QUINMOX
+stub_case "any other status too" 7 1 "- 7 -" -u QUINMOX
+stub_case "a station name made a file name, found without regard to case" 1 2 \
+  "officeb.BaT 0 ${rems}echo o >O.TXT\r\n$back
+- 1 -" QUINMOX=office.b
+stub_file "station file found" O.TXT o
+stub_case "a drive line alone is a command" 0 1 \
+  "LOCAL.BAT 0 ${rems}echo c >C.TXT\r\nC:\r\nMENU.BAT\r\ntrue\r\n" -u QUINMOX
+stub_file "commands before a drive line" C.TXT c
+stub_case "a missing launch file ends the script" 2 1 "- 0 -" -u QUINMOX
+
+if ! command -v tmux >/dev/null; then
+  [ "$failures" -eq 0 ] || exit 1
+  echo "SKIP: tmux is not installed (the start script checks passed)"
+  exit 0
+fi
 
 station=$work/station
 mkdir -p "$station"
@@ -33,7 +100,6 @@ set -g default-terminal screen-256color
 set -g escape-time 0
 EOF
 
-failures=0
 fail() {
   echo "FAIL: $*"
   echo "---- screen ----"
@@ -85,12 +151,15 @@ wait_file() {
   return 1
 }
 
-# The SGR parameters in force where " <name>" starts on its row (the bar
-# covers the blank before the name).
+# The SGR parameters in force over a name on its row. The name's first
+# letter is left out: the mouse pointer, drawn on a clicked cell, splits it.
 sgr_before() {
-  local esc=$'\e'
-  screen_colours | grep -F -- "$1" | head -1 |
-    sed -E "s/^(.*)${esc}\\[([0-9;]*)m([^${esc}]*) $1.*/\\2/"
+  local esc=$'\e' at row tail=${1:1}
+  at=$(cell_of "$1")
+  row=${at#* }
+  [ -n "$at" ] || return
+  screen_colours | sed -n "${row}p" |
+    sed -E "s/^(.*)${esc}\\[([0-9;]*)m([^${esc}]*)$tail.*/\\2/"
 }
 
 # A name is highlighted when its row shows the bar colour 0x0F (bright white
@@ -117,9 +186,20 @@ expect_plain() {
   fail "$1 is highlighted (SGR $sgr)"
 }
 
-# Cell (column, row) of a text on the screen, 1-based: "column row".
+# Cell (column, row) of a text on the screen, 1-based: "column row". Counted
+# in characters, so the frames' UTF-8 bytes do not shift the column.
 cell_of() {
-  screen_text | awk -v t="$1" '{ i = index($0, t); if (i) { print i, NR; exit } }'
+  local LC_ALL=C.UTF-8 row=0 line prefix
+  while IFS= read -r line; do
+    row=$((row + 1))
+    case $line in
+      *"$1"*)
+        prefix=${line%%"$1"*}
+        echo "$((${#prefix} + 1)) $row"
+        return
+        ;;
+    esac
+  done < <(screen_text)
 }
 
 # A left (button 0) or right (button 2) click in the SGR mouse protocol.

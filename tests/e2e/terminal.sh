@@ -1,0 +1,212 @@
+#!/usr/bin/env bash
+# End-to-end test of the terminal backend in tmux: the chart program's glyphs
+# and colours on screen, every key of the key table typed with send-keys and
+# checked in its log, Ctrl-C as a break, mouse reports, too small and larger
+# windows, and the terminal given back after a normal exit and after signals.
+# Usage: terminal.sh <quinmox> <qmx_chart> <source dir>
+set -u
+CHART=$(realpath "$2")
+
+if ! command -v tmux >/dev/null 2>&1; then
+  echo "SKIP: tmux is not installed"
+  exit 0
+fi
+
+WORK=$(mktemp -d)
+SOCKET="qmx-e2e-$$"
+FAILS=0
+PASSES=0
+trap 'tmux -L "$SOCKET" kill-server >/dev/null 2>&1; sleep 0.2; rm -rf "$WORK"' EXIT
+
+cat >"$WORK/tmux.conf" <<'CONF'
+set -g default-terminal tmux-256color
+set -g status off
+set -g escape-time 0
+CONF
+
+tm() { tmux -L "$SOCKET" "$@"; }
+fail() { echo "FAIL: $*"; FAILS=$((FAILS + 1)); }
+pass() { echo "ok: $*"; PASSES=$((PASSES + 1)); }
+
+# Waits up to $2 tenths of a second for command $1 to succeed.
+wait_for() {
+  local tries=${2:-50}
+  for ((i = 0; i < tries; i++)); do
+    if eval "$1"; then return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+
+screen_text() { tm capture-pane -t qmx -p; }
+screen_sgr() { tm capture-pane -t qmx -p -e; }
+pane() { tm display -p -t qmx "$1"; }
+# A process that ended (or is only a zombie waiting to be reaped).
+ended() { local state; state=$(ps -o stat= -p "$1" 2>/dev/null); [[ -z "$state" || "$state" == Z* ]]; }
+log_lines() { grep -c . "$LOG" 2>/dev/null || echo 0; }
+
+# A shell in an 80x25 pane; its tty modes are recorded before each run.
+tm -f "$WORK/tmux.conf" new-session -d -s qmx -x 80 -y 25 \
+  "env -u TMUX PS1='$ ' HISTFILE=/dev/null bash --norc --noprofile"
+wait_for '[[ "$(screen_text)" == *"$"* ]]' || { echo "FAIL: no shell in tmux"; exit 1; }
+tm send-keys -t qmx "ulimit -c 0; stty -g > '$WORK/stty.before'" Enter
+
+start_chart() {
+  LOG="$WORK/$1.log"
+  : >"$LOG"
+  tm send-keys -t qmx "clear; '$CHART' '$LOG'; echo \"exit=\$?\"" Enter
+  wait_for 'grep -q READY "$LOG"' || fail "$1: the chart did not start"
+  wait_for '[[ "$(screen_text)" == *"QMX CHART"* ]]' || fail "$1: no chart on screen"
+  CHART_PID=$(sed -n 's/^PID //p' "$LOG")
+}
+
+# Types one key (tmux key name) and expects the code as the log's new line.
+expect_key() {
+  local key=$1 want=$2 before
+  before=$(log_lines)
+  if [[ $key == -l* ]]; then tm send-keys -t qmx -l "${key#-l }"; else tm send-keys -t qmx "$key"; fi
+  if ! wait_for '[[ $(log_lines) -gt $before ]]' 30; then
+    fail "key $key: nothing logged (want $want)"
+    return
+  fi
+  sleep 0.05
+  local got
+  got=$(sed -n "$((before + 1)),\$p" "$LOG" | tr '\n' ' ')
+  if [[ "$got" == "$want " ]]; then pass "key $key -> $want"; else fail "key $key: got '$got', want $want"; fi
+}
+
+# The shell has the terminal back: main screen, visible cursor, same tty
+# modes, and a command typed at the prompt runs.
+expect_restored() {
+  local what=$1
+  wait_for '[[ "$(pane "#{alternate_on}")" == 0 ]]' || fail "$what: alternate screen still on"
+  [[ "$(pane '#{cursor_flag}')" == 1 ]] || fail "$what: cursor hidden"
+  [[ "$(pane '#{mouse_any_flag}')" == 0 ]] || fail "$what: mouse reporting still on"
+  tm send-keys -t qmx "stty -g > '$WORK/stty.after'; echo restored-\$((6*7))" Enter
+  if wait_for '[[ "$(screen_text)" == *"restored-42"* ]]'; then
+    pass "$what: shell prompt usable"
+  else
+    fail "$what: shell did not answer"
+  fi
+  wait_for '[[ -s "$WORK/stty.after" ]]'
+  cmp -s "$WORK/stty.before" "$WORK/stty.after" && pass "$what: tty modes restored" ||
+    fail "$what: tty modes differ: $(cat "$WORK/stty.before") / $(cat "$WORK/stty.after")"
+  rm -f "$WORK/stty.after"
+  tm send-keys -t qmx "clear" Enter
+}
+
+# ---- Glyphs, colours, cursor ------------------------------------------------
+start_chart keys
+TEXT=$(screen_text)
+for glyph in ☺ ☻ ♥ ⌂ ░ ▒ ▓ █ α ß ■ ╔ ╬ ┼ ─ │ Ç é ½ ≡ √; do
+  [[ "$TEXT" == *"$glyph"* ]] || fail "glyph $glyph not on screen"
+done
+[[ "$(echo "$TEXT" | sed -n 14p)" == *"░ ▒ ▓ │ ┤ ╡ ╢ ╖ ╕ ╣ ║ ╗ ╝ ╜ ╛ ┐"* ]] && pass "box drawing row B" ||
+  fail "row B of the glyph grid: $(echo "$TEXT" | sed -n 14p)"
+SGR=$(screen_sgr)
+for bg in 100 101 102 103 104 105 106 107; do
+  [[ "$SGR" == *"[${bg}m"* || "$SGR" == *";${bg}m"* ]] || fail "bright background $bg not seen"
+done
+[[ "$SGR" == *"[97m"* || "$SGR" == *";97m"* ]] || fail "bright white foreground not seen"
+if [[ "$SGR" == *$'\e[5m'* || "$SGR" == *";5m"* ]]; then fail "blinking text seen"; else pass "colours: bright backgrounds, no blink"; fi
+[[ "$(pane '#{cursor_flag} #{cursor_x} #{cursor_y}')" == "1 9 21" ]] && pass "cursor shown at 10,22" ||
+  fail "cursor: $(pane '#{cursor_flag} #{cursor_x} #{cursor_y}')"
+[[ "$(pane '#{alternate_on}')" == 1 ]] || fail "alternate screen not on"
+
+# ---- Keys ---------------------------------------------------------------------
+KEYS=(
+  F1 1059 F2 1060 F3 1061 F4 1062 F5 1063 F6 1064 F7 1065 F8 1066 F9 1067 F10 1068
+  S-F5 1088 S-F6 1089 S-F7 1090 S-F8 1091 M-F5 1108 M-F6 1109 M-F7 1110 M-F8 1111
+  M-e 1018 M-i 1023 M-p 1025 M-d 1032 M-x 1045 M-c 1046 M-b 1048 M-m 1050
+  Home 1071 Up 1072 PPage 1073 Left 1075 Right 1077 End 1079 Down 1080 NPage 1081
+  IC 1082 DC 1083 C-DC 1147 BSpace 8 Tab 9 Enter 13 Escape 27 Space 32
+  a 97 Z 90 BTab 1015 C-Up 1141
+)
+for ((k = 0; k < ${#KEYS[@]}; k += 2)); do expect_key "${KEYS[k]}" "${KEYS[k + 1]}"; done
+expect_key "-l é" 130
+expect_key "-l ü" 129
+expect_key "-l ñ" 164
+expect_key "-l €q" 113                              # no code page 437 form: dropped
+expect_key C-c BREAK
+expect_key x 120                                     # the chart goes on after a break
+[[ "$(screen_text)" == *"Last key: 120"* ]] && pass "screen follows the keys" || fail "last key not shown"
+
+# Mouse reports as a terminal sends them (SGR 1006): press, drag, release.
+before=$(log_lines)
+tm send-keys -t qmx -H 1b 5b 3c 30 3b 31 30 3b 35 4d          # ESC [ < 0 ; 10 ; 5 M
+tm send-keys -t qmx -H 1b 5b 3c 33 32 3b 31 32 3b 36 4d       # ESC [ < 32 ; 12 ; 6 M
+tm send-keys -t qmx -H 1b 5b 3c 30 3b 31 32 3b 36 6d          # ESC [ < 0 ; 12 ; 6 m
+wait_for '[[ $(log_lines) -ge $((before + 3)) ]]' 30
+got=$(sed -n "$((before + 1)),\$p" "$LOG" | tr '\n' '|')
+[[ "$got" == "MOUSE 3 1 72 32|MOUSE 1 1 88 40|MOUSE 4 0 88 40|" ]] && pass "mouse press, drag, release" ||
+  fail "mouse log: $got"
+
+# ---- Window sizes -------------------------------------------------------------
+NORMAL=$(screen_text)
+tm resize-window -t qmx -x 80 -y 24
+wait_for '[[ "$(screen_text)" == *"too small"* ]]' 30 && pass "notice in an 80x24 window" ||
+  fail "no notice at 80x24: $(screen_text | head -15 | tail -4)"
+tm resize-window -t qmx -x 100 -y 30
+wait_for '[[ "$(screen_text)" == *"QMX CHART"* ]]' 30 && pass "redrawn when large enough" || fail "no redraw at 100x30"
+sleep 0.2
+WIDE=$(screen_text)
+if [[ "$(echo "$WIDE" | sed -n 1,25p)" == "$(echo "$NORMAL" | sed -n 1,25p)" &&
+      -z "$(echo "$WIDE" | sed -n '26,30p' | tr -d ' \n')" ]]; then
+  pass "larger window: screen top left, rest clear"
+else
+  fail "larger window layout"
+fi
+tm resize-window -t qmx -x 80 -y 25
+wait_for '[[ "$(screen_text)" == *"QMX CHART"* ]]' 30
+
+# ---- Normal exit ----------------------------------------------------------------
+tm send-keys -t qmx Escape Escape
+wait_for 'grep -q END "$LOG"' || fail "Esc Esc did not end the chart"
+wait_for '[[ "$(screen_text)" == *"exit=0"* ]]' || fail "exit status 0 not seen"
+TEXT=$(screen_text)
+[[ "$TEXT" == *"qmx_chart: ended after"* ]] && pass "exit: screen text printed at the prompt" ||
+  fail "exit banner missing"
+[[ "$TEXT" == *"qmx_chart: log in"* ]] && pass "exit: stdout text printed" || fail "stdout text missing"
+expect_restored "normal exit"
+
+# ---- Signals ----------------------------------------------------------------------
+start_chart interrupt
+kill -INT "$CHART_PID"
+wait_for 'grep -q BREAK "$LOG"' 30 && pass "SIGINT from outside is a break" || fail "SIGINT not a break"
+kill -0 "$CHART_PID" 2>/dev/null && pass "chart alive after SIGINT" || fail "SIGINT ended the chart"
+tm send-keys -t qmx Escape Escape
+wait_for '[[ "$(screen_text)" == *"exit=0"* ]]'
+
+for sig in HUP TERM SEGV; do
+  start_chart "sig$sig"
+  kill -"$sig" "$CHART_PID"
+  if wait_for 'ended "$CHART_PID"' 20; then pass "SIG$sig ends the chart"; else fail "SIG$sig: still running"; fi
+  wait_for '[[ "$(screen_text)" == *"exit="* ]]'
+  status=$(screen_text | sed -n 's/.*exit=\([0-9]*\).*/\1/p' | tail -1)
+  case $sig in
+    HUP) [[ $status == 1 ]] || fail "SIGHUP: status $status, want 1" ;;
+    TERM) [[ $status == 143 ]] || fail "SIGTERM: status $status, want 143" ;;
+    SEGV) [[ $status == 139 ]] || fail "SIGSEGV: status $status, want 139" ;;
+  esac
+  expect_restored "SIG$sig"
+done
+
+# A closed window: the terminal goes away under the chart, which ends on its own.
+tm new-window -d -t qmx: -n gone "'$CHART' '$WORK/gone.log'"
+wait_for "grep -qs READY '$WORK/gone.log'" || fail "chart in a second window did not start"
+GONE_PID=$(sed -n 's/^PID //p' "$WORK/gone.log")
+tm kill-window -t qmx:gone
+if [[ -n "$GONE_PID" ]] && wait_for 'ended "$GONE_PID"' 10; then pass "lost terminal ends the chart"; else
+  fail "chart still running a second after its window closed"; [[ -n "$GONE_PID" ]] && kill -KILL "$GONE_PID"
+fi
+
+# ---- No usable terminal ------------------------------------------------------------
+out=$(TERM=dumb "$CHART" "$WORK/dumb.log" 2>&1 </dev/null); status=$?
+[[ $status -ne 0 && "$out" == *"dumb"* ]] && pass "TERM=dumb refused: $out" || fail "TERM=dumb: status $status, '$out'"
+out=$(env -u TERM "$CHART" "$WORK/noterm.log" 2>&1 </dev/null); status=$?
+[[ $status -ne 0 && "$out" == *"TERM"* ]] && pass "no TERM refused: $out" || fail "no TERM: status $status, '$out'"
+out=$(setsid -w "$CHART" "$WORK/notty.log" 2>&1 </dev/null); status=$?
+[[ $status -ne 0 && "$out" == *"terminal"* ]] && pass "no terminal refused: $out" || fail "no tty: status $status, '$out'"
+
+echo "$PASSES passed, $FAILS failed"
+[[ $FAILS -eq 0 ]]

@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# End-to-end test of the terminal backend in a real xterm under Xvfb: the
+# 80x24 window asked to become 80x25 and given its size back at exit, the
+# keys of the key table as xterm sends them, and a mouse click. Skips when
+# xterm, Xvfb or xdotool is not installed.
+# Usage: xterm.sh <quinmox> <qmx_chart> <source dir>
+set -u
+CHART=$(realpath "$2")
+for tool in xterm Xvfb xdotool; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "SKIP: $tool is not installed"
+    exit 0
+  fi
+done
+
+WORK=$(mktemp -d)
+FAILS=0
+PASSES=0
+XVFB_PID=""
+XTERM_PID=""
+cleanup() {
+  [[ -n "$XTERM_PID" ]] && kill "$XTERM_PID" 2>/dev/null
+  [[ -n "$XVFB_PID" ]] && kill "$XVFB_PID" 2>/dev/null
+  sleep 0.2
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; FAILS=$((FAILS + 1)); }
+pass() { echo "ok: $*"; PASSES=$((PASSES + 1)); }
+wait_for() {
+  for ((i = 0; i < ${2:-50}; i++)); do
+    if eval "$1"; then return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 3>"$WORK/display" >/dev/null 2>&1 &
+XVFB_PID=$!
+wait_for '[[ -s "$WORK/display" ]]' || { echo "FAIL: Xvfb did not start"; exit 1; }
+export DISPLAY=":$(head -1 "$WORK/display")"
+
+LOG="$WORK/chart.log"
+xterm -geometry 80x24 -xrm 'XTerm*allowWindowOps: true' \
+  -e sh -c "while [ ! -e '$WORK/go' ]; do sleep 0.05; done; '$CHART' '$LOG'; echo \$? > '$WORK/status'; sleep 30" \
+  >/dev/null 2>&1 &
+XTERM_PID=$!
+wait_for '[[ -n "$(xdotool search --pid "$XTERM_PID" 2>/dev/null)" ]]' || fail "no xterm window"
+WINDOW=$(xdotool search --pid "$XTERM_PID" 2>/dev/null | tail -1)
+height() { xdotool getwindowgeometry "$WINDOW" | sed -n 's/.*Geometry: [0-9]*x//p'; }
+HEIGHT24=$(( $(height) ))
+touch "$WORK/go"
+wait_for 'grep -qs READY "$LOG"' || fail "chart did not start in xterm"
+sleep 0.3
+xdotool windowfocus "$WINDOW" 2>/dev/null
+
+KEYS=(
+  F1 1059 F2 1060 F3 1061 F4 1062 F5 1063 F6 1064 F7 1065 F8 1066 F9 1067 F10 1068
+  shift+F5 1088 shift+F6 1089 shift+F7 1090 shift+F8 1091
+  alt+F5 1108 alt+F6 1109 alt+F7 1110 alt+F8 1111
+  alt+e 1018 alt+i 1023 alt+p 1025 alt+d 1032 alt+x 1045 alt+c 1046 alt+b 1048 alt+m 1050
+  Home 1071 Up 1072 Prior 1073 Left 1075 Right 1077 End 1079 Down 1080 Next 1081
+  Insert 1082 Delete 1083 ctrl+Delete 1147 BackSpace 8 Tab 9 Return 13 Escape 27 space 32
+  eacute 130
+)
+for ((k = 0; k < ${#KEYS[@]}; k += 2)); do
+  before=$(grep -c . "$LOG")
+  xdotool key "${KEYS[k]}" 2>/dev/null
+  if wait_for '[[ $(grep -c . "$LOG") -gt $before ]]' 30; then
+    got=$(tail -1 "$LOG")
+    [[ "$got" == "${KEYS[k + 1]}" ]] && pass "${KEYS[k]} -> $got" || fail "${KEYS[k]}: got $got, want ${KEYS[k + 1]}"
+  else
+    fail "${KEYS[k]}: nothing logged"
+  fi
+done
+xdotool key ctrl+c 2>/dev/null
+wait_for '[[ "$(tail -1 "$LOG")" == BREAK ]]' 30 && pass "Ctrl-C is a break" || fail "Ctrl-C not a break"
+xdotool mousemove --window "$WINDOW" 100 50 click 1 2>/dev/null
+wait_for 'grep -q "^MOUSE 4 0" "$LOG"' 30 && pass "mouse click reported" || fail "no mouse click"
+
+HEIGHT25=$(( $(height) ))
+xdotool key Escape Escape 2>/dev/null
+wait_for '[[ -s "$WORK/status" ]]' || fail "Esc Esc did not end the chart"
+[[ "$(cat "$WORK/status" 2>/dev/null)" == 0 ]] && pass "exit status 0" || fail "exit status $(cat "$WORK/status" 2>/dev/null)"
+[[ $HEIGHT25 -gt $HEIGHT24 ]] && pass "asked for 80x25: height $HEIGHT24 -> $HEIGHT25" || fail "window not enlarged ($HEIGHT24, $HEIGHT25)"
+wait_for '[[ $(( $(height) )) -eq $HEIGHT24 ]]' 20 && pass "size given back at exit" || fail "size not given back: $(height)"
+
+echo "$PASSES passed, $FAILS failed"
+[[ $FAILS -eq 0 ]]

@@ -35,6 +35,15 @@ bool StartsWith(const char* text, const char* prefix) {
   return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
 }
 
+// How long a lone Esc waits for the rest of a sequence: 30 ms, or ESCDELAY
+// milliseconds (the curses convention) for slow links.
+double EscapeTimeout() {
+  const char* text = std::getenv("ESCDELAY");
+  int ms = text ? std::atoi(text) : 0;
+  if (ms <= 0) return 0.03;
+  return (ms < 5 ? 5 : ms > 1000 ? 1000 : ms) / 1000.0;
+}
+
 // Waits until the tty has input or a signal came, at most timeoutMs (-1: no limit).
 void WaitForInput(int timeoutMs) {
   pollfd fds[2] = {{TtyFd(), POLLIN, 0}, {SignalWakeFd(), POLLIN, 0}};
@@ -62,7 +71,7 @@ void TerminalBackend::ChooseCapabilities(const char* term) {
   cursorStyle_ = console ? TermCursorStyle::LinuxConsole
                : vt ? TermCursorStyle::None : TermCursorStyle::Decscusr;
   xtermControls_ = !console && !vt;
-  decoder_ = TermDecoder(family_);
+  decoder_ = TermDecoder(family_, EscapeTimeout());
 }
 
 void TerminalBackend::Start(const char* programName) {
@@ -191,7 +200,8 @@ void TerminalBackend::Suspend() {
   TtySize(&columns_, &rows_);
 }
 
-void TerminalBackend::HandleSignals() {
+// Acts on the signals that came; returns the breaks handed to the PC.
+int TerminalBackend::HandleSignals() {
   SignalNews news = SignalsTake();
   if (news.End == SIGHUP) Lost("the terminal hung up");
   if (news.End) {
@@ -215,6 +225,7 @@ void TerminalBackend::HandleSignals() {
     Present();
   }
   for (int i = 0; i < news.Interrupts; ++i) PcCtrlBreak();   // kill -INT: Ctrl-Break
+  return news.Interrupts;
 }
 
 // ---- Input ------------------------------------------------------------------
@@ -257,7 +268,7 @@ int TerminalBackend::Deliver() {
 void TerminalBackend::Pump(int waitMs) {
   double deadline = waitMs < 0 ? INFINITY : Monotonic() + waitMs / 1000.0;
   for (bool first = true;; first = false) {
-    HandleSignals();
+    int breaks = HandleSignals();
     double now = Monotonic();
     double left = decoder_.TimeLeft(now);
     int wait = first ? 0 : waitMs < 0 ? -1 : static_cast<int>(std::ceil((deadline - now) * 1000));
@@ -266,7 +277,7 @@ void TerminalBackend::Pump(int waitMs) {
     bool lost = false;
     ReadInput(wait < 0 ? -1 : wait, &lost);
     decoder_.Expire(Monotonic(), &events_);
-    int delivered = Deliver();
+    int delivered = Deliver() + breaks;
     if (lost) {
       lost_ = true;
       Lost("the terminal is gone");

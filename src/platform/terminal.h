@@ -39,7 +39,7 @@ class TerminalBackend : public PcBackend {
   std::string EnterText() const;
   std::string LeaveText() const;
   void AskFor80x25();
-  void HandleSignals();
+  int HandleSignals();
   void Suspend();
   bool ReadInput(int timeoutMs, bool* lost);
   int Deliver();

@@ -10,7 +10,7 @@ quinmox=$(realpath "$1")
 source_dir=$(realpath "$3")
 
 work=$(mktemp -d /tmp/qmxtrip.XXXXXX)
-socket=qmxtrip$$
+socket=qmxtrip$$-0
 cleanup() {
   command -v tmux >/dev/null && tmux -L "$socket" kill-server 2>/dev/null
   rm -rf "$work"
@@ -110,8 +110,11 @@ fail() {
 
 # Starts the start script with these arguments in a fresh 80x25 session; the
 # pane reports the script's exit status and then stays open.
+starts=0
 start_station() {
-  tmux -L "$socket" kill-server 2>/dev/null
+  [ "$starts" -gt 0 ] && tmux -L "$socket" kill-server 2>/dev/null
+  starts=$((starts + 1))
+  socket=qmxtrip$$-$starts
   tmux -L "$socket" -f "$work/tmux.conf" new-session -d -s trip -x 80 -y 25 \
     "cd /; env -u QUINMOX -u QMX_HOME sh '$station/menu.sh' $*; echo \"SCRIPT STATUS \$?\"; sleep 600"
 }
@@ -296,9 +299,13 @@ wait_for "SCRIPT STATUS 0"
 wait_file "$station/BYE.TXT"
 
 # ---- -NORETURN: the commands run and the script ends after them.
+# The !exit item's launch file stayed behind; this start reads and deletes it,
+# so the root menu opens with Quit highlighted.
 start_station -NORETURN
 wait_for "Alpha"
-keys Enter
+expect_highlighted "Quit"
+[ -f "$station/LOCAL.BAT" ] && fail "the launch file of the !exit item was not deleted"
+keys Up Up Enter
 wait_for "First"
 keys Enter
 wait_for "SCRIPT STATUS 0"

@@ -177,6 +177,18 @@ kill -0 "$CHART_PID" 2>/dev/null && pass "chart alive after SIGINT" || fail "SIG
 tm send-keys -t qmx Escape Escape
 wait_for '[[ "$(screen_text)" == *"exit=0"* ]]'
 
+# Suspended from outside: the shell gets the terminal; fg brings the chart back.
+start_chart suspend
+kill -TSTP "$CHART_PID"
+wait_for '[[ "$(screen_text)" == *"Stopped"* ]]' 30 || fail "SIGTSTP: no job stopped"
+expect_restored "SIGTSTP"
+tm send-keys -t qmx "fg" Enter
+wait_for '[[ "$(screen_text)" == *"QMX CHART"* ]]' 30 && pass "fg redraws the chart" || fail "fg: no chart"
+expect_key F1 1059
+tm send-keys -t qmx Escape Escape
+wait_for 'grep -q END "$LOG"' || fail "chart did not end after fg"
+expect_restored "exit after fg"
+
 for sig in HUP TERM SEGV; do
   start_chart "sig$sig"
   kill -"$sig" "$CHART_PID"

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 
 #include "platform/term_decoder.h"
 
@@ -271,6 +272,39 @@ TEST(TermDecoderMouse, OutsideTheScreenDropped) {
   decoder.Feed("\x1b[<0;81;1M\x1b[<32;5;26M\x1b[<64;5;5M", 0, &events);
   EXPECT_TRUE(events.empty());
   EXPECT_EQ(decoder.Buttons(), 0);
+}
+
+// However the bytes are cut into reads, the events are the same: every
+// sequence waits for its rest instead of being resolved at a read boundary.
+TEST(TermDecoderChunks, SplitAnywhereSameEvents) {
+  const std::vector<std::string> pieces = {
+      "\x1b", "[", "O", "1", "5", ";", "2", "~", "A", "P", "[", "<", "0", "M", "m",
+      "$", "^", "x", "\x7f", "\r", "\xc3", "\xa9", "\xe2\x96", "\x91", "\x03", "9", "\x1b[M !!"};
+  std::mt19937 random(11);
+  auto describe = [](const std::vector<TermEvent>& events) {
+    std::string out;
+    for (const TermEvent& e : events) {
+      out += std::to_string(int(e.Kind)) + ":" + std::to_string(e.Char) + "/" + std::to_string(e.Scan) +
+             "/" + std::to_string(e.X) + "/" + std::to_string(e.Y) + "/" + std::to_string(e.Buttons) + " ";
+    }
+    return out;
+  };
+  for (int round = 0; round < 2000; ++round) {
+    std::string bytes;
+    int count = 1 + random() % 30;
+    for (int i = 0; i < count; ++i) bytes += pieces[random() % pieces.size()];
+    TermDecoder whole, split;
+    std::vector<TermEvent> a, b;
+    whole.Feed(bytes, 0, &a);
+    whole.Expire(1, &a);
+    for (size_t at = 0; at < bytes.size();) {
+      size_t n = 1 + random() % 4;
+      split.Feed(std::string_view(bytes).substr(at, n), 0, &b);
+      at += n;
+    }
+    split.Expire(1, &b);
+    ASSERT_EQ(describe(a), describe(b)) << testing::PrintToString(bytes);
+  }
 }
 
 TEST(TermDecoderFamily, FromTerm) {

@@ -32,14 +32,14 @@ Menu* DemoTree() {
        "ls -l", Pause},
       "Runs a few commands; then the menu comes back with this item highlighted"));
   Menu* tools = root->AddSubmenu(Placed(NewMenu("Tools", "TOOLS", "Submenus two levels deep"),
-                                        20, 7, 0x5F, 0x5E, 0x5F, 0x0F));
+                                        26, 7, 0x5F, 0x5E, 0x5F, 0x0F));
   tools->AddCommand(NewItem(
       "Write a note",
       {"echo \"Note written on $(date)\" >> NOTES.TXT", "echo 'NOTES.TXT now holds:'",
        "cat NOTES.TXT", Pause},
       "Adds a line to NOTES.TXT in the program folder and shows the file"));
   Menu* system = tools->AddSubmenu(Placed(
-      NewMenu("System", "SYSTEM", "A submenu inside a submenu"), 36, 10, 0x2F, 0x2E, 0x2F, 0x0F));
+      NewMenu("System", "SYSTEM", "A submenu inside a submenu"), 46, 10, 0x2F, 0x2E, 0x2F, 0x0F));
   system->AddCommand(NewItem("Disk space", {"df -h .", Pause}, "Free space of the program folder"));
   system->AddCommand(NewItem("Up time", {"uptime", Pause}, "How long this machine has been up"));
   system->AddCommand(Divider());
@@ -49,7 +49,7 @@ Menu* DemoTree() {
                             "Shows the date"));
   Menu* locked = root->AddSubmenu(
       Placed(NewMenu("Protected", "PROTECTED", "A protected submenu: the password is demo", "demo"),
-             20, 12, 0x4F, 0x4E, 0x4F, 0x0F));
+             26, 9, 0x4F, 0x4E, 0x4F, 0x0F));
   locked->AddCommand(
       NewItem("Secret", {"echo 'You knew the password.'", Pause}, "Only for those who know"));
   root->AddCommand(Divider());

@@ -3,12 +3,14 @@
 #include "shell/startup.h"
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include "menu/menu_file.h"
 #include "navigator/desktop.h"
 #include "navigator/navigator.h"
 #include "platform/pc.h"
 #include "shell/globals.h"
 #include "shell/station_state.h"
+#include "tui/out_of_memory.h"
 
 namespace {
 
@@ -68,6 +70,7 @@ void LoadMenuFile() {
 
 int QuinmoxMain(int argc, char** argv) {
   ResetProgramState();
+  std::set_new_handler(OutOfMemoryAbort);   // no heap: the orderly run-time abort
   if ((DosVersion() & 0xFF) < 3) ExitProgram(2, "This program requires DOS 3.00 or greater!");
   DosSetBreakHandler(OnBreak);
   ParseCommandLine(argc, argv);

@@ -272,21 +272,22 @@ rm -f "$station/FIRST.TXT"
 
 # ---- Passwords: a wrong one keeps the submenu shut, the right one opens it;
 # the replay after the launch asks again.
+prompt="Input the password"
 keys Escape
 wait_gone "First"
 keys Down Enter
-sleep 0.5
+wait_for "$prompt"
 keys x x Enter
-sleep 0.5
+wait_gone "$prompt"
 screen_text | grep -qF "Inside" && fail "a wrong password opened Locked"
 keys Enter
-sleep 0.5
+wait_for "$prompt"
 keys p w Enter
 wait_for "Inside"
 keys Enter
 wait_file "$station/INSIDE.TXT"
-sleep 1
-screen_text | grep -qF "Inside" && fail "Locked reopened without its password"
+wait_for "$prompt"
+screen_text | grep -qF "Inside" && fail "Locked reopened before its password was given"
 keys p w Enter
 wait_for "Inside"
 expect_highlighted "Inside"

@@ -3,6 +3,7 @@
 // with the item highlighted; Ctrl-Break reopens the menus that are open.
 #include <gtest/gtest.h>
 #include <cstring>
+#include <filesystem>
 #include "platform/pc.h"
 #include "support/program_fixture.h"
 #include "tui/keyboard.h"
@@ -116,6 +117,20 @@ TEST_F(RoundTripTest, ProtectedSubmenuOnThePathAsksAgain) {
   EXPECT_EQ(Find("First").first, 0);
   EXPECT_TRUE(Highlighted("Alpha"));
   EXPECT_EQ(PathDepth, 0);
+}
+
+// A launch file that cannot be written keeps the station in the menu: no
+// exit, no file, a notice on the message line.
+TEST_F(RoundTripTest, UnwritableLaunchFileKeepsTheMenu) {
+  WriteMenuFile(folder_, "LOCAL.MNU", RoundTripTree(false));
+  std::filesystem::create_directory(folder_.Path() + "/LOCAL.$$$");
+  BootFolder(folder_);
+  ScriptKey(KeyDown);
+  ScriptKey(KeyEnter);   // Rootitem
+  ASSERT_EQ(RunQuinmox({"-NOEDIT"}), ScriptEnded);
+  EXPECT_FALSE(folder_.Exists("LOCAL.BAT"));
+  EXPECT_NE(ScreenRow(25).find("LOCAL.BAT"), std::string::npos) << ScreenRow(25);
+  EXPECT_TRUE(Highlighted("Rootitem"));
 }
 
 void MarkDesktop(void*) { PokeByte(0xB800, (23 * 80 + 79) * 2, 'M'); }

@@ -13,12 +13,13 @@ namespace {
 char LineBuffer[MenuPathSize + 8];
 char TempName[13];
 
-// The station file's name with the extension .$$$ (LOCAL.BAT -> LOCAL.$$$).
+// The station file's name with the extension .$$L (LOCAL.BAT -> LOCAL.$$L);
+// not .$$$, which a save of the menu file LOCAL.MNU uses at the same time.
 void MakeTempName() {
   snprintf(TempName, sizeof TempName, "%s", StationFileName);
   char* dot = strchr(TempName, '.');
   if (dot) *dot = 0;
-  strcat(TempName, ".$$$");
+  strcat(TempName, ".$$L");
 }
 
 bool WriteText(FILE* file, const char* format, const char* text) {

@@ -165,7 +165,7 @@ TEST_F(NavigatorPathTest, DeadItemWithAPasswordAsksAndThenDoesNothing) {
 
 TEST_F(NavigatorPathTest, LaunchFailureStaysInTheMenuWithANotice) {
   station.Load(WithEntries(ItemMenu("", {}), {NewItem("Go", {"ECHO"}, "Go info")}));
-  BlockWrites(station.Folder, "LOCAL.$$$");
+  BlockWrites(station.Folder, "LOCAL.$$L");
   ScriptKey(KeyEnter);
   ScriptDo([] {
     EXPECT_EQ(MessageLine(), "Unable to write the launch batch file LOCAL.BAT");

@@ -103,10 +103,10 @@ TEST_F(LaunchBatchTest, FailureLeavesTheOldFileAndNoTemporary) {
   {
     SCOPED_TRACE("temporary name taken by a folder");
     folder_.Write("LOCAL.BAT", "old\r\n");
-    fs::create_directory(folder_.Path() + "/LOCAL.$$$");
+    fs::create_directory(folder_.Path() + "/LOCAL.$$L");
     EXPECT_EQ(Write("", 0, {"X"}), -1);
     EXPECT_EQ(folder_.Read("LOCAL.BAT"), "old\r\n");
-    fs::remove(folder_.Path() + "/LOCAL.$$$");
+    fs::remove(folder_.Path() + "/LOCAL.$$L");
     EXPECT_EQ(folder_.Names(), std::vector<std::string>{"LOCAL.BAT"});
   }
   {

@@ -123,7 +123,7 @@ TEST_F(RoundTripTest, ProtectedSubmenuOnThePathAsksAgain) {
 // exit, no file, a notice on the message line.
 TEST_F(RoundTripTest, UnwritableLaunchFileKeepsTheMenu) {
   WriteMenuFile(folder_, "LOCAL.MNU", RoundTripTree(false));
-  std::filesystem::create_directory(folder_.Path() + "/LOCAL.$$$");
+  std::filesystem::create_directory(folder_.Path() + "/LOCAL.$$L");
   BootFolder(folder_);
   ScriptKey(KeyDown);
   ScriptKey(KeyEnter);   // Rootitem

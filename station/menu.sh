@@ -20,7 +20,9 @@ else
     *) home=. ;;
   esac
 fi
-home=$(cd "$home" 2>/dev/null && pwd) || {
+# CDPATH left out: it could send a relative folder elsewhere and make cd
+# print the folder it chose.
+home=$(CDPATH='' cd -- "$home" 2>/dev/null && pwd) || {
   echo "menu.sh: no program folder ${QMX_HOME:-${0%/*}}" >&2
   exit 2
 }
@@ -94,6 +96,30 @@ read_batch() {
   [ "$count" -ge 1 ] && commands=$commands$w3$NL
 }
 
+# The command lines ($1, each ended by a newline) run one by one in one
+# shell, as a batch file's lines do: a cd or a variable carries over and $?
+# is the last line's status, yet a line that does not parse (an open quote,
+# a stray fi, a trailing backslash) fails alone instead of swallowing the
+# lines after it. A Ctrl-C that kills the running command ends the item
+# there; one that the command handles itself (an editor, a pager) lets the
+# item go on.
+run_lines='trap "[ \$? -ge 128 ] && exit 130" INT
+qmx_rest=$1 qmx_nl=$2 qmx_status=0
+set --
+qmx_return() { return "$1"; }
+while [ -n "$qmx_rest" ]; do
+  qmx_line=${qmx_rest%%"$qmx_nl"*}
+  case $qmx_rest in
+    *"$qmx_nl"*) qmx_rest=${qmx_rest#*"$qmx_nl"} ;;
+    *) qmx_rest= ;;
+  esac
+  [ -n "$qmx_line" ] || continue
+  qmx_return "$qmx_status"
+  command eval "$qmx_line"
+  qmx_status=$?
+done
+exit "$qmx_status"'
+
 base=$(station_base)
 status=0
 while :; do
@@ -108,11 +134,7 @@ while :; do
   read_batch "$batch"
   status=0
   if [ -n "$commands" ]; then
-    # One shell for all lines, in the program folder, so a cd carries over.
-    # A Ctrl-C that kills the running command ends the item there; one that
-    # the command handles itself (an editor, a pager) lets the item go on.
-    sh -c "trap 's=\$?; [ \"\$s\" -ge 128 ] && exit 130' INT
-$commands"
+    sh -c "$run_lines" sh "$commands" "$NL"
     status=$?
   fi
   [ "$back" -eq 1 ] || exit "$status"

@@ -40,6 +40,29 @@ bool ReadText(FILE* file, char* field, size_t size) {
   return true;
 }
 
+// A header line. It is never compared, so any bytes up to its LF are
+// accepted, NUL bytes too; only a line cut by the end of the file or longer
+// than a text line is damage.
+bool ReadHeader(FILE* file, char* field, size_t size) {
+  if (Damaged) return false;
+  int length = 0;
+  int c = 0;
+  while (length < int(sizeof LineBuffer) - 1 && (c = getc(file)) != EOF) {
+    LineBuffer[length++] = char(c);
+    if (c == '\n') break;
+  }
+  LineBuffer[length] = 0;
+  if (length == 0 || LineBuffer[length - 1] != '\n') {
+    Damaged = true;
+    return false;
+  }
+  CutTail(LineBuffer, 2);
+  size_t kept = strnlen(LineBuffer, size - 1);
+  memcpy(field, LineBuffer, kept);
+  field[kept] = 0;
+  return true;
+}
+
 bool ReadPassword(FILE* file) {
   if (Damaged) return false;
   if (ReadCodedFieldChecked(PassBuffer, file) == 0) return true;
@@ -48,17 +71,19 @@ bool ReadPassword(FILE* file) {
   return false;
 }
 
-// A number line: an optional sign and decimal digits, nothing else; the
-// digits wrap modulo 2^32.
+// A number line as the decimal conversion reads it: leading white space, an
+// optional sign, digits up to the first other character (wrapping modulo
+// 2^32). A line without digits is damage (it would read as 0).
 bool ReadNumber(FILE* file, int32_t* value) {
   if (!NextLine(file)) return false;
   const char* p = LineBuffer;
+  while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
   bool negative = *p == '-';
   if (*p == '-' || *p == '+') ++p;
   bool digits = *p >= '0' && *p <= '9';
   uint32_t v = 0;
   for (; *p >= '0' && *p <= '9'; ++p) v = v * 10 + uint32_t(*p - '0');
-  if (!digits || *p) {
+  if (!digits) {
     Damaged = true;
     return false;
   }
@@ -226,8 +251,8 @@ void ReadSettings(FILE* file) {
                              &s.DefaultMenuBar,   &s.DesktopLines,     &s.DesktopText,
                              &s.DesktopFill,      &s.DesktopInput,     &s.HelpColour,
                              &s.FillChar};
-  if (!ReadText(file, HeaderLine1, sizeof HeaderLine1) ||
-      !ReadText(file, HeaderLine2, sizeof HeaderLine2))
+  if (!ReadHeader(file, HeaderLine1, sizeof HeaderLine1) ||
+      !ReadHeader(file, HeaderLine2, sizeof HeaderLine2))
     return;
   for (int16_t* field : fields) {
     if (!ReadNumber16(file, field)) return;
@@ -250,15 +275,14 @@ int WriteSettings(FILE* file) {
   return WriteLine(WriteBuffer, file);
 }
 
-// Nothing follows the root record: more bytes mean the counts did not match.
+// Nothing follows the root record but perhaps DOS end-of-file marks (Ctrl-Z,
+// added by some copy tools); other bytes mean the counts did not match.
 Menu* ReadMenu(FILE* file) {
   Menu* root = ReadMenuRecord(file, 1);
   if (!Damaged) {
-    int c = fgetc(file);
-    if (c != EOF) {
-      ungetc(c, file);
-      Damaged = true;
-    }
+    int c;
+    while ((c = fgetc(file)) == 0x1A) {}
+    if (c != EOF) Damaged = true;
   }
   return root;
 }

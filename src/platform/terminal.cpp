@@ -31,6 +31,8 @@ void LeaveAtExit() {
   Active->FlushStdout();
 }
 
+std::string MouseOffText() { return "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l"; }
+
 bool StartsWith(const char* text, const char* prefix) {
   return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
 }
@@ -94,7 +96,9 @@ void TerminalBackend::Start(const char* programName) {
 std::string TerminalBackend::EnterText() const {
   if (!xtermControls_) return "\x1b[?7l";                       // autowrap off
   std::string text = "\x1b[?1049h\x1b[?1036s\x1b[?1036h\x1b[?7l";  // alt screen, meta sends ESC
-  if (mouse_) text += "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
+  // Any-motion tracking, so the pointer follows the mouse and movement ends
+  // the blanker; button-motion first for terminals that lack it.
+  if (mouse_) text += "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h";
   return text;
 }
 
@@ -104,9 +108,11 @@ std::string TerminalBackend::LeaveText() const {
   if (cursorStyle_ == TermCursorStyle::LinuxConsole) text += "\x1b[?0c";
   text += "\x1b[?25h\x1b[?7h";
   if (!xtermControls_) return text + "\x1b[H\x1b[2J";          // no alternate screen to leave
-  if (mouse_) text += "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
+  if (mouse_) text += MouseOffText();
   text += "\x1b[?1036r\x1b[?1049l";
-  if (askedColumns_ > 0) {
+  // The size goes back only while it is still the one we set: a window the
+  // user resized, or a terminal that refused, keeps its size.
+  if (askedColumns_ > 0 && columns_ == setColumns_ && rows_ == setRows_) {
     text += "\x1b[8;" + std::to_string(askedRows_) + ";" + std::to_string(askedColumns_) + "t";
   }
   return text;
@@ -128,13 +134,14 @@ void TerminalBackend::AskFor80x25() {
   if (!TooSmall() || !xtermControls_ || family_ == TermFamily::Screen) return;
   askedColumns_ = columns_;
   askedRows_ = rows_;
-  int columns = columns_ > 80 ? columns_ : 80, rows = rows_ > 25 ? rows_ : 25;
-  Send("\x1b[8;" + std::to_string(rows) + ";" + std::to_string(columns) + "t");
-  TtySetEmergencyText(LeaveText());
+  setColumns_ = columns_ > 80 ? columns_ : 80;
+  setRows_ = rows_ > 25 ? rows_ : 25;
+  Send("\x1b[8;" + std::to_string(setRows_) + ";" + std::to_string(setColumns_) + "t");
   for (double until = Monotonic() + 0.3; Monotonic() < until;) {   // let it answer
     WaitForInput(50);
     if (SignalsTake().Resized && TtySize(&columns_, &rows_) && !TooSmall()) break;
   }
+  TtySetEmergencyText(LeaveText());
 }
 
 // Asks for a status report and throws away input until it comes: keys
@@ -159,7 +166,8 @@ void TerminalBackend::Leave(bool drain) {
   if (!active_) return;
   active_ = false;
   leaving_ = true;
-  if (!lost_ && mouse_) Send("\x1b[?1006l\x1b[?1002l\x1b[?1000l");
+  if (!lost_ && mouse_) Send(MouseOffText());
+  TtySize(&columns_, &rows_);           // a resize not yet taken decides the give-back
   if (!lost_ && drain) DrainInput();
   if (!lost_) Send(LeaveText());
   TtyRestoreMode();
@@ -220,6 +228,7 @@ int TerminalBackend::HandleSignals() {
   }
   if (news.Resized || news.Continued || news.Suspend) {
     TtySize(&columns_, &rows_);
+    if (active_) TtySetEmergencyText(LeaveText());   // the give-back depends on the size
     writer_.Invalidate();
     noticeShown_ = false;
     Present();
@@ -245,23 +254,31 @@ bool TerminalBackend::ReadInput(int timeoutMs, bool* lost) {
   return any;
 }
 
-// Hands decoded events to the PC; keys and mouse while the screen is too
-// small to be seen are dropped. Returns how many reached the PC.
+// Hands decoded events to the PC in order; keys and mouse while the screen
+// is too small to be seen are dropped. A change of the mouse buttons ends the
+// batch: a press and its release read together would set and clear the
+// program's click flag before it polls, so the rest waits for the next Pump.
+// Returns how many reached the PC.
 int TerminalBackend::Deliver() {
   int delivered = 0;
-  for (const TermEvent& e : events_) {
+  size_t next = 0;
+  bool buttonsChanged = false;
+  while (next < events_.size() && !buttonsChanged) {
+    const TermEvent& e = events_[next++];
     if (e.Kind == TermEventKind::Break) {
       PcCtrlBreak();
     } else if (e.Kind == TermEventKind::Key && !TooSmall()) {
       PcQueueKey(e.Char, e.Scan);
     } else if (e.Kind == TermEventKind::Mouse && mouse_ && !TooSmall()) {
       PcMouseInput(e.X, e.Y, e.Buttons);
+      buttonsChanged = e.Buttons != buttons_;
+      buttons_ = e.Buttons;
     } else {
       continue;
     }
     ++delivered;
   }
-  events_.clear();
+  events_.erase(events_.begin(), events_.begin() + static_cast<long>(next));
   return delivered;
 }
 

@@ -58,6 +58,8 @@ class TerminalBackend : public PcBackend {
   bool active_ = false, leaving_ = false, lost_ = false, noticeShown_ = false, speakerOn_ = false;
   int columns_ = 80, rows_ = 25;
   int askedColumns_ = 0, askedRows_ = 0;   // size before we asked for 80x25
+  int setColumns_ = 0, setRows_ = 0;       // the size we asked for
+  int buttons_ = 0;                        // mouse buttons as last handed to the PC
   std::string stdout_;
 };
 

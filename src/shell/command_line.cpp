@@ -39,14 +39,16 @@ void SetHomeDir(const char* programPath) {
 }
 
 // StationName, StationFileName and MenuFileName from QUINMOX; a value that
-// leaves no file name is refused.
+// leaves no file name is refused. The file names come from the whole value,
+// not from StationName's cut copy, as the start script derives them.
 void SetStationNames() {
   const char* value = DosGetEnv("QUINMOX");
-  CopyCut(StationName, value ? value : "LOCAL", sizeof StationName - 1);
+  if (!value) value = "LOCAL";
+  CopyCut(StationName, value, sizeof StationName - 1);
   char base[StationBaseSize];
-  if (StationBaseName(StationName, base) < 0) {
+  if (StationBaseName(value, base) < 0) {
     static char shown[28], message[96];
-    PrintableValue(value ? value : "", shown, sizeof shown);
+    PrintableValue(value, shown, sizeof shown);
     snprintf(message, sizeof message, "Station name \"%s\" is not a valid file name", shown);
     ExitProgram(2, message);
   }

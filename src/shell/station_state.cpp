@@ -31,13 +31,14 @@ void ReadStateLine(char* buffer, int size, FILE* file) {
   if (!cut) CutTail(buffer, 2);
 }
 
-// Drops the first four characters of line 1 (the "REM " prefix), stopping
-// early at the end of the line.
-void SkipPrefix(FILE* file) {
+// Drops the first four characters of line 1 (the "REM " prefix). False when
+// the line ends within them: it holds no path, and the next line is line 2.
+bool SkipPrefix(FILE* file) {
   for (int i = 0; i < 4; ++i) {
     int c = fgetc(file);
-    if (c == EOF || c == '\n') return;
+    if (c == EOF || c == '\n') return false;
   }
+  return true;
 }
 
 // The decimal number from the fifth character of a "REM n" line, held
@@ -74,8 +75,8 @@ int16_t PeekPath() {
 void ReadStationState() {
   FILE* file = DosOpenFile(StationFileName, "rb");
   if (!file) return;
-  SkipPrefix(file);
-  ReadStateLine(PathLine, sizeof PathLine, file);
+  PathLine[0] = 0;
+  if (SkipPrefix(file)) ReadStateLine(PathLine, sizeof PathLine, file);
   memset(MenuPath, 0, sizeof MenuPath);
   memcpy(MenuPath, PathLine, strnlen(PathLine, MenuPathSize - 1));
   ReadStateLine(NumberLine, sizeof NumberLine, file);

@@ -435,7 +435,8 @@ TEST(MenuFileLayout, HeaderLinesMayHoldAnything) {
   for (int c = 1; c < 256; ++c)
     if (c != '\n') bytes += char(c);
   const std::string headers[] = {"", "x", std::string(79, 'h'), std::string(97, 'h'), bytes.substr(0, 97),
-                                 bytes.substr(97, 97), bytes.substr(194)};
+                                 bytes.substr(97, 97), bytes.substr(194), std::string("a\0b", 3),
+                                 std::string(1, '\0'), std::string("\0\r", 2) + std::string(95, '\0')};
   for (const auto& h : headers) {
     auto lines = SettingsLines() + EmptyRootLines();
     lines[0] = h;
@@ -470,8 +471,31 @@ TEST(MenuFileLayout, NumberConversion) {
 
 // A malformed number stops the reading: the settings before it are kept,
 // the later ones take their defaults, and the menu is not read.
+// Number lines read as the decimal conversion does: blanks before, a sign,
+// the digits, and whatever follows them ignored.
+TEST(MenuFileLayout, NumberLinesReadAsTheDecimalConversion) {
+  struct Case { const char* line; int16_t value; } cases[] = {
+      {" 60", 60}, {"\t+61", 61}, {"62 ", 62}, {"6O", 6}, {"0x10", 0}, {"1e3", 1}, {"1-", 1},
+      {"-5", -5}, {"65599", 63}};
+  for (const Case& c : cases) {
+    auto lines = SettingsLines() + EmptyRootLines("0");
+    lines[3] = c.line;
+    Loaded back = Load(Join(lines));
+    EXPECT_FALSE(back.Damaged) << c.line;
+    EXPECT_EQ(back.Settings.DefaultMenuTitle, c.value) << c.line;
+  }
+}
+
+TEST(MenuFileLayout, EndOfFileMarksAfterTheRootAreAccepted) {
+  std::string good = Join(SettingsLines() + EmptyRootLines("0"));
+  EXPECT_FALSE(Load(good + "\x1A").Damaged);
+  EXPECT_FALSE(Load(good + "\x1A\x1A").Damaged);
+  EXPECT_TRUE(Load(good + "\x1Ax").Damaged);
+  EXPECT_TRUE(Load(good + "\r\n").Damaged);
+}
+
 TEST(MenuFileLayout, MalformedNumbersAreDamage) {
-  const char* bad[] = {"", " 60", "60 ", "6O", "-", "+", "0x10", "1e3", "--1", "1-"};
+  const char* bad[] = {"", " ", "O6", "-", "+", "--1", "x1"};
   for (const char* line : bad) {
     auto lines = SettingsLines() + EmptyRootLines("0");
     lines[2] = "1";

@@ -242,4 +242,23 @@ TEST_F(DesktopTest, MouseMovedByOneUnitRestartsTheIdleTime) {
   EXPECT_TRUE(later);
 }
 
+// Clicks the navigator drops (here on the title bar, the pointer not moved)
+// end no pass, so the idle time runs on from the last key.
+TEST_F(DesktopTest, DroppedClicksDoNotRestartTheIdleTime) {
+  BootFolder(folder, true);
+  WriteStation(folder, 10);
+  bool blanked = false;
+  ScriptWait(6);
+  for (int button : {1, 0}) {
+    ScriptMouseButton(button, true);
+    ScriptWait(0.2);
+    ScriptMouseButton(button, false);
+  }
+  ScriptWait(5.2);   // 11.6 s idle since start, 5.2 since the clicks
+  ScriptDo([&] { blanked = Blanked(); });
+  ScriptKey('x');
+  EXPECT_EQ(ScriptEnded, RunQuinmox({"-NOEDIT"}));
+  EXPECT_TRUE(blanked);
+}
+
 }  // namespace

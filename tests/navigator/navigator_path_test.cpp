@@ -69,6 +69,25 @@ TEST_F(NavigatorPathTest, ReplayAsksThePasswordsOnThePathAgain) {
   EXPECT_STREQ(MenuPath, "BA");
 }
 
+// Replayed passes neither show nor hide the pointer: it stays hidden while
+// the replay's prompts draw, and each wait shows it once.
+TEST_F(NavigatorPathTest, PointerStaysHiddenThroughTheReplay) {
+  station.Load(PathTree("bee", "ay"), true);
+  station.Folder.Write("LOCAL.BAT", CrLf({"REM BA", "REM 2", "REM 1"}));
+  for (const char* password : {"bee", "ay"}) {
+    ScriptDo([] {
+      EXPECT_TRUE(PasswordPanelShown());
+      EXPECT_EQ(ScriptMouseHideCount(), 1);
+    });
+    ScriptText(password);
+    ScriptKey(KeyEnter);
+  }
+  EXPECT_EQ(station.Run(), ScriptEnded);
+  EXPECT_TRUE(ActiveFrame(Ay()));
+  EXPECT_EQ(BarOn(Ay(), TestBar), 1);
+  EXPECT_EQ(ScriptMouseHideCount(), 0);
+}
+
 // A refused password ends the replay where it stands: the path names only
 // the menus open, and walking on records the path afresh.
 TEST_F(NavigatorPathTest, RefusedPasswordEndsTheReplayAtTheMenuThatStaysActive) {
@@ -118,6 +137,61 @@ TEST_F(NavigatorPathTest, RefusalOnTheSecondLevelKeepsTheFirst) {
   EXPECT_EQ(PathDepth, 1);
   EXPECT_EQ(PathPos, 1);
   EXPECT_EQ(MenuPath[1], 0);
+}
+
+// A path that no longer fits the tree reopens what still fits, cuts the
+// rest, and highlights SavedIndex (or the first entry) where it stops.
+TEST_F(NavigatorPathTest, PathThatNoLongerFitsStopsWhereTheTreeEnds) {
+  struct Case {
+    const char* path;
+    const char* depth;
+    const char* saved;
+    int open;            // levels reopened: 0 root, 1 Bee, 2 Ay
+    const char* kept;    // MenuPath afterwards
+    int bar;
+  } cases[] = {
+      {"Z", "1", "1", 0, "", 1},       // letter beyond the root's entries
+      {"A", "1", "1", 0, "", 1},       // entry 0 of the root is an item
+      {"b", "1", "1", 0, "", 1},       // not a letter A..P
+      {"BB", "2", "0", 1, "B", 0},     // Bee holds one entry only
+      {"BAC", "3", "1", 2, "BA", 1},   // Three is an item
+      {"BA", "2", "7", 2, "BA", 0},    // SavedIndex beyond Ay's entries
+      {"BA", "-3", "2", 0, "", 0},     // a depth below 0 replays nothing
+      {"B", "9", "0", 1, "B", 0},      // a depth beyond the letters
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path + std::string(" ") + c.depth);
+    station.Load(PathTree());
+    station.Folder.Write("LOCAL.BAT", CrLf({std::string("REM ") + c.path,
+                                            std::string("REM ") + c.depth,
+                                            std::string("REM ") + c.saved}));
+    EXPECT_EQ(station.Run(), ScriptEnded);
+    Menu* active = c.open == 0 ? RootMenu : c.open == 1 ? Bee() : Ay();
+    EXPECT_TRUE(ActiveFrame(active));
+    EXPECT_EQ(BarOn(active, TestBar), c.bar);
+    EXPECT_STREQ(MenuPath, c.kept);
+    EXPECT_EQ(PathDepth, c.open);
+    EXPECT_EQ(PathPos, c.open);
+    EXPECT_EQ(ReplayState, 0);
+    if (c.open < 2) {
+      EXPECT_EQ(Ay()->SavedBackground, nullptr);
+    }
+  }
+}
+
+// A divider that is a submenu cannot be reopened: the replay ends at the
+// menu that stays active, with the bar left on the divider.
+TEST_F(NavigatorPathTest, ReplayStopsAtASubmenuWithoutAName) {
+  Menu* hidden = Placed(ItemMenu("", {"In"}), 40, 12);
+  station.Load(WithEntries(ItemMenu("", {"Zero"}), {hidden}));
+  station.Folder.Write("LOCAL.BAT", CrLf({"REM BA", "REM 2", "REM 0"}));
+  EXPECT_EQ(station.Run(), ScriptEnded);
+  EXPECT_TRUE(ActiveFrame(RootMenu));
+  EXPECT_EQ(BarOn(RootMenu, TestBar), 1);
+  EXPECT_EQ(SubmenuAt(RootMenu, 1)->SavedBackground, nullptr);
+  EXPECT_EQ(MenuPath[0], 0);
+  EXPECT_EQ(PathDepth, 0);
+  EXPECT_EQ(ReplayState, 0);
 }
 
 TEST_F(NavigatorPathTest, RunModeAsksEveryTimeAndOpensOnlyOnTheRightPassword) {

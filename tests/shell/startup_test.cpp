@@ -103,7 +103,12 @@ struct StationCase {
 };
 
 TEST_F(StartupTest, StationNames) {
+  // Past StationName's 127 characters: the file names still come from the
+  // whole value, as the start script cleans it.
+  const std::string longValue = std::string(130, '.') + "desk";
+  const std::string longStation = longValue.substr(0, 127);
   const StationCase cases[] = {
+      {longValue.c_str(), longStation.c_str(), "DESK"},
       {nullptr, "LOCAL", "LOCAL"},
       {"office", "office", "OFFICE"},
       {"Room-12", "Room-12", "ROOM-12"},

@@ -61,6 +61,8 @@ TEST_F(StationStateTest, ReadsPathDepthAndIndex) {
       {"no CR LF at all", "REM BA", "", 0, 0},
       {"LF alone: each line loses a character", "REM BA\nREM 12\nREM 45\n", "B", 1, 4},
       {"short lines", CrLf({"RE", "R", ""}), "", 0, 0},
+      {"line 1 shorter than its prefix: line 2 is still the depth",
+       CrLf({"R", "REM 0", "REM 5"}), "", 0, 5},
       {"NUL inside the path", std::string(NulPath, sizeof NulPath - 1), "", 0, 1},
       {"longest path", CrLf({"REM " + a1023, "REM 1023", "REM 5"}), a1023, 1023, 5},
       {"over-long path cut, next lines still read",

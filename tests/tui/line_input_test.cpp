@@ -150,6 +150,25 @@ TEST_F(LineInputTest, TypingPastTheFieldWidthScrolls) {
   EXPECT_EQ(Field(snaps_[1].Row, 63), text.substr(8) + " ");
 }
 
+TEST_F(LineInputTest, MovingLeftFromTheFirstCellScrollsBack) {
+  // 10 characters in 5 cells: on entry EFGH shows, the cursor in the last cell.
+  Snapshot();
+  for (int i = 0; i < 5; ++i) ScriptKey(KeyLeft);
+  Snapshot();
+  Keys({KeyBackspace});
+  Snapshot();
+  Keys({KeyEnter});
+  EXPECT_EQ(Edit("ABCDEFGH", 10, 5), 7);
+  EXPECT_STREQ(buffer_, "ABDEFGH");
+  ASSERT_EQ(snaps_.size(), 3u);
+  EXPECT_EQ(Field(snaps_[0].Row, 6), "EFGH .");
+  EXPECT_EQ(snaps_[0].Cursor.Column, FieldColumn + 4);
+  EXPECT_EQ(Field(snaps_[1].Row, 6), "DEFGH.");   // the fifth Left scrolls by one
+  EXPECT_EQ(snaps_[1].Cursor.Column, FieldColumn);
+  EXPECT_EQ(Field(snaps_[2].Row, 6), "DEFGH.");   // C removed, view back by one more
+  EXPECT_EQ(snaps_[2].Cursor.Column, FieldColumn);
+}
+
 TEST_F(LineInputTest, FullFieldOfEqualWidthPutsTheCursorPastItsEnd) {
   std::string text = Sequence(30);
   ScriptText(text.c_str());
@@ -333,6 +352,14 @@ TEST_F(LineInputTest, ReadPasswordBackspace) {
   EXPECT_STREQ(buffer_, "AC");
   EXPECT_EQ(Cells(FieldRow, FieldColumn - 1, FieldColumn + 2), ".**.");
   EXPECT_EQ(ScreenAttr(FieldColumn, FieldRow), FieldAttr);
+}
+
+TEST_F(LineInputTest, ReadPasswordRefusesAKeyWhoseByteIsNul) {
+  Keys({'A', 1024, 'B', KeyEnter});   // Alt+O: low byte 0 would end the text early
+  EXPECT_EQ(Password(30), 2);
+  EXPECT_STREQ(buffer_, "AB");
+  EXPECT_EQ(Beeps(), 1);
+  EXPECT_EQ(Cells(FieldRow, FieldColumn, FieldColumn + 2), "**.");
 }
 
 TEST_F(LineInputTest, ReadPasswordEscClearsTheBuffer) {

@@ -58,6 +58,15 @@ TEST_F(RegionsTest, AnEmptyRectangleGetsNoBuffer) {
   EXPECT_EQ(buffer[3], 0xEE);
 }
 
+TEST_F(RegionsTest, ARectangleBeyond16BitSizeGetsNoBuffer) {
+  // 200 x 200 cells need 80000 bytes; a size wrapped to 16 bits would get a
+  // short buffer that the copy then overruns.
+  EXPECT_EQ(SaveRegion(1, 1, 200, 200), nullptr);
+  uint8_t* saved = SaveRegion(1, 1, 160, 200);   // 64000 bytes still fit
+  EXPECT_NE(saved, nullptr);
+  RestoreRegion(1, 1, 160, 200, saved);
+}
+
 TEST_F(RegionsTest, ReadRectIsRowByRowCharacterThenAttribute) {
   FillPattern();
   uint8_t buffer[3 * 2 * 2 + 2];

@@ -1,0 +1,94 @@
+// The start script with a stand-in program: the launch file's command lines
+// run one by one in one shell whatever they hold, the program folder is found
+// from a relative script path, and the station name is cleaned as the program
+// cleans it.
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <filesystem>
+#include "support/program_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Run n of the stand-in copies the file L<n> to $STUB_NAME (LOCAL.BAT) and
+// ends with status 0; when there is no such file it ends with status 1.
+const char StubProgram[] =
+    "#!/bin/sh\n"
+    "n=$(($(cat RUNS 2>/dev/null || echo 0) + 1)); echo $n >RUNS\n"
+    "[ -f L$n ] || exit 1\n"
+    "cp L$n \"${STUB_NAME:-LOCAL.BAT}\"\n";
+
+const std::string Rems = CrLf({"REM A", "REM 1", "REM 0"});
+const std::string Back = CrLf({"C:", "CD C:\\", "MENU.BAT"});
+
+class StartScriptTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directory(folder_.Path() + "/st");
+    fs::copy_file(fs::path(__FILE__).parent_path() / "../../station/menu.sh",
+                  folder_.Path() + "/st/menu.sh");
+    folder_.Write("st/quinmox", StubProgram);
+    fs::permissions(folder_.Path() + "/st/quinmox", fs::perms::owner_all);
+  }
+
+  // Runs st/menu.sh from the folder above the station, with these
+  // environment settings and this standard input; the script's status.
+  int Run(const std::string& env, const std::string& input = "") {
+    folder_.Write("INPUT", input);
+    std::string command = "cd '" + folder_.Path() + "' && env -u QUINMOX -u QMX_HOME -u CDPATH " +
+                          env + " sh st/menu.sh <INPUT >OUT 2>&1; echo $? >STATUS";
+    if (std::system(command.c_str()) != 0) return -1;
+    return std::atoi(folder_.Read("STATUS").c_str());
+  }
+
+  std::string Station(const std::string& name) { return folder_.Read("st/" + name); }
+
+  ProgramFolder folder_;
+};
+
+TEST_F(StartScriptTest, OddCommandLinesRunOneByOneInOneShell) {
+  folder_.Write("st/L1", Rems + CrLf({
+                                    "V='a b'",
+                                    "echo \"[$V] \\$ 'x'\" >Q.TXT",
+                                    "printf '%s\\n' 'back\\slash' >B.TXT",
+                                    "echo \"open >BAD.TXT",
+                                    "fi",
+                                    "echo tail >T.TXT \\",
+                                    "echo next >N.TXT",
+                                    "mkdir sub",
+                                    "cd sub",
+                                    "false",
+                                    "echo $? >../S.TXT",
+                                    "",
+                                    "read line; echo \"$line\" >../IN.TXT",
+                                    "echo \"$# args\" >../ARGS.TXT",
+                                }) + Back);
+  EXPECT_EQ(Run("", "typed\n"), 1) << folder_.Read("OUT");
+  EXPECT_EQ(Station("RUNS"), "2\n");   // the return lines started the menu again
+  EXPECT_EQ(Station("Q.TXT"), "[a b] $ 'x'\n");
+  EXPECT_EQ(Station("B.TXT"), "back\\slash\n");
+  EXPECT_FALSE(fs::exists(folder_.Path() + "/st/BAD.TXT"));   // the open quote failed alone
+  EXPECT_EQ(Station("T.TXT"), "tail \\\n");
+  EXPECT_EQ(Station("N.TXT"), "next\n");
+  EXPECT_EQ(Station("S.TXT"), "1\n");
+  EXPECT_EQ(Station("IN.TXT"), "typed\n");
+  EXPECT_EQ(Station("ARGS.TXT"), "0 args\n");
+}
+
+TEST_F(StartScriptTest, RelativeScriptPathIgnoresCdpath) {
+  fs::create_directories(folder_.Path() + "/elsewhere/st");
+  folder_.Write("st/L1", Rems + CrLf({"echo ok >OK.TXT"}) + Back);
+  EXPECT_EQ(Run("CDPATH='" + folder_.Path() + "/elsewhere'"), 1) << folder_.Read("OUT");
+  EXPECT_EQ(Station("OK.TXT"), "ok\n");
+}
+
+// Beyond the program's 127-character StationName: both clean the whole value.
+TEST_F(StartScriptTest, LongStationNameCleanedWhole) {
+  folder_.Write("st/L1", Rems + CrLf({"echo d >D.TXT"}));
+  EXPECT_EQ(Run("QUINMOX='" + std::string(130, '.') + "desk' STUB_NAME=desk.bat"), 0)
+      << folder_.Read("OUT");
+  EXPECT_EQ(Station("D.TXT"), "d\n");
+}
+
+}  // namespace

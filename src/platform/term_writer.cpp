@@ -115,6 +115,8 @@ void TermWriter::Invalidate() {
   valid_ = false;
   sgrKnown_ = false;
   row_ = column_ = -1;
+  cursorVisible_ = -1;              // a shell or a reset may have shown or reshaped it
+  cursorShape_.clear();
 }
 
 void TermWriter::Render(const TermView& view, const TermOptions& options) {

@@ -47,8 +47,9 @@ std::string TermCursorShape(int start, int end, TermCursorStyle style);
 // for as long as the screen is up.
 class TermWriter {
  public:
-  // The terminal's contents are unknown (first frame, resize, notice shown):
-  // the next frame clears the terminal and sends every cell.
+  // The terminal's contents are unknown (first frame, resize, notice shown,
+  // back from the shell): the next frame clears the terminal and sends every
+  // cell, the cursor's visibility and its shape.
   void Invalidate();
   // Escape text for the frame; empty when the terminal already shows it.
   std::string Frame(const TermView& view, const TermOptions& options);

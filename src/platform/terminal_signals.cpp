@@ -1,6 +1,7 @@
 // Signals while the terminal backend has the screen: resize, outside
 // interrupt, suspend and continue, the orderly ends (SIGTERM, SIGHUP), and the
-// crash signals, which give the terminal back before the process dies.
+// crash and other fatal signals, which give the terminal back before the
+// process dies.
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -15,6 +16,12 @@ int Wake[2] = {-1, -1};
 volatile sig_atomic_t Resized = 0, Continued = 0, Suspend = 0, Interrupts = 0, End = 0;
 
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT, SIGSYS};
+// The other signals whose default ends the process: limits (SIGXCPU, SIGXFSZ)
+// and the ones this program has no use for. Taken only while at their
+// default, so a profiler's or debugger's handler stays.
+constexpr int kFatalSignals[] = {SIGTRAP, SIGXCPU, SIGXFSZ, SIGUSR1, SIGUSR2, SIGPIPE,
+                                 SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSTKFLT};
+bool FatalTaken[sizeof kFatalSignals / sizeof kFatalSignals[0]];
 constexpr int kNewsSignals[] = {SIGWINCH, SIGCONT, SIGTSTP, SIGINT, SIGTERM, SIGHUP, SIGALRM};
 
 void Poke() {
@@ -65,16 +72,31 @@ void Handle(int signal, void (*handler)(int), int flags) {
   sigaction(signal, &action, nullptr);
 }
 
+bool AtDefault(int signal) {
+  struct sigaction now = {};
+  return sigaction(signal, nullptr, &now) == 0 && !(now.sa_flags & SA_SIGINFO) &&
+         now.sa_handler == SIG_DFL;
+}
+
 }  // namespace
 
 void SignalsInstall() {
   if (Wake[0] < 0 && pipe2(Wake, O_CLOEXEC | O_NONBLOCK) != 0) Wake[0] = Wake[1] = -1;
   for (int s : kCrashSignals) Handle(s, OnCrash, SA_RESETHAND | SA_NODEFER);
+  for (size_t i = 0; i < sizeof kFatalSignals / sizeof kFatalSignals[0]; ++i) {
+    if (!FatalTaken[i] && !AtDefault(kFatalSignals[i])) continue;
+    Handle(kFatalSignals[i], OnCrash, SA_RESETHAND | SA_NODEFER);
+    FatalTaken[i] = true;
+  }
   for (int s : kNewsSignals) Handle(s, OnNews, SA_RESTART);
 }
 
 void SignalsRemove() {
   for (int s : kCrashSignals) Handle(s, SIG_DFL, 0);
+  for (size_t i = 0; i < sizeof kFatalSignals / sizeof kFatalSignals[0]; ++i) {
+    if (FatalTaken[i]) Handle(kFatalSignals[i], SIG_DFL, 0);
+    FatalTaken[i] = false;
+  }
   for (int s : kNewsSignals) Handle(s, SIG_DFL, 0);
   alarm(0);
 }

@@ -140,6 +140,13 @@ wait_for '[[ $(log_lines) -ge $((before + 3)) ]]' 30
 got=$(sed -n "$((before + 1)),\$p" "$LOG" | tr '\n' '|')
 [[ "$got" == "MOUSE 3 1 72 32|MOUSE 1 1 88 40|MOUSE 4 0 88 40|" ]] && pass "mouse press, drag, release" ||
   fail "mouse log: $got"
+# Any-motion tracking: the pointer follows a mouse moved with no button down.
+[[ "$(pane '#{mouse_all_flag}')" == 1 ]] && pass "any-motion mouse tracking on" || fail "no any-motion tracking"
+before=$(log_lines)
+tm send-keys -t qmx -H 1b 5b 3c 33 35 3b 32 30 3b 37 4d       # ESC [ < 35 ; 20 ; 7 M
+wait_for '[[ $(log_lines) -gt $before ]]' 30
+got=$(sed -n "$((before + 1)),\$p" "$LOG" | tr '\n' '|')
+[[ "$got" == "MOUSE 1 0 152 48|" ]] && pass "motion without buttons" || fail "motion log: $got"
 
 # ---- Window sizes -------------------------------------------------------------
 NORMAL=$(screen_text)
@@ -189,7 +196,7 @@ tm send-keys -t qmx Escape Escape
 wait_for 'grep -q END "$LOG"' || fail "chart did not end after fg"
 expect_restored "exit after fg"
 
-for sig in HUP TERM SEGV; do
+for sig in HUP TERM SEGV USR1 XCPU; do
   start_chart "sig$sig"
   kill -"$sig" "$CHART_PID"
   if wait_for 'ended "$CHART_PID"' 20; then pass "SIG$sig ends the chart"; else fail "SIG$sig: still running"; fi
@@ -199,6 +206,8 @@ for sig in HUP TERM SEGV; do
     HUP) [[ $status == 1 ]] || fail "SIGHUP: status $status, want 1" ;;
     TERM) [[ $status == 143 ]] || fail "SIGTERM: status $status, want 143" ;;
     SEGV) [[ $status == 139 ]] || fail "SIGSEGV: status $status, want 139" ;;
+    USR1) [[ $status == 138 ]] || fail "SIGUSR1: status $status, want 138" ;;
+    XCPU) [[ $status == 152 ]] || fail "SIGXCPU: status $status, want 152" ;;
   esac
   expect_restored "SIG$sig"
 done
@@ -210,6 +219,38 @@ GONE_PID=$(sed -n 's/^PID //p' "$WORK/gone.log")
 tm kill-window -t qmx:gone
 if [[ -n "$GONE_PID" ]] && wait_for 'ended "$GONE_PID"' 10; then pass "lost terminal ends the chart"; else
   fail "chart still running a second after its window closed"; [[ -n "$GONE_PID" ]] && kill -KILL "$GONE_PID"
+fi
+
+# ---- Quinmox: back from a suspend; a click read in one piece ------------------
+# The program polls its click flag; a release read together with its press
+# must not clear it unseen.
+STATION="$WORK/station"
+mkdir -p "$STATION"
+ln -s "$(realpath "$1")" "$STATION/quinmox"
+{
+  printf '%s\r\n' "QUINMOX MENU FILE" "WARNING!!  WARNING!!  DO NOT MODIFY THIS MENU FILE!" \
+    63 63 63 15 31 31 31 79 47 177 60 "" "" 00 ROOT 2 4 63 63 63 15 1 \
+    1 Sub "" 00 INNER 20 8 63 63 63 15 1 2 Cmd "" 00 1 true
+} >"$STATION/LOCAL.MNU"
+tm send-keys -t qmx "clear; cd '$STATION' && env -u QUINMOX ./quinmox -NOEDIT; cd /" Enter
+if wait_for '[[ "$(screen_text)" == *ROOT* ]]'; then
+  # Back from a suspend the menu's cursor is hidden again (the shell showed it).
+  QMX_PID=$(pgrep -P "$(pane '#{pane_pid}')" -x quinmox)
+  kill -TSTP "$QMX_PID"
+  wait_for '[[ "$(screen_text)" == *"Stopped"* ]]' 30 || fail "quinmox: SIGTSTP did not stop it"
+  tm send-keys -t qmx "fg" Enter
+  wait_for '[[ "$(screen_text)" == *ROOT* ]]' 30 || fail "quinmox: fg did not redraw"
+  sleep 0.2
+  [[ "$(pane '#{cursor_flag}')" == 0 ]] && pass "quinmox: cursor hidden again after fg" ||
+    fail "quinmox: cursor shown after fg"
+  tm send-keys -t qmx -H 1b 5b 3c 30 3b 34 3b 37 4d 1b 5b 3c 30 3b 34 3b 37 6d   # press and release at 4,7
+  wait_for '[[ "$(screen_text)" == *INNER* ]]' 30 && pass "quinmox: a click read in one piece opens the submenu" ||
+    fail "quinmox: the click was lost"
+  tm send-keys -t qmx Enter                          # launches Cmd
+  wait_for 'ended "$QMX_PID"' && [[ -f "$STATION/LOCAL.BAT" ]] || fail "quinmox: no launch"
+  expect_restored "quinmox launch"
+else
+  fail "quinmox did not start: $(screen_text | head -3)"
 fi
 
 # ---- No usable terminal ------------------------------------------------------------

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end test of the terminal backend in a real xterm under Xvfb: the
-# 80x24 window asked to become 80x25 and given its size back at exit, the
-# keys of the key table as xterm sends them, and a mouse click. Skips when
-# xterm, Xvfb or xdotool is not installed.
+# 80x24 window asked to become 80x25 and given its size back at exit (but
+# not after the user resized it), the keys of the key table as xterm sends
+# them, and a mouse click. Skips when xterm, Xvfb or xdotool is not installed.
 # Usage: xterm.sh <quinmox> <qmx_chart> <source dir>
 set -u
 CHART=$(realpath "$2")
@@ -42,7 +42,8 @@ export DISPLAY=":$(head -1 "$WORK/display")"
 
 LOG="$WORK/chart.log"
 xterm -geometry 80x24 -xrm 'XTerm*allowWindowOps: true' \
-  -e sh -c "while [ ! -e '$WORK/go' ]; do sleep 0.05; done; '$CHART' '$LOG'; echo \$? > '$WORK/status'; sleep 30" \
+  -e sh -c "while [ ! -e '$WORK/go' ]; do sleep 0.05; done; '$CHART' '$LOG'; echo \$? > '$WORK/status'
+            while [ ! -e '$WORK/go2' ]; do sleep 0.05; done; '$CHART' '$WORK/chart2.log'; sleep 30" \
   >/dev/null 2>&1 &
 XTERM_PID=$!
 wait_for '[[ -n "$(xdotool search --pid "$XTERM_PID" 2>/dev/null)" ]]' || fail "no xterm window"
@@ -84,6 +85,18 @@ wait_for '[[ -s "$WORK/status" ]]' || fail "Esc Esc did not end the chart"
 [[ "$(cat "$WORK/status" 2>/dev/null)" == 0 ]] && pass "exit status 0" || fail "exit status $(cat "$WORK/status" 2>/dev/null)"
 [[ $HEIGHT25 -gt $HEIGHT24 ]] && pass "asked for 80x25: height $HEIGHT24 -> $HEIGHT25" || fail "window not enlarged ($HEIGHT24, $HEIGHT25)"
 wait_for '[[ $(( $(height) )) -eq $HEIGHT24 ]]' 20 && pass "size given back at exit" || fail "size not given back: $(height)"
+
+# A window the user resized while the chart ran keeps the user's size.
+touch "$WORK/go2"
+wait_for 'grep -qs READY "$WORK/chart2.log"' || fail "second chart did not start"
+wait_for '[[ $(( $(height) )) -gt $HEIGHT24 ]]' 20 || fail "second start: window not enlarged"
+xdotool windowsize "$WINDOW" 600 500 2>/dev/null
+wait_for '[[ $(( $(height) )) -eq 500 ]]' 20 || fail "window not resized by hand"
+sleep 0.3
+xdotool key Escape Escape 2>/dev/null
+wait_for 'grep -qs END "$WORK/chart2.log"' || fail "Esc Esc did not end the second chart"
+sleep 0.5
+[[ $(( $(height) )) -eq 500 ]] && pass "a size set by hand is kept at exit" || fail "size changed at exit: $(height)"
 
 echo "$PASSES passed, $FAILS failed"
 [[ $FAILS -eq 0 ]]

@@ -206,6 +206,28 @@ TEST(TermWriterFrame, CursorShapeAndVisibility) {
   EXPECT_EQ(TermCursorShape(0, 7, TermCursorStyle::None), "");
 }
 
+// Back from the shell (suspend, resize): the shell showed the cursor and
+// reset its shape, so the next frame after Invalidate sets both again.
+TEST(TermWriterFrame, InvalidateForgetsTheCursor) {
+  Screen s;
+  TermWriter writer;
+  TermOptions options;
+  VtScreen vt;
+  vt.Feed(writer.Frame(s.View, options));              // hidden
+  vt.Feed("\x1b[?25h\x1b[0 q");
+  writer.Invalidate();
+  vt.Feed(writer.Frame(s.View, options));
+  EXPECT_FALSE(vt.CursorVisible());
+  s.View.CursorStart = 0;
+  s.View.CursorEnd = 7;                                // block
+  vt.Feed(writer.Frame(s.View, options));
+  vt.Feed("\x1b[0 q");
+  writer.Invalidate();
+  vt.Feed(writer.Frame(s.View, options));
+  EXPECT_TRUE(vt.CursorVisible());
+  EXPECT_EQ(vt.CursorShape(), 1);
+}
+
 TEST(TermWriterFrame, EightColours) {
   Screen s(' ', 0x07);
   s.Text(0, 0, "bright", 0xCE);

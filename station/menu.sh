@@ -127,11 +127,15 @@ while :; do
   ./quinmox -NOEDIT "$@"
   status=$?
   [ "$status" -eq 0 ] || exit "$status"
+  # Ctrl-C is ignored while the launch file is looked up and read: a
+  # command substitution would not keep the handler and would be cut short.
+  trap '' INT
   batch=$(find_file "$base.BAT") || {
     echo "menu.sh: the launch batch file $base.BAT is missing" >&2
     exit 2
   }
   read_batch "$batch"
+  trap ':' INT
   status=0
   if [ -n "$commands" ]; then
     sh -c "$run_lines" sh "$commands" "$NL"

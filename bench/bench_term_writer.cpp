@@ -40,89 +40,66 @@ struct DesktopScreen {
   }
 };
 
-void BM_FullFrame(benchmark::State& state) {
-  DesktopScreen screen;
+// Sends one frame per iteration after change(screen, writer) and reports the
+// bytes of the last frame; the first frame is sent before timing starts.
+template <typename Change>
+void MeasureFrames(benchmark::State& state, DesktopScreen& screen, Change change) {
   TermWriter writer;
   TermOptions options;
+  writer.Frame(screen.View, options);
   size_t bytes = 0;
   for (auto _ : state) {
-    writer.Invalidate();
+    change(screen, writer);
     std::string out = writer.Frame(screen.View, options);
     bytes = out.size();
     benchmark::DoNotOptimize(out);
   }
   state.counters["bytes"] = static_cast<double>(bytes);
 }
+
+void BM_FullFrame(benchmark::State& state) {
+  DesktopScreen screen;
+  MeasureFrames(state, screen, [](DesktopScreen&, TermWriter& writer) { writer.Invalidate(); });
+}
 BENCHMARK(BM_FullFrame);
 
 void BM_FullRowAttributes(benchmark::State& state) {
   DesktopScreen screen;
-  TermWriter writer;
-  TermOptions options;
-  writer.Frame(screen.View, options);
-  size_t bytes = 0;
   bool lit = false;
-  for (auto _ : state) {
+  MeasureFrames(state, screen, [&](DesktopScreen& s, TermWriter&) {
     lit = !lit;
     for (int column = 0; column < 80; ++column)
-      screen.Cells[(12 * 80 + column) * 2 + 1] = lit ? 0x70 : 0x1F;
-    std::string out = writer.Frame(screen.View, options);
-    bytes = out.size();
-    benchmark::DoNotOptimize(out);
-  }
-  state.counters["bytes"] = static_cast<double>(bytes);
+      s.Cells[(12 * 80 + column) * 2 + 1] = lit ? 0x70 : 0x1F;
+  });
 }
 BENCHMARK(BM_FullRowAttributes);
 
 // The menu bar moving down one entry: two partial rows change attributes.
 void BM_MenuBarMove(benchmark::State& state) {
   DesktopScreen screen;
-  TermWriter writer;
-  TermOptions options;
   screen.Highlight(6, 0x0F);
-  writer.Frame(screen.View, options);
-  size_t bytes = 0;
   int row = 6;
-  for (auto _ : state) {
-    screen.Highlight(row, 0x3F);
+  MeasureFrames(state, screen, [&](DesktopScreen& s, TermWriter&) {
+    s.Highlight(row, 0x3F);
     row = row == 16 ? 6 : row + 1;
-    screen.Highlight(row, 0x0F);
-    std::string out = writer.Frame(screen.View, options);
-    bytes = out.size();
-    benchmark::DoNotOptimize(out);
-  }
-  state.counters["bytes"] = static_cast<double>(bytes);
+    s.Highlight(row, 0x0F);
+  });
 }
 BENCHMARK(BM_MenuBarMove);
 
 void BM_OneCell(benchmark::State& state) {
   DesktopScreen screen;
-  TermWriter writer;
-  TermOptions options;
-  writer.Frame(screen.View, options);
-  size_t bytes = 0;
   uint8_t digit = '0';
-  for (auto _ : state) {
+  MeasureFrames(state, screen, [&](DesktopScreen& s, TermWriter&) {
     digit = digit == '9' ? '0' : static_cast<uint8_t>(digit + 1);
-    screen.Set(67, 1, digit, 0x1F);                     // the clock's seconds
-    std::string out = writer.Frame(screen.View, options);
-    bytes = out.size();
-    benchmark::DoNotOptimize(out);
-  }
-  state.counters["bytes"] = static_cast<double>(bytes);
+    s.Set(67, 1, digit, 0x1F);                     // the clock's seconds
+  });
 }
 BENCHMARK(BM_OneCell);
 
 void BM_Unchanged(benchmark::State& state) {
   DesktopScreen screen;
-  TermWriter writer;
-  TermOptions options;
-  writer.Frame(screen.View, options);
-  for (auto _ : state) {
-    std::string out = writer.Frame(screen.View, options);
-    benchmark::DoNotOptimize(out);
-  }
-  state.counters["bytes"] = 0;
+  MeasureFrames(state, screen, [](DesktopScreen&, TermWriter&) {});
 }
 BENCHMARK(BM_Unchanged);
 

@@ -56,6 +56,14 @@ class BlankerTest : public ::testing::Test {
     BootFolder(folder, true);
   }
 
+  // A station whose menu file holds root and blanks after delay seconds.
+  void WriteStation(bool mouse, int32_t delay, Menu* root) {
+    BootFolder(folder, mouse);
+    DisplaySettingsRecord s = DefaultDisplaySettings;
+    s.BlankDelay = delay;
+    WriteMenuFile(folder, "LOCAL.MNU", root, s);
+  }
+
   // Runs the blanker over a busy screen; records the screen before and after
   // and the virtual time at its end.
   int Run() {
@@ -165,14 +173,11 @@ TEST_F(BlankerTest, EndingKeyAndTypeAheadAreSwallowed) {
 // ---- In the running program -------------------------------------------------
 
 TEST_F(BlankerTest, MenuIsUntouchedByTheKeysThatEndTheBlanker) {
-  BootFolder(folder, false);
-  DisplaySettingsRecord s = DefaultDisplaySettings;
-  s.BlankDelay = 10;
   Menu* root = NewMenu("", "MAIN MENU");
   root->AddCommand(NewItem("Editor", {"echo editor"}, "Runs the editor"));
   root->AddCommand(NewItem("Games", {"echo games"}, "Plays a game"));
   root->AddCommand(NewItem("Mail", {"echo mail"}, "Reads the mail"));
-  WriteMenuFile(folder, "LOCAL.MNU", root, s);
+  WriteStation(false, 10, root);
   ScreenImage shown{}, back{};
   bool blanked = false;
   ScriptWait(0.5);
@@ -196,12 +201,9 @@ TEST_F(BlankerTest, MenuIsUntouchedByTheKeysThatEndTheBlanker) {
 }
 
 TEST_F(BlankerTest, ClickOnAnEntryEndsTheBlankerWithoutOpeningIt) {
-  BootFolder(folder, true);
-  DisplaySettingsRecord s = DefaultDisplaySettings;
-  s.BlankDelay = 5;
   Menu* root = NewMenu("", "MAIN MENU");
   root->AddCommand(NewItem("Editor", {"echo editor"}, "Runs the editor"));
-  WriteMenuFile(folder, "LOCAL.MNU", root, s);
+  WriteStation(true, 5, root);
   bool blanked = false;
   ScriptWait(0.5);
   ScriptMouseMove(16, 48);   // column 3, row 7: the entry Editor

@@ -87,7 +87,6 @@ void BootFolder(const ProgramFolder& folder, bool mouse) {
 }
 
 int RunQuinmox(const std::vector<std::string>& args) {
-  ResetProgramState();
   std::vector<std::string> argv = {"C:\\QUINMOX.EXE"};
   argv.insert(argv.end(), args.begin(), args.end());
   return ScriptRun(QuinmoxMain, argv);

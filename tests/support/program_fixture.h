@@ -39,6 +39,6 @@ CommandItem* NewItem(const char* name, const std::vector<std::string>& lines = {
 // Starts the scripted PC on the folder (ScriptReset) with the environment;
 // call before queuing script items.
 void BootFolder(const ProgramFolder& folder, bool mouse = false);
-// Runs Quinmox with these arguments after C:\QUINMOX.EXE; resets the program
-// state first. Returns the exit status or ScriptEnded.
+// Runs Quinmox with these arguments after C:\QUINMOX.EXE (which starts by
+// resetting the program state). Returns the exit status or ScriptEnded.
 int RunQuinmox(const std::vector<std::string>& args = {});

@@ -5,13 +5,11 @@
 #include <atomic>
 #include <csignal>
 #include <cstring>
-#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+#include "support/program_folder.h"
 #include "menu/menu_file.h"
 #include "platform/pc.h"
 #include "platform/scripted.h"
@@ -20,38 +18,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// A fresh host folder for drive C:, removed at the end.
-class ProgramFolder {
- public:
-  ProgramFolder() {
-    std::string pattern = (fs::temp_directory_path() / "qmxsave.XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~ProgramFolder() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const std::string& Path() const { return path_; }
-  void Write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(path_ + "/" + name, std::ios::binary) << bytes;
-  }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(path_ + "/" + name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(path_)) names.push_back(e.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
- private:
-  std::string path_;
-};
 
 Menu* TreeNamed(const std::string& name) {
   Menu* root = new Menu("", "", "", 1, 4);

@@ -3,27 +3,10 @@
 #pragma once
 #include <string>
 #include <vector>
+#include "program_folder.h"
 #include "menu/menu_tree.h"
 #include "platform/scripted.h"
 #include "shell/globals.h"
-
-// A fresh folder under the system's temporary directory, removed at the end.
-class ProgramFolder {
- public:
-  ProgramFolder();
-  ~ProgramFolder();
-  const std::string& Path() const { return path_; }
-  void Write(const std::string& name, const std::string& bytes) const;
-  std::string Read(const std::string& name) const;   // "" when missing
-  bool Exists(const std::string& name) const;
-  std::vector<std::string> Names() const;            // host names, sorted
-
- private:
-  std::string path_;
-};
-
-// Lines joined, each ended by CR LF.
-std::string CrLf(const std::vector<std::string>& lines);
 
 // Writes root and settings as a menu file of this name in the folder, with the
 // program's own writer. Takes ownership of root (deleted afterwards).

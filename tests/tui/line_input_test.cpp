@@ -92,7 +92,7 @@ TEST_F(LineInputTest, EditingKeysOnABC) {
       {{KeyEnd, KeyPgUp}, "ABC1"},
   };
   for (const Case& c : cases) {
-    ScriptReset(folder_.c_str());
+    ScriptReset(folder_.Path().c_str());
     Keys(c.Keys);
     ScriptKey(KeyEnter);
     EXPECT_EQ(Edit("ABC", 30, 30), int16_t(strlen(c.Text))) << c.Text;
@@ -106,7 +106,7 @@ TEST_F(LineInputTest, LeavingKeysGiveBackTheInitialText) {
   const Case cases[] = {{KeyEsc, -27}, {KeyF1, -1}, {KeyF5, -5}, {KeyF10, -10},
                         {KeyUp, -20},  {KeyDown, -30}};
   for (const Case& c : cases) {
-    ScriptReset(folder_.c_str());
+    ScriptReset(folder_.Path().c_str());
     Fill('.', 0x07);
     Keys({KeyHome, KeyDel, KeyEnd, 'Q', 'R', c.Key});
     EXPECT_EQ(Edit("ABC", 30, 30), c.Result) << c.Key;
@@ -192,7 +192,7 @@ TEST_F(LineInputTest, RefusedKeysBeepAndStoreNothing) {
       {{KeyHome, 1024}, 1},        // Alt+O: its byte would be a NUL
   };
   for (const Case& c : cases) {
-    ScriptReset(folder_.c_str());
+    ScriptReset(folder_.Path().c_str());
     Keys(c.Keys);
     ScriptWait(0.1);   // the refusal drops keys typed ahead: Enter comes later
     ScriptKey(KeyEnter);
@@ -212,7 +212,7 @@ TEST_F(LineInputTest, EditingAFullBuffer) {
       {{KeyHome, KeyDel, KeyHome, 'X'}, "XBCDE"},
   };
   for (const Case& c : cases) {
-    ScriptReset(folder_.c_str());
+    ScriptReset(folder_.Path().c_str());
     Keys(c.Keys);
     ScriptKey(KeyEnter);
     EXPECT_EQ(Edit("ABCDE", 5, 5), int16_t(strlen(c.Text))) << c.Text;

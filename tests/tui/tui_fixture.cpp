@@ -1,8 +1,5 @@
 // Fixture for toolkit tests: a scripted PC per test on its own temporary folder.
 #include "tui_fixture.h"
-#include <cstdlib>
-#include <filesystem>
-#include <vector>
 #include "platform/pc.h"
 
 namespace {
@@ -16,18 +13,9 @@ int Entry(int, char**) {
 
 }  // namespace
 
-void TuiTest::SetUp() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "qmxtui.XXXXXX").string();
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back(0);
-  folder_ = mkdtemp(name.data());
-  ScriptReset(folder_.c_str());
-}
+void TuiTest::SetUp() { ScriptReset(folder_.Path().c_str()); }
 
-void TuiTest::TearDown() {
-  std::error_code ec;
-  std::filesystem::remove_all(folder_, ec);
-}
+void TuiTest::TearDown() {}
 
 int TuiTest::Run(const std::function<void()>& body) {
   Body = &body;

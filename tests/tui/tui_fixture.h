@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include "platform/scripted.h"
+#include "support/program_folder.h"
 
 class TuiTest : public ::testing::Test {
  protected:
@@ -26,5 +27,5 @@ class TuiTest : public ::testing::Test {
   // Characters of columns from...to of a row.
   static std::string Cells(int row, int from, int to);
 
-  std::string folder_;
+  ProgramFolder folder_;
 };

@@ -19,6 +19,7 @@ class PcBackend {
   virtual void Speaker(uint16_t frequency) = 0;   // 0 = off
   virtual void Delay(uint16_t milliseconds) = 0;
   virtual void WriteStdout(const char* text) = 0;
+  virtual void WriteStderr(const char* text) { fputs(text, stderr); }
   [[noreturn]] virtual void Exit(int status) = 0;
 };
 

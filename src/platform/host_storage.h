@@ -14,6 +14,7 @@ void HostMount(const char* folder);   // also makes C:\ current
 void HostResetDir();                  // current DOS directory back to C:\ .
 bool HostResolve(const char* dosName, HostWant want, std::string* hostPath);
 int HostChangeDir(const char* dosPath);   // 0 or -1
+std::string HostCurrentFolder();          // host path of the current DOS directory
 
 // One DOS name component (no separators): false when it is not a valid DOS
 // name; otherwise the name truncated to 8.3 as DOS does, case kept.

@@ -63,6 +63,12 @@ void DosSetBreakHandler(BreakHandler handler) { Handler = handler; }
 int DosSelectDrive(int drive) { return drive == 2 ? 0 : -1; }   // only C: exists
 int DosChangeDir(const char* path) { return HostChangeDir(path); }
 
+const char* PcHostCurrentDir() {
+  static std::string folder;
+  folder = HostCurrentFolder();
+  return folder.c_str();
+}
+
 const char* DosGetEnv(const char* name) {
   auto it = name ? Environment.find(name) : Environment.end();
   return it == Environment.end() ? nullptr : it->second.c_str();

@@ -46,6 +46,7 @@ void PcSetBackend(PcBackend* backend) { Backend = backend ? backend : &HostOnly;
 PcBackend* PcGetBackend() { return Backend; }
 
 void PcWriteStdout(const char* text) { Backend->WriteStdout(text ? text : ""); }
+void PcWriteStderr(const char* text) { Backend->WriteStderr(text ? text : ""); }
 
 void PcExitProcess(int status) {
   Backend->Exit(status);

@@ -47,6 +47,7 @@ struct ScriptTone { int Frequency, Milliseconds; };
 const std::vector<ScriptTone>& ScriptTones();
 void ScriptClearTones();
 const std::string& ScriptStdout();
+const std::string& ScriptStderr();
 int ScriptMouseHideCount();                // driver's hide counter (0 = pointer shown)
 bool ScriptMouseHandlerInstalled();
 double ScriptClock();                      // virtual seconds since 1970

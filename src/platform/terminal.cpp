@@ -271,6 +271,7 @@ int TerminalBackend::Deliver() {
       PcQueueKey(e.Char, e.Scan);
     } else if (e.Kind == TermEventKind::Mouse && mouse_ && !TooSmall()) {
       PcMouseInput(e.X, e.Y, e.Buttons);
+      pointerSeen_ = true;
       buttonsChanged = e.Buttons != buttons_;
       buttons_ = e.Buttons;
     } else {
@@ -333,7 +334,9 @@ void TerminalBackend::Present() {
   view.Cells = PcActivePage();
   view.Blink = PcBlinkEnabled();
   PcCursorInfo(&view.CursorColumn, &view.CursorRow, &view.CursorStart, &view.CursorEnd);
-  view.PointerShown = mouse_ && PcPointerShown(&view.PointerX, &view.PointerY);
+  // Until the terminal reports where the mouse is, the driver's position is
+  // not the user's: a pointer drawn there would be a stray cell.
+  view.PointerShown = mouse_ && pointerSeen_ && PcPointerShown(&view.PointerX, &view.PointerY);
   Send(writer_.Frame(view, Options()));
 }
 
@@ -365,9 +368,12 @@ void TerminalBackend::Delay(uint16_t milliseconds) {
 }
 
 void TerminalBackend::WriteStdout(const char* text) { stdout_ += text; }
+void TerminalBackend::WriteStderr(const char* text) { stderr_ += text; }
 
 void TerminalBackend::FlushStdout() {
   std::fwrite(stdout_.data(), 1, stdout_.size(), stdout);
   std::fflush(stdout);
   stdout_.clear();
+  std::fwrite(stderr_.data(), 1, stderr_.size(), stderr);
+  stderr_.clear();
 }

@@ -24,11 +24,13 @@ class TerminalBackend : public PcBackend {
   void Speaker(uint16_t frequency) override;
   void Delay(uint16_t milliseconds) override;
   void WriteStdout(const char* text) override;
+  void WriteStderr(const char* text) override;
   [[noreturn]] void Exit(int status) override;
 
   // Gives the terminal back as it was (idempotent); used by every way out.
   void Leave(bool drain);
-  // Writes the program's standard output text, kept while the screen was up.
+  // Writes the program's standard output text, then its standard error
+  // text, both kept while the screen was up.
   void FlushStdout();
 
  private:
@@ -60,7 +62,8 @@ class TerminalBackend : public PcBackend {
   int askedColumns_ = 0, askedRows_ = 0;   // size before we asked for 80x25
   int setColumns_ = 0, setRows_ = 0;       // the size we asked for
   int buttons_ = 0;                        // mouse buttons as last handed to the PC
-  std::string stdout_;
+  bool pointerSeen_ = false;               // the terminal has reported a mouse position
+  std::string stdout_, stderr_;
 };
 
 // ---- Controlling terminal (terminal_tty.cpp) --------------------------------

@@ -3,20 +3,12 @@
 // the first save.
 #include "shell/menu_file_name.h"
 #include <cstdio>
-#include <cstring>
+#include "menu/dos_names.h"
 #include "shell/startup.h"
 #include "shell/station_name.h"
 
-bool PlainDosFileName(const char* name) {
-  const char* dot = strchr(name, '.');
-  if (dot == name || (dot && (dot[1] == 0 || strchr(dot + 1, '.')))) return false;
-  for (const char* p = name; *p; ++p)
-    if (p != dot && !DosNameChar((unsigned char)*p)) return false;
-  return *name != 0;
-}
-
 void CheckMenuSwitch(const char* value) {
-  if (!value || !*value || PlainDosFileName(value)) return;
+  if (!value || !*value || PlainFileName(value)) return;
   static char shown[28], message[96];
   PrintableValue(value, shown, sizeof shown);
   snprintf(message, sizeof message,

@@ -3,12 +3,13 @@
 #include "shell/station_name.h"
 #include <cstring>
 
+namespace {
+
+// Letters, digits and the punctuation DOS allows in a file name.
 bool DosNameChar(unsigned char c) {
   if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
   return c != 0 && strchr("!#$%&'()-@^_`{}~", c) != nullptr;
 }
-
-namespace {
 
 char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 

@@ -2,9 +2,6 @@
 // the default menu file, kept inside the program's folder.
 #pragma once
 
-// Letters, digits and the punctuation DOS allows in a file name.
-bool DosNameChar(unsigned char c);
-
 constexpr int StationBaseSize = 9;   // at most 8 characters and the terminator
 
 // Makes base the DOS file name of a station value: upper-cased, characters

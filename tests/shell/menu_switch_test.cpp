@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <filesystem>
 #include "support/program_fixture.h"
-#include "shell/menu_file_name.h"
 #include "shell/startup.h"
 
 namespace {
@@ -18,24 +17,6 @@ std::string Refusal(const std::string& shown) {
   return "QUINMOX: Menu file \"" + shown + "\" is not a plain file name: name it without a folder\n";
 }
 
-struct NameCase {
-  const char* Value;
-  bool Plain;
-};
-
-TEST(PlainDosFileName, Table) {
-  const NameCase cases[] = {
-      {"OFFICE.MNU", true},  {"office", true},       {"A", true},          {"A.B", true},
-      {"abcdefghijklmnop", true},                    // too long is cut, not refused
-      {"A-1_~!.M$", true},   {"demo/LOCAL.MNU", false}, {"DEMO\\LOCAL.MNU", false},
-      {"C:LOCAL.MNU", false}, {"..", false},         {"../X.MNU", false},  {".", false},
-      {".MNU", false},       {"NAME.", false},       {"A.B.MNU", false},   {"A B.MNU", false},
-      {"X*.MNU", false},     {"X?.MNU", false},      {"\x1b[2J.MNU", false}, {"\x82T\x82.MNU", false},
-      {"", false},
-  };
-  for (const NameCase& c : cases) EXPECT_EQ(PlainDosFileName(c.Value), c.Plain) << c.Value;
-}
-
 // Refused before anything is read or written, in run mode and in edit mode,
 // with the whole value shown (control characters as ?).
 TEST_F(MenuSwitchTest, FolderDriveOrBadCharacterRefusedInBothModes) {
@@ -46,6 +27,8 @@ TEST_F(MenuSwitchTest, FolderDriveOrBadCharacterRefusedInBothModes) {
       {"-M..", ".."},
       {"-MA\x1b[2J.MNU", "A?[2J.MNU"},
       {"-M" "abcdefghijkl/x", "abcdefghijkl/x"},   // the part past 12 counts too
+      {"-MA.B.MNU", "A.B.MNU"},
+      {"-MCON.MNU", "CON.MNU"},
   };
   for (const auto& [arg, shown] : cases) {
     for (bool runMode : {true, false}) {

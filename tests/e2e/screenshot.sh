@@ -55,8 +55,11 @@ read -r start next <<<"$(cell_style 2,2 3,2)"
 [[ "$start" == "$next" ]] && pass "no pointer cell before the terminal reports the mouse" ||
   fail "cell 2,2 is $start, its neighbour $next: a stray pointer"
 tmux -L "$SOCKET" send-keys -t ptr -H 1b 5b 3c 33 35 3b 31 30 3b 32 4d   # ESC [ < 35 ; 10 ; 2 M: moved to 10,2
-sleep 0.3
-read -r at beside <<<"$(cell_style 10,2 11,2)"
+for ((i = 0; i < 30; i++)); do
+  read -r at beside <<<"$(cell_style 10,2 11,2)"
+  [[ "$at" == "${beside#*/}/${beside%/*}" ]] && break
+  sleep 0.1
+done
 [[ "$at" == "${beside#*/}/${beside%/*}" ]] && pass "pointer drawn where the mouse was reported" ||
   fail "cell 10,2 is $at beside $beside: no pointer after a mouse report"
 

@@ -52,13 +52,11 @@ set(CPACK_PACKAGE_NAME quinmox)
 set(CPACK_PACKAGE_VERSION ${QMX_VERSION})
 set(CPACK_PACKAGE_CONTACT ${QMX_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "full-screen text-mode menu shell for shared program folders")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Quinmox shows hierarchical pop-up menus on an 80x25 PC text screen in a\n"
-    "terminal. Stations on a network share one program folder; each has its own\n"
-    "menu file. In run mode users walk the menus and launch command items, which\n"
-    "the start script runs before it shows the menu again; without -NOEDIT the\n"
-    "same screen edits the menu file.")
-string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+set(CPACK_PACKAGE_DESCRIPTION [=[Quinmox shows hierarchical pop-up menus on an 80x25 PC text screen in a
+terminal. Stations on a network share one program folder; each has its own
+menu file. In run mode users walk the menus and launch command items, which
+the start script runs before it shows the menu again; without -NOEDIT the
+same screen edits the menu file.]=])
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -6,6 +6,7 @@
 #include "support/program_fixture.h"
 #include "shell/startup.h"
 #include "tui/keyboard.h"
+#include "tui/mouse.h"
 
 namespace {
 
@@ -262,16 +263,24 @@ TEST_F(StartupTest, LaunchEndsWithAClearScreenAndNoText) {
   EXPECT_EQ(RunQuinmox({"-NOEDIT"}), 0);
   EXPECT_EQ(ScriptStdout(), "");
   ExpectExitScreen(false);
+  // The driver's reset at the end: no handler, the pointer hidden in the
+  // middle of the screen, where a PC mouse driver puts it.
   EXPECT_FALSE(ScriptMouseHandlerInstalled());
+  EXPECT_EQ(MouseColumn(), 320);
+  EXPECT_EQ(MouseRow(), 100);
+  EXPECT_EQ(ScriptMouseHideCount(), 1);
   EXPECT_EQ(folder_.Read("LOCAL.BAT"),
             CrLf({"REM ", "REM 0", "REM 0", "echo hi", "C:", "CD C:\\", "MENU.BAT"}));
 }
 
+// The pointer starts on column 2, row 2.
 TEST_F(StartupTest, MouseHandlerInstalledWhenADriverAnswers) {
   BootFolder(folder_, true);
   ASSERT_EQ(RunQuinmox(), ScriptEnded);
   EXPECT_NE(MouseAvailable, 0);
   EXPECT_TRUE(ScriptMouseHandlerInstalled());
+  EXPECT_EQ(MouseColumn(), 8);
+  EXPECT_EQ(MouseRow(), 8);
   BootFolder(folder_, false);
   ASSERT_EQ(RunQuinmox(), ScriptEnded);
   EXPECT_EQ(MouseAvailable, 0);

@@ -78,4 +78,6 @@ if(QMX_TESTS AND NOT QMX_SANITIZE)
            ${CMAKE_SOURCE_DIR})
   set_tests_properties(install_tree install_package install_manual_pages
                        PROPERTIES LABELS install TIMEOUT 300 SKIP_RETURN_CODE 77)
+  # Both install from the build folder and put its install_manifest.txt back.
+  set_tests_properties(install_tree install_package PROPERTIES RESOURCE_LOCK qmx_install_manifest)
 endif()

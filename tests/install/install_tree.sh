@@ -8,7 +8,14 @@ set -u
 build=$(realpath "$1") src=$(realpath "$2")
 WORK=$(mktemp -d)
 SOCKET="qmx-install-$$"
-trap 'tmux -L "$SOCKET" kill-server >/dev/null 2>&1; rm -rf "$WORK"' EXIT
+# Installing rewrites the build folder's install_manifest.txt, the list a
+# user uninstalls by: it is put back as it was.
+MANIFEST=$build/install_manifest.txt
+[[ -f "$MANIFEST" ]] && cp -p "$MANIFEST" "$WORK/manifest.saved"
+restore_manifest() {
+  if [[ -f "$WORK/manifest.saved" ]]; then cp -p "$WORK/manifest.saved" "$MANIFEST"; else rm -f "$MANIFEST"; fi
+}
+trap 'restore_manifest; tmux -L "$SOCKET" kill-server >/dev/null 2>&1; rm -rf "$WORK"' EXIT
 FAILS=0
 fail() { echo "FAIL: $*"; FAILS=$((FAILS + 1)); }
 pass() { echo "ok: $*"; }

@@ -7,7 +7,7 @@
 namespace {
 
 const char HelpText[] =
-    "Usage: quinmox [-NOEDIT] [-NORETURN] [-MFILE.MNU] [-BSTART.BAT]\n"
+    "Usage: quinmox [-NOEDIT] [-NORETURN] [-MNAME.MNU] [-BNAME]\n"
     "A full-screen text-mode menu shell for stations that share one program folder.\n"
     "\n"
     "  -NOEDIT      run mode: walk the menus and launch command items\n"
@@ -16,7 +16,8 @@ const char HelpText[] =
     "  -MNAME.MNU   the menu file (default: the station name with .MNU);\n"
     "               a plain file name of the program folder\n"
     "  -BNAME       the start batch file named in the launch file (default MENU.BAT)\n"
-    "  --help       show this text;  --version  show the version\n"
+    "  --help       show this text and exit\n"
+    "  --version    show the version and exit\n"
     "\n"
     "Switches take any case and count by their first letters (-NOE, -NOR).\n"
     "The station name comes from the QUINMOX environment variable (default LOCAL).\n"

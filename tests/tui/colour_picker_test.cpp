@@ -3,8 +3,12 @@
 #include <functional>
 #include <list>
 #include <string>
+#include "platform/backend.h"
+#include "platform/term_writer.h"
+#include "support/vt_screen.h"
 #include "tui/colour_picker.h"
 #include "tui/keyboard.h"
+#include "tui/screen_output.h"
 #include "tui_fixture.h"
 
 namespace {
@@ -111,6 +115,34 @@ TEST_F(ColourPickerTest, MarkIsWhiteOnBlackRowsAndBlackElsewhereOnTheCellsBackgr
   });
   ScriptKey(KeyEnter);
   EXPECT_EQ(Pick(0x03), 0x03);
+}
+
+// The chart as a terminal shows it (bright backgrounds on, as the program
+// runs): every sample in its own 16-colour foreground and background.
+TEST_F(ColourPickerTest, EverySampleShowsItsOwnColoursInATerminal) {
+  At([] {
+    TermView view;
+    view.Cells = PcActivePage();
+    view.Blink = false;
+    TermWriter writer;
+    VtScreen vt;
+    vt.Feed(writer.Frame(view, TermOptions()));
+    auto ansi = [](int pc) { return (pc & 8) | (pc & 2) | (pc & 1) << 2 | (pc & 4) >> 2; };
+    for (int b = 0; b < 16; ++b)
+      for (int f = 0; f < 16; ++f) {
+        if (f == 0 && (b == 1 || b == 2 || b == 3)) continue;   // under the mark
+        const VtCell& cell = vt.At(SampleColumn(f), SampleRow(b) - 1);   // 0-based: centre
+        ASSERT_EQ(cell.Glyph, U'*') << f << "," << b;
+        ASSERT_EQ(cell.Fg, ansi(f)) << f << "," << b;
+        ASSERT_EQ(cell.Bg, ansi(b)) << f << "," << b;
+        ASSERT_FALSE(cell.Blink);
+      }
+  });
+  ScriptKey(KeyEnter);
+  Run([] {
+    SetBlink(0);
+    ColourPicker(X, Y, 0x20);
+  });
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ set -g status off
 set -g escape-time 0
 CONF
 tm -f "$WORK/tmux.conf" new-session -d -s edit -x 80 -y 25 \
-  "cd '$WORK' && ./quinmox; echo \"exit=\$?\"; ./quinmox; echo \"exit=\$?\"; sleep 60"
+  "cd '$WORK' && ./quinmox; echo \$? >status1; ./quinmox; echo \$? >status2; sleep 60"
 
 check "editor started on LOCAL.MNU" '[[ "$(row 2)" == *"LOCAL.MNU"* && "$(row 7)" == *LOCAL* ]]'
 [[ "$(cell 10 6)" == "╔" ]] && pass "window at 10,6" || fail "window corner: '$(cell 10 6)'"
@@ -121,7 +121,7 @@ check "desktop refilled with 178" '[[ "$(cell 60 22)" == "▓" && "$(cell 18 9)"
 keys F10
 sleep 0.3
 keys M-x
-check "Alt+X ends with status 1" '[[ "$(screen_text)" == *"exit=1"* ]]'
+check "Alt+X ends with status 1" '[[ "$(cat "$WORK/status1" 2>/dev/null)" == 1 ]]'
 
 # ---- The saved file, line by line
 mapfile -t lines < <(tr -d '\r' <"$WORK/LOCAL.MNU")
@@ -139,7 +139,7 @@ SGR=$(tm capture-pane -t edit -p -e | sed -n 9p)
 [[ "$SGR" == *$'\e[30m\e[46m╔'* || "$SGR" == *$'\e[30;46m╔'* ]] && pass "frame in its new colour" ||
   fail "frame colour on screen: $(printf '%q' "$SGR" | head -c 200)"
 keys M-x
-check "second run ended" '[[ "$(screen_text | grep -c "exit=1")" == 2 ]]'
+check "second run ended" '[[ "$(cat "$WORK/status2" 2>/dev/null)" == 1 ]]'
 
 if ((FAILS > 0)); then
   echo "$FAILS failure(s)"

@@ -138,6 +138,10 @@ check "reloaded: window at 18,9 on the new fill" '[[ "$(cell 18 9)" == "╔" && 
 SGR=$(tm capture-pane -t edit -p -e | sed -n 9p)
 [[ "$SGR" == *$'\e[30m\e[46m╔'* || "$SGR" == *$'\e[30;46m╔'* ]] && pass "frame in its new colour" ||
   fail "frame colour on screen: $(printf '%q' "$SGR" | head -c 200)"
+# A whole drag in one write (press, motion and release read together): the
+# window still lands where the button came up.
+keys -l $'\e[<0;20;9M\e[<32;16;8M\e[<32;13;7M\e[<0;13;7m'
+check "a drag read at once lands at 11,7" '[[ "$(cell 11 7)" == "╔" && "$(cell 18 9)" != "╔" ]]'
 keys M-x
 check "second run ended" '[[ "$(cat "$WORK/status2" 2>/dev/null)" == 1 ]]'
 

@@ -89,9 +89,10 @@ TEST_F(ColourSchemeTest, FillListHoldsAll256CodesAndEscapeStillRedraws) {
 }
 
 TEST_F(ColourSchemeTest, MenuColourKeysRedrawOnlyThatWindow) {
-  struct Case { int Key; int16_t Menu::*Field; int16_t Before; } cases[] = {
-      {KeyF5, &Menu::LinesColour, TestLines}, {KeyF6, &Menu::TitleColour, TestTitle},
-      {KeyF7, &Menu::TextColour, TestText},   {KeyF8, &Menu::BarColour, TestBar},
+  // Where the colour shows: a frame corner, the title row, the inside.
+  struct Case { int Key; int16_t Menu::*Field; int16_t Before; int Column, Row; } cases[] = {
+      {KeyF5, &Menu::LinesColour, TestLines, 30, 10}, {KeyF6, &Menu::TitleColour, TestTitle, 31, 11},
+      {KeyF7, &Menu::TextColour, TestText, 32, 14},   {KeyF8, &Menu::BarColour, TestBar, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Key);
@@ -109,10 +110,11 @@ TEST_F(ColourSchemeTest, MenuColourKeysRedrawOnlyThatWindow) {
     EXPECT_EQ(RootMenu->*c.Field, c.Before);   // the parent keeps its own
     EXPECT_FALSE(Redrawn());
     EXPECT_TRUE(ActiveFrame(Tools()));
-    if (c.Field == &Menu::LinesColour) EXPECT_EQ(ScreenAttr(30, 10), want);
-    if (c.Field == &Menu::TitleColour) EXPECT_EQ(ScreenAttr(31, 11), want);
-    if (c.Field == &Menu::TextColour) EXPECT_EQ(ScreenAttr(32, 14), want);
-    if (c.Field == &Menu::BarColour) EXPECT_EQ(BarOn(Tools(), want), 0);
+    if (c.Field == &Menu::BarColour) {
+      EXPECT_EQ(BarOn(Tools(), want), 0);
+    } else {
+      EXPECT_EQ(ScreenAttr(c.Column, c.Row), want);
+    }
     EXPECT_EQ(ScreenAttr(1, 4), TestLines);
   }
 }

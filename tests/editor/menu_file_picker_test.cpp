@@ -2,6 +2,7 @@
 // start index, loading a file through the main cycle, Space for a new name,
 // the names refused, and what a load keeps and clears.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -88,6 +89,22 @@ TEST_F(MenuFilePickerTest, ListsTheMenuFilesSortedWithTheLoadedOneHighlighted) {
   EXPECT_STREQ(MenuFileName, "TEST.MNU");
   EXPECT_STREQ(RootMenu->Entries[0]->Name, "Test");
   EXPECT_EQ(ScreenText(2, 37, 44), "TEST.MNU");
+}
+
+// The file picked is the host's test.mnu; saving it replaces that file
+// rather than adding a second name beside it.
+TEST_F(MenuFilePickerTest, APickedLowerCaseFileIsSavedUnderItsHostName) {
+  MixedFolder();
+  ScriptKey(KeyF9);
+  ScriptKey(KeyEnd);
+  ScriptKey(KeyEnter);
+  ScriptKey(KeyAltC);
+  ScriptKey(KeyF10);
+  EXPECT_EQ(station.Edit(), ScriptEnded);
+  std::vector<std::string> names = station.Folder.Names();
+  EXPECT_EQ(std::count(names.begin(), names.end(), "TEST.MNU"), 0);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "test.mnu"), 1);
+  EXPECT_EQ(ReadSavedMenu(station.Folder, "test.mnu").Root->Count, 0);
 }
 
 TEST_F(MenuFilePickerTest, ALoadedNameInLowerCaseIsFoundAndEscapeChangesNothing) {

@@ -40,8 +40,8 @@ void PushKey(const TermPcKey& key, std::vector<TermEvent>* out) {
 
 }  // namespace
 
-TermDecoder::TermDecoder(TermFamily family, double escapeTimeout)
-    : family_(family), timeout_(escapeTimeout) {}
+TermDecoder::TermDecoder(TermFamily family, double escapeTimeout, bool utf8)
+    : family_(family), timeout_(escapeTimeout), utf8_(utf8) {}
 
 void TermDecoder::Feed(std::string_view bytes, double now, std::vector<TermEvent>* out) {
   Feed(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), now, out);
@@ -117,6 +117,11 @@ size_t TermDecoder::ParseOne(size_t at, bool final, std::vector<TermEvent>* out)
 // page lacks, and the control-range glyphs (they would act as control keys),
 // are dropped, as are invalid bytes.
 size_t TermDecoder::ParseText(size_t at, bool final, std::vector<TermEvent>* out) {
+  if (!utf8_) {                      // ISO 8859-1: the byte is the code point; C1 dropped
+    int code = UnicodeToCp437(static_cast<uint8_t>(pending_[at]));
+    if (code >= 0x80) out->push_back(KeyOf({static_cast<uint8_t>(code), 0, true}));
+    return 1;
+  }
   Utf8Decoder decoder;
   for (size_t i = at; i < pending_.size(); ++i) {
     bool again = false;

@@ -57,7 +57,9 @@ const TermSequence* TermSequences(size_t* count);
 // ---- Decoder ----------------------------------------------------------------
 class TermDecoder {
  public:
-  explicit TermDecoder(TermFamily family = TermFamily::Xterm, double escapeTimeout = 0.03);
+  // Without `utf8` the terminal types 8-bit bytes as ISO 8859-1.
+  explicit TermDecoder(TermFamily family = TermFamily::Xterm, double escapeTimeout = 0.03,
+                       bool utf8 = true);
   // Takes bytes that arrived at `now` (seconds); appends the events they end.
   void Feed(const uint8_t* bytes, size_t count, double now, std::vector<TermEvent>* out);
   void Feed(std::string_view bytes, double now, std::vector<TermEvent>* out);
@@ -83,6 +85,7 @@ class TermDecoder {
 
   TermFamily family_;
   double timeout_;
+  bool utf8_;
   std::string pending_;     // bytes not yet resolved
   double pendingSince_ = 0;
   bool skipping_ = false;   // inside an overlong sequence: drop to its final byte

@@ -46,6 +46,25 @@ std::string ChangeSgr(const TermStyle& from, const TermStyle& to) {
 
 bool IsBlankGlyph(uint8_t code) { return code == 0 || code == 0x20 || code == 0xFF; }
 
+// A glyph's bytes in a character set, and the set it needs shifted in for
+// line drawing: 2 G1 (SO), 1 G0 (SI), 0 either (0x20-0x5E read alike in both).
+struct GlyphText {
+  char Bytes[4] = {};
+  int Shift = 0;
+};
+
+GlyphText GlyphOf(uint8_t code, TermCharset charset) {
+  GlyphText text;
+  if (charset == TermCharset::Utf8) {
+    std::strcpy(text.Bytes, Cp437Utf8(code));
+    return text;
+  }
+  char line = charset == TermCharset::LineDrawing ? Cp437LineDrawing(code) : 0;
+  text.Bytes[0] = line ? line : Cp437Ascii(code);
+  if (charset == TermCharset::LineDrawing) text.Shift = line ? 2 : text.Bytes[0] >= 0x5F ? 1 : 0;
+  return text;
+}
+
 // Shortest move along one row; `from` -1 when the column is unknown.
 std::string Horizontal(int from, int to) {
   if (from == to) return "";
@@ -114,6 +133,7 @@ std::string TermCursorShape(int start, int end, TermCursorStyle style) {
 void TermWriter::Invalidate() {
   valid_ = false;
   sgrKnown_ = false;
+  shift_ = 0;
   row_ = column_ = -1;
   cursorVisible_ = -1;              // a shell or a reset may have shown or reshaped it
   cursorShape_.clear();
@@ -127,8 +147,11 @@ void TermWriter::Render(const TermView& view, const TermOptions& options) {
       pointer = row * TermScreenColumns + column;
   }
   for (int i = 0; i < kCells; ++i) {
-    wanted_[i].Glyph = view.Cells[i * 2];
-    wanted_[i].Style = TermCellStyle(view.Cells[i * 2 + 1], view.Blink, i == pointer,
+    uint8_t glyph = view.Cells[i * 2];
+    // Without UTF-8 the full block is a blank in swapped colours: exact.
+    bool block = glyph == 0xDB && options.Charset != TermCharset::Utf8;
+    wanted_[i].Glyph = block ? ' ' : glyph;
+    wanted_[i].Style = TermCellStyle(view.Cells[i * 2 + 1], view.Blink, (i == pointer) != block,
                                      options.EightColours);
   }
 }
@@ -150,20 +173,55 @@ void TermWriter::MoveTo(std::string* out, int row, int column) {
 }
 
 // Rewrites the unchanged cells up to `target` when that is no longer than the
-// move over them: same row, known column, and all of them in the current SGR.
+// move over them: same row, known column, and all of them in the current SGR
+// and character set.
 bool TermWriter::FillGap(std::string* out, int target, size_t moveCost) {
   int row = target / TermScreenColumns, column = target % TermScreenColumns;
   if (row != row_ || column_ < 0 || column <= column_ || !sgrKnown_) return false;
   size_t bytes = 0;
   int first = row * TermScreenColumns + column_;
   for (int i = first; i < target; ++i) {
-    if (!(wanted_[i].Style == sgr_)) return false;
-    bytes += std::strlen(Cp437Utf8(wanted_[i].Glyph));
+    GlyphText text = GlyphOf(wanted_[i].Glyph, charset_);
+    if (!(wanted_[i].Style == sgr_) || (text.Shift && text.Shift != shift_)) return false;
+    bytes += std::strlen(text.Bytes);
     if (bytes > moveCost) return false;
   }
-  for (int i = first; i < target; ++i) *out += Cp437Utf8(wanted_[i].Glyph);
+  for (int i = first; i < target; ++i) PutGlyph(out, wanted_[i].Glyph);
   column_ = column;
   return true;
+}
+
+void TermWriter::PutGlyph(std::string* out, uint8_t glyph) {
+  GlyphText text = GlyphOf(glyph, charset_);
+  if (text.Shift && text.Shift != shift_) {
+    out->push_back(text.Shift == 2 ? '\x0e' : '\x0f');
+    shift_ = text.Shift;
+  }
+  *out += text.Bytes;
+}
+
+bool TermWriter::Repeatable(uint8_t glyph) const {
+  if (rep_ == TermRep::Ascii) return std::strlen(GlyphOf(glyph, charset_).Bytes) == 1;
+  return rep_ == TermRep::Any;
+}
+
+// After the cell at `index`: the cells that follow it on its row with the same
+// glyph and style, up to the last one that needs sending, as one REP when that
+// is shorter than the glyphs. Returns the cells it covered.
+int TermWriter::Repeat(std::string* out, int index) {
+  const Cell& cell = wanted_[index];
+  if (!Repeatable(cell.Glyph)) return 0;
+  int rowEnd = (index / TermScreenColumns + 1) * TermScreenColumns, last = index;
+  for (int i = index + 1; i < rowEnd && wanted_[i] == cell; ++i)
+    if (!valid_ || !(shown_[i] == cell)) last = i;
+  int count = last - index;
+  std::string rep = "\x1b[" + (count > 1 ? Num(count) : std::string()) + "b";
+  if (rep.size() >= count * std::strlen(GlyphOf(cell.Glyph, charset_).Bytes)) return 0;
+  *out += rep;
+  for (int i = index + 1; i <= last; ++i) shown_[i] = cell;
+  int column = last % TermScreenColumns;
+  column_ = column + 1 < TermScreenColumns ? column + 1 : -1;
+  return count;
 }
 
 void TermWriter::WriteCell(std::string* out, int index) {
@@ -178,7 +236,7 @@ void TermWriter::WriteCell(std::string* out, int index) {
     sgr_ = cell.Style;
     sgrKnown_ = true;
   }
-  *out += Cp437Utf8(cell.Glyph);
+  PutGlyph(out, cell.Glyph);
   shown_[index] = cell;
   // With autowrap off the cursor sticks at the right margin of an
   // 80-column terminal but moves on in a wider one: unknown either way.
@@ -187,7 +245,9 @@ void TermWriter::WriteCell(std::string* out, int index) {
 
 void TermWriter::WriteCells(std::string* out) {
   for (int i = 0; i < kCells; ++i) {
-    if (!valid_ || !(wanted_[i] == shown_[i])) WriteCell(out, i);
+    if (valid_ && wanted_[i] == shown_[i]) continue;
+    WriteCell(out, i);
+    i += Repeat(out, i);
   }
 }
 
@@ -203,6 +263,9 @@ void TermWriter::PlaceCursor(std::string* out, const TermView& view, const TermO
 }
 
 std::string TermWriter::Frame(const TermView& view, const TermOptions& options) {
+  if (options.Charset != charset_) valid_ = false;
+  charset_ = options.Charset;
+  rep_ = options.Rep;
   Render(view, options);
   std::string out;
   bool cursorShown = (view.CursorStart & 0x20) == 0 && view.CursorStart <= view.CursorEnd &&
@@ -216,6 +279,10 @@ std::string TermWriter::Frame(const TermView& view, const TermOptions& options) 
     out += "\x1b[0m\x1b[H\x1b[2J";    // a larger terminal shows nothing beyond 80x25
     row_ = column_ = 0;
     sgrKnown_ = false;
+    if (charset_ == TermCharset::LineDrawing) {
+      out += "\x1b)0\x0f";            // G1 the line-drawing set, G0 shifted in
+      shift_ = 1;
+    }
   }
   WriteCells(&out);
   valid_ = true;
@@ -226,6 +293,7 @@ std::string TermWriter::Frame(const TermView& view, const TermOptions& options) 
 std::string TermWriter::SmallNotice(const TermOptions& options) {
   Invalidate();
   std::string out = "\x1b[0m\x1b[?25l\x1b[H\x1b[2J";
+  if (options.Charset == TermCharset::LineDrawing) out += "\x0f";
   cursorVisible_ = 0;
   const std::string lines[2] = {
       "The terminal is too small: " + Num(options.Columns) + " x " + Num(options.Rows) + ".",
@@ -239,7 +307,7 @@ std::string TermWriter::SmallNotice(const TermOptions& options) {
   return out;
 }
 
-std::string TermScreenText(const uint8_t* cells, int cursorRow) {
+std::string TermScreenText(const uint8_t* cells, int cursorRow, TermCharset charset) {
   std::string out;
   bool started = false;
   for (int row = 0; row < std::min(cursorRow, TermScreenRows); ++row) {
@@ -250,7 +318,9 @@ std::string TermScreenText(const uint8_t* cells, int cursorRow) {
     started = true;
     for (int column = 0; column < length; ++column) {
       uint8_t code = line[column * 2];
-      out += IsBlankGlyph(code) ? " " : Cp437Utf8(code);
+      if (IsBlankGlyph(code)) out += ' ';
+      else if (charset == TermCharset::Utf8) out += Cp437Utf8(code);
+      else out += Cp437Ascii(code);
     }
     out += "\n";
   }

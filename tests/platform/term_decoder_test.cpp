@@ -181,6 +181,50 @@ TEST(TermDecoderEsc, EscResolvedAtOnceWhenNothingCanFollow) {
   EXPECT_EQ(DecodeWhole(TermFamily::Xterm, "\x1b\x1bx"), "27,1045");
 }
 
+// Alt+F5-F8 switch consoles on the Linux console (and window managers take
+// them elsewhere), and a hand-typed Esc is resolved long before the F-key
+// after it: Alt+5-8 give the same codes. They are one chord, so the ESC and
+// the digit come in one read; apart, they are what they are, by the time
+// between them.
+TEST(TermDecoderEsc, AltDigitsStandForAltF5ToF8) {
+  const TermFamily all[] = {TermFamily::Xterm, TermFamily::Rxvt, TermFamily::Screen,
+                            TermFamily::Linux};
+  for (TermFamily family : all) {
+    EXPECT_EQ(DecodeWhole(family, "\x1b" "5\x1b" "6\x1b" "7\x1b" "8"), "1108,1109,1110,1111");
+    EXPECT_EQ(DecodeWhole(family, "\x1b" "4\x1b" "9"), "1123,1128");   // the PC's own Alt+4, Alt+9
+  }
+  struct Case { double Gap; const char* Codes; };
+  const Case cases[] = {
+      {0.0, "1108"}, {0.001, "1108"},          // one chord, or 9,600 baud between the bytes
+      {0.029, "1108"},                         // still inside the 30 ms wait
+      {0.031, "27,53"}, {0.3, "27,53"},        // Esc typed by hand, then 5
+  };
+  for (const Case& c : cases) {
+    TermDecoder decoder(TermFamily::Linux, 0.03);
+    std::vector<TermEvent> events;
+    decoder.Feed("\x1b", 5.0, &events);
+    decoder.Expire(5.0 + c.Gap, &events);
+    decoder.Feed("5", 5.0 + c.Gap, &events);
+    decoder.Expire(6.0, &events);
+    EXPECT_EQ(Codes(events), c.Codes) << c.Gap;
+  }
+}
+
+TEST(TermDecoderText, Latin1WithoutUtf8) {
+  auto decode = [](const std::string& bytes) {
+    TermDecoder decoder(TermFamily::Linux, 0.03, false);
+    std::vector<TermEvent> events;
+    decoder.Feed(bytes, 0, &events);
+    decoder.Expire(1, &events);
+    return Codes(events);
+  };
+  EXPECT_EQ(decode("\xe9\xfc\xf1\xc7"), "130,129,164,128");   // é ü ñ Ç
+  EXPECT_EQ(decode("\xbd\xb0" "a"), "171,248,97");             // ½ °
+  EXPECT_EQ(decode("\x85\x9b\xa4" "b"), "98");                 // C1 controls, ¤: dropped
+  EXPECT_EQ(decode("\xc3\xa9"), "");                           // UTF-8 é: Ã and © have no code
+  EXPECT_EQ(decode("\x1b[A\x1bx"), "1072,1045");
+}
+
 TEST(TermDecoderText, Utf8ToCodePage437) {
   EXPECT_EQ(DecodeWhole(TermFamily::Xterm, "\xc3\xa9\xc3\xbc\xe2\x96\x91\xc3\x87"), "130,129,176,128");
   EXPECT_EQ(DecodeBytes(TermFamily::Xterm, "\xc3\xa9"), "130");

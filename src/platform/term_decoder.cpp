@@ -51,18 +51,18 @@ void TermDecoder::Feed(const uint8_t* bytes, size_t count, double now,
                        std::vector<TermEvent>* out) {
   if (count == 0) return;
   Expire(now, out);                  // what waited too long was complete on its own
-  if (pending_.empty()) pendingSince_ = now;
+  lastByte_ = now;                   // the wait runs from the last byte: a slow line trickles
   pending_.append(reinterpret_cast<const char*>(bytes), count);
   Dispatch(false, out);
 }
 
 void TermDecoder::Expire(double now, std::vector<TermEvent>* out) {
-  if (!pending_.empty() && now - pendingSince_ >= timeout_) Dispatch(true, out);
+  if (!pending_.empty() && now - lastByte_ >= timeout_) Dispatch(true, out);
 }
 
 double TermDecoder::TimeLeft(double now) const {
   if (pending_.empty()) return -1;
-  double left = pendingSince_ + timeout_ - now;
+  double left = lastByte_ + timeout_ - now;
   return left > 0 ? left : 0;
 }
 

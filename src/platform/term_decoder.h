@@ -63,7 +63,8 @@ class TermDecoder {
   // Takes bytes that arrived at `now` (seconds); appends the events they end.
   void Feed(const uint8_t* bytes, size_t count, double now, std::vector<TermEvent>* out);
   void Feed(std::string_view bytes, double now, std::vector<TermEvent>* out);
-  // Resolves a lone Esc or a cut sequence once its time is up.
+  // Resolves a lone Esc or a cut sequence once no byte has come for the
+  // escape timeout.
   void Expire(double now, std::vector<TermEvent>* out);
   // Seconds until Expire has work; negative when nothing is pending.
   double TimeLeft(double now) const;
@@ -87,7 +88,7 @@ class TermDecoder {
   double timeout_;
   bool utf8_;
   std::string pending_;     // bytes not yet resolved
-  double pendingSince_ = 0;
+  double lastByte_ = 0;     // when the last byte came
   bool skipping_ = false;   // inside an overlong sequence: drop to its final byte
   int buttons_ = 0;
 };

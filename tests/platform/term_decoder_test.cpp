@@ -160,6 +160,29 @@ TEST(TermDecoderEsc, LoneEscAfterTimeout) {
   EXPECT_EQ(Codes(events), "27,120");
 }
 
+// A slow serial line trickles a sequence in byte by byte: the wait runs from
+// the last byte, so a 12-byte mouse report at 2,400 baud (4.2 ms a byte,
+// 46 ms in all) is one report; a pause longer than the wait cuts it.
+TEST(TermDecoderEsc, WaitRunsFromTheLastByte) {
+  auto trickle = [](const std::string& bytes, double gap, size_t pauseAt) {
+    TermDecoder decoder(TermFamily::Xterm, 0.03);
+    std::vector<TermEvent> events;
+    double now = 1.0;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      now += i == pauseAt ? 0.05 : gap;
+      decoder.Expire(now, &events);
+      decoder.Feed(bytes.substr(i, 1), now, &events);
+    }
+    decoder.Expire(now + 1, &events);
+    return events;
+  };
+  std::vector<TermEvent> mouse = trickle("\x1b[<0;10;5M", 10.0 / 2400, SIZE_MAX);
+  ASSERT_EQ(mouse.size(), 1u);
+  EXPECT_EQ(mouse[0].Kind, TermEventKind::Mouse);
+  EXPECT_EQ(Codes(trickle("\x1b[15;3~", 10.0 / 1200, SIZE_MAX)), "1108");   // 1,200 baud
+  EXPECT_EQ(Codes(trickle("\x1b[A", 0.001, 1)), "27,91,65");               // cut after the ESC
+}
+
 TEST(TermDecoderEsc, EscResolvedAtOnceWhenNothingCanFollow) {
   struct Case { const char* Bytes; size_t Length; const char* Codes; };
   const Case cases[] = {

@@ -55,11 +55,19 @@ const TermSequence* TermFindSequence(std::string_view body, TermFamily family);
 const TermSequence* TermSequences(size_t* count);
 
 // ---- Decoder ----------------------------------------------------------------
+// How long the decoder waits, after the last byte, for the rest of a sequence
+// before a lone Esc is the Escape key. Over ssh and tmux every key came in
+// one read (bench/esc_gaps.py, ssh with 80-120 ms latency and jitter); on a
+// serial line the bytes of one key came at most 6.6 ms apart at 9,600 baud,
+// host scheduling included. 20 ms holds down to 1,200 baud (8.3 ms a byte)
+// with that margin, and keeps Esc and Esc-then-a-letter apart for a person.
+constexpr double TermEscapeWait = 0.02;
+
 class TermDecoder {
  public:
   // Without `utf8` the terminal types 8-bit bytes as ISO 8859-1.
-  explicit TermDecoder(TermFamily family = TermFamily::Xterm, double escapeTimeout = 0.03,
-                       bool utf8 = true);
+  explicit TermDecoder(TermFamily family = TermFamily::Xterm,
+                       double escapeTimeout = TermEscapeWait, bool utf8 = true);
   // Takes bytes that arrived at `now` (seconds); appends the events they end.
   void Feed(const uint8_t* bytes, size_t count, double now, std::vector<TermEvent>* out);
   void Feed(std::string_view bytes, double now, std::vector<TermEvent>* out);

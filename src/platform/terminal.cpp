@@ -38,12 +38,12 @@ bool StartsWith(const char* text, const char* prefix) {
   return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
 }
 
-// How long a lone Esc waits for the rest of a sequence: 30 ms, or ESCDELAY
-// milliseconds (the curses convention) for slow links.
+// How long a lone Esc waits for the rest of a sequence: TermEscapeWait, or
+// ESCDELAY milliseconds (the curses convention) for links slower than it.
 double EscapeTimeout() {
   const char* text = std::getenv("ESCDELAY");
   int ms = text ? std::atoi(text) : 0;
-  if (ms <= 0) return 0.03;
+  if (ms <= 0) return TermEscapeWait;
   return (ms < 5 ? 5 : ms > 1000 ? 1000 : ms) / 1000.0;
 }
 

@@ -162,10 +162,11 @@ TEST(TermDecoderEsc, LoneEscAfterTimeout) {
 
 // A slow serial line trickles a sequence in byte by byte: the wait runs from
 // the last byte, so a 12-byte mouse report at 2,400 baud (4.2 ms a byte,
-// 46 ms in all) is one report; a pause longer than the wait cuts it.
+// 46 ms in all) is one report, and a key at 1,200 baud one key; a pause
+// longer than the wait cuts it.
 TEST(TermDecoderEsc, WaitRunsFromTheLastByte) {
   auto trickle = [](const std::string& bytes, double gap, size_t pauseAt) {
-    TermDecoder decoder(TermFamily::Xterm, 0.03);
+    TermDecoder decoder(TermFamily::Xterm);
     std::vector<TermEvent> events;
     double now = 1.0;
     for (size_t i = 0; i < bytes.size(); ++i) {
@@ -219,11 +220,11 @@ TEST(TermDecoderEsc, AltDigitsStandForAltF5ToF8) {
   struct Case { double Gap; const char* Codes; };
   const Case cases[] = {
       {0.0, "1108"}, {0.001, "1108"},          // one chord, or 9,600 baud between the bytes
-      {0.029, "1108"},                         // still inside the 30 ms wait
-      {0.031, "27,53"}, {0.3, "27,53"},        // Esc typed by hand, then 5
+      {0.019, "1108"},                         // still inside the 20 ms wait
+      {0.021, "27,53"}, {0.3, "27,53"},        // Esc typed by hand, then 5
   };
   for (const Case& c : cases) {
-    TermDecoder decoder(TermFamily::Linux, 0.03);
+    TermDecoder decoder(TermFamily::Linux);
     std::vector<TermEvent> events;
     decoder.Feed("\x1b", 5.0, &events);
     decoder.Expire(5.0 + c.Gap, &events);

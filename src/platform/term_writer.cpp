@@ -46,23 +46,39 @@ std::string ChangeSgr(const TermStyle& from, const TermStyle& to) {
 
 bool IsBlankGlyph(uint8_t code) { return code == 0 || code == 0x20 || code == 0xFF; }
 
-// A glyph's bytes in a character set, and the set it needs shifted in for
-// line drawing: 2 G1 (SO), 1 G0 (SI), 0 either (0x20-0x5E read alike in both).
-struct GlyphText {
-  char Bytes[4] = {};
-  int Shift = 0;
+// A glyph's bytes in the 7-bit character sets, and the set the line-drawing
+// one needs shifted in: 2 G1 (SO), 1 G0 (SI), 0 either (0x20-0x5E read alike).
+struct SevenBitGlyphs {
+  char Ascii[256][2] = {}, Line[256][2] = {};
+  uint8_t Shift[256] = {};
+  SevenBitGlyphs() {
+    for (int code = 0; code < 256; ++code) {
+      char line = Cp437LineDrawing(static_cast<uint8_t>(code));
+      Ascii[code][0] = Cp437Ascii(static_cast<uint8_t>(code));
+      Line[code][0] = line ? line : Ascii[code][0];
+      Shift[code] = line ? 2 : Ascii[code][0] >= 0x5F ? 1 : 0;
+    }
+  }
 };
 
-GlyphText GlyphOf(uint8_t code, TermCharset charset) {
-  GlyphText text;
-  if (charset == TermCharset::Utf8) {
-    std::strcpy(text.Bytes, Cp437Utf8(code));
-    return text;
-  }
-  char line = charset == TermCharset::LineDrawing ? Cp437LineDrawing(code) : 0;
-  text.Bytes[0] = line ? line : Cp437Ascii(code);
-  if (charset == TermCharset::LineDrawing) text.Shift = line ? 2 : text.Bytes[0] >= 0x5F ? 1 : 0;
-  return text;
+const SevenBitGlyphs& SevenBit() {
+  static const SevenBitGlyphs glyphs;
+  return glyphs;
+}
+
+const char* GlyphBytes(uint8_t code, TermCharset charset) {
+  if (charset == TermCharset::Utf8) return Cp437Utf8(code);
+  return charset == TermCharset::Ascii ? SevenBit().Ascii[code] : SevenBit().Line[code];
+}
+
+int GlyphShift(uint8_t code, TermCharset charset) {
+  return charset == TermCharset::LineDrawing ? SevenBit().Shift[code] : 0;
+}
+
+// Bytes of a glyph: 1 in the 7-bit sets, 1-3 in UTF-8.
+size_t GlyphSize(uint8_t code, TermCharset charset) {
+  if (charset != TermCharset::Utf8) return 1;
+  return code < 0x80 && Cp437ToUnicode(code) < 0x80 ? 1 : Cp437ToUnicode(code) < 0x800 ? 2 : 3;
 }
 
 // Shortest move along one row; `from` -1 when the column is unknown.
@@ -181,9 +197,9 @@ bool TermWriter::FillGap(std::string* out, int target, size_t moveCost) {
   size_t bytes = 0;
   int first = row * TermScreenColumns + column_;
   for (int i = first; i < target; ++i) {
-    GlyphText text = GlyphOf(wanted_[i].Glyph, charset_);
-    if (!(wanted_[i].Style == sgr_) || (text.Shift && text.Shift != shift_)) return false;
-    bytes += std::strlen(text.Bytes);
+    int shift = GlyphShift(wanted_[i].Glyph, charset_);
+    if (!(wanted_[i].Style == sgr_) || (shift && shift != shift_)) return false;
+    bytes += GlyphSize(wanted_[i].Glyph, charset_);
     if (bytes > moveCost) return false;
   }
   for (int i = first; i < target; ++i) PutGlyph(out, wanted_[i].Glyph);
@@ -192,16 +208,16 @@ bool TermWriter::FillGap(std::string* out, int target, size_t moveCost) {
 }
 
 void TermWriter::PutGlyph(std::string* out, uint8_t glyph) {
-  GlyphText text = GlyphOf(glyph, charset_);
-  if (text.Shift && text.Shift != shift_) {
-    out->push_back(text.Shift == 2 ? '\x0e' : '\x0f');
-    shift_ = text.Shift;
+  int shift = GlyphShift(glyph, charset_);
+  if (shift && shift != shift_) {
+    out->push_back(shift == 2 ? '\x0e' : '\x0f');
+    shift_ = shift;
   }
-  *out += text.Bytes;
+  *out += GlyphBytes(glyph, charset_);
 }
 
 bool TermWriter::Repeatable(uint8_t glyph) const {
-  if (rep_ == TermRep::Ascii) return std::strlen(GlyphOf(glyph, charset_).Bytes) == 1;
+  if (rep_ == TermRep::Ascii) return GlyphSize(glyph, charset_) == 1;
   return rep_ == TermRep::Any;
 }
 
@@ -216,7 +232,7 @@ int TermWriter::Repeat(std::string* out, int index) {
     if (!valid_ || !(shown_[i] == cell)) last = i;
   int count = last - index;
   std::string rep = "\x1b[" + (count > 1 ? Num(count) : std::string()) + "b";
-  if (rep.size() >= count * std::strlen(GlyphOf(cell.Glyph, charset_).Bytes)) return 0;
+  if (rep.size() >= count * GlyphSize(cell.Glyph, charset_)) return 0;
   *out += rep;
   for (int i = index + 1; i <= last; ++i) shown_[i] = cell;
   int column = last % TermScreenColumns;

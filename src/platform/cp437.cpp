@@ -117,6 +117,15 @@ char Cp437Ascii(uint8_t code) {
   return code == 0x7F ? kAsciiDel : kAsciiHigh[code - 0x80];
 }
 
+bool Cp437LineDrawingExact(uint8_t code) {
+  static constexpr uint8_t kExact[] = {0xB1, 0xB3, 0xB4, 0xBF, 0xC0, 0xC1, 0xC2, 0xC3, 0xC4, 0xC5,
+                                       0xD9, 0xDA, 0xF8, 0xF1, 0xF3, 0xF2, 0xE3, 0x9C, 0xFA};
+  for (uint8_t exact : kExact) {
+    if (exact == code) return true;
+  }
+  return false;
+}
+
 char Cp437LineDrawing(uint8_t code) {
   for (const LineGlyph& glyph : kLineDrawing) {
     if (glyph.Code == code) return glyph.Dec;

@@ -23,6 +23,9 @@ char Cp437Ascii(uint8_t code);
 // that shows the glyph, or 0 when the set has none. Double lines are drawn
 // as single ones; the three shades are the set's checkerboard.
 char Cp437LineDrawing(uint8_t code);
+// Whether that line-drawing character is the very glyph (single lines and
+// corners, the middle shade, a few signs), not just the nearest one.
+bool Cp437LineDrawingExact(uint8_t code);
 
 // Incremental UTF-8 decoder: one byte at a time. Invalid bytes (stray
 // continuation bytes, overlong or surrogate forms, cut sequences) give

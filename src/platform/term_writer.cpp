@@ -71,8 +71,9 @@ const char* GlyphBytes(uint8_t code, TermCharset charset) {
   return charset == TermCharset::Ascii ? SevenBit().Ascii[code] : SevenBit().Line[code];
 }
 
-int GlyphShift(uint8_t code, TermCharset charset) {
-  return charset == TermCharset::LineDrawing ? SevenBit().Shift[code] : 0;
+int GlyphShift(uint8_t code, TermCharset charset, bool lineRuns) {
+  if (charset == TermCharset::LineDrawing) return SevenBit().Shift[code];
+  return lineRuns && !(code >= 0x20 && code < 0x5F) ? 1 : 0;
 }
 
 // Bytes of a glyph: 1 in the 7-bit sets, 1-3 in UTF-8.
@@ -197,7 +198,7 @@ bool TermWriter::FillGap(std::string* out, int target, size_t moveCost) {
   size_t bytes = 0;
   int first = row * TermScreenColumns + column_;
   for (int i = first; i < target; ++i) {
-    int shift = GlyphShift(wanted_[i].Glyph, charset_);
+    int shift = GlyphShift(wanted_[i].Glyph, charset_, LineRuns());
     if (!(wanted_[i].Style == sgr_) || (shift && shift != shift_)) return false;
     bytes += GlyphSize(wanted_[i].Glyph, charset_);
     if (bytes > moveCost) return false;
@@ -207,40 +208,48 @@ bool TermWriter::FillGap(std::string* out, int target, size_t moveCost) {
   return true;
 }
 
-void TermWriter::PutGlyph(std::string* out, uint8_t glyph) {
-  int shift = GlyphShift(glyph, charset_);
+// In line form the glyph goes out as its line-drawing character, shifted in.
+void TermWriter::PutGlyph(std::string* out, uint8_t glyph, bool lineForm) {
+  int shift = lineForm ? 2 : GlyphShift(glyph, charset_, LineRuns());
   if (shift && shift != shift_) {
     out->push_back(shift == 2 ? '\x0e' : '\x0f');
     shift_ = shift;
   }
-  *out += GlyphBytes(glyph, charset_);
+  if (lineForm) out->push_back(Cp437LineDrawing(glyph));
+  else *out += GlyphBytes(glyph, charset_);
 }
 
-bool TermWriter::Repeatable(uint8_t glyph) const {
-  if (rep_ == TermRep::Ascii) return GlyphSize(glyph, charset_) == 1;
-  return rep_ == TermRep::Any;
+// A terminal that repeats one-byte characters only (tmux) still repeats a
+// run of a UTF-8 glyph that the line-drawing set has exactly (the desktop
+// shade, single lines), sent in that set.
+bool TermWriter::LineRuns() const {
+  return charset_ == TermCharset::Utf8 && rep_ == TermRep::Ascii;
 }
 
-// After the cell at `index`: the cells that follow it on its row with the same
-// glyph and style, up to the last one that needs sending, as one REP when that
-// is shorter than the glyphs. Returns the cells it covered.
-int TermWriter::Repeat(std::string* out, int index) {
+// The cells after `index` that one REP of its glyph covers: the same glyph
+// and style on its row, up to the last one that needs sending; 0 when REP is
+// not shorter than the glyphs. *lineForm: the glyph goes in line form.
+int TermWriter::RunAfter(int index, bool* lineForm) const {
   const Cell& cell = wanted_[index];
-  if (!Repeatable(cell.Glyph)) return 0;
+  *lineForm = false;
+  if (rep_ == TermRep::None) return 0;
+  size_t size = GlyphSize(cell.Glyph, charset_);
+  bool line = rep_ == TermRep::Ascii && size > 1;
+  if (line && (!LineRuns() || !Cp437LineDrawingExact(cell.Glyph))) return 0;
   int rowEnd = (index / TermScreenColumns + 1) * TermScreenColumns, last = index;
   for (int i = index + 1; i < rowEnd && wanted_[i] == cell; ++i)
     if (!valid_ || !(shown_[i] == cell)) last = i;
   int count = last - index;
-  std::string rep = "\x1b[" + (count > 1 ? Num(count) : std::string()) + "b";
-  if (rep.size() >= count * GlyphSize(cell.Glyph, charset_)) return 0;
-  *out += rep;
-  for (int i = index + 1; i <= last; ++i) shown_[i] = cell;
-  int column = last % TermScreenColumns;
-  column_ = column + 1 < TermScreenColumns ? column + 1 : -1;
+  if (RepText(count).size() >= count * size) return 0;
+  *lineForm = line;
   return count;
 }
 
-void TermWriter::WriteCell(std::string* out, int index) {
+std::string TermWriter::RepText(int count) {
+  return "\x1b[" + (count > 1 ? Num(count) : std::string()) + "b";
+}
+
+void TermWriter::WriteCell(std::string* out, int index, bool lineForm) {
   const Cell& cell = wanted_[index];
   int row = index / TermScreenColumns, column = index % TermScreenColumns;
   if (row != row_ || column != column_) {
@@ -252,7 +261,7 @@ void TermWriter::WriteCell(std::string* out, int index) {
     sgr_ = cell.Style;
     sgrKnown_ = true;
   }
-  PutGlyph(out, cell.Glyph);
+  PutGlyph(out, cell.Glyph, lineForm);
   shown_[index] = cell;
   // With autowrap off the cursor sticks at the right margin of an
   // 80-column terminal but moves on in a wider one: unknown either way.
@@ -262,8 +271,15 @@ void TermWriter::WriteCell(std::string* out, int index) {
 void TermWriter::WriteCells(std::string* out) {
   for (int i = 0; i < kCells; ++i) {
     if (valid_ && wanted_[i] == shown_[i]) continue;
-    WriteCell(out, i);
-    i += Repeat(out, i);
+    bool lineForm = false;
+    int run = RunAfter(i, &lineForm);
+    WriteCell(out, i, lineForm);
+    if (run == 0) continue;
+    *out += RepText(run);
+    for (int j = i + 1; j <= i + run; ++j) shown_[j] = wanted_[i];
+    i += run;
+    int column = i % TermScreenColumns;
+    column_ = column + 1 < TermScreenColumns ? column + 1 : -1;
   }
 }
 
@@ -295,7 +311,7 @@ std::string TermWriter::Frame(const TermView& view, const TermOptions& options) 
     out += "\x1b[0m\x1b[H\x1b[2J";    // a larger terminal shows nothing beyond 80x25
     row_ = column_ = 0;
     sgrKnown_ = false;
-    if (charset_ == TermCharset::LineDrawing) {
+    if (charset_ == TermCharset::LineDrawing || LineRuns()) {
       out += "\x1b)0\x0f";            // G1 the line-drawing set, G0 shifted in
       shift_ = 1;
     }
@@ -309,7 +325,7 @@ std::string TermWriter::Frame(const TermView& view, const TermOptions& options) 
 std::string TermWriter::SmallNotice(const TermOptions& options) {
   Invalidate();
   std::string out = "\x1b[0m\x1b[?25l\x1b[H\x1b[2J";
-  if (options.Charset == TermCharset::LineDrawing) out += "\x0f";
+  if (options.Charset == TermCharset::LineDrawing || options.Rep == TermRep::Ascii) out += "\x0f";
   cursorVisible_ = 0;
   const std::string lines[2] = {
       "The terminal is too small: " + Num(options.Columns) + " x " + Num(options.Rows) + ".",

@@ -24,7 +24,8 @@ enum class TermCursorStyle { None, Decscusr, LinuxConsole };
 // Without UTF-8 the full block 0xDB is a blank in swapped colours.
 enum class TermCharset { Utf8, LineDrawing, Ascii };
 // Which runs the terminal repeats with REP (CSI n b): none, runs of a
-// one-byte character only, any character.
+// one-byte character only (in UTF-8, runs of a glyph the line-drawing set
+// has exactly then go out in that set), any character.
 enum class TermRep { None, Ascii, Any };
 
 // What the terminal can do, and its size.
@@ -84,10 +85,11 @@ class TermWriter {
   };
   void Render(const TermView& view, const TermOptions& options);
   void WriteCells(std::string* out);
-  void WriteCell(std::string* out, int index);
-  int Repeat(std::string* out, int index);
-  bool Repeatable(uint8_t glyph) const;
-  void PutGlyph(std::string* out, uint8_t glyph);
+  void WriteCell(std::string* out, int index, bool lineForm);
+  int RunAfter(int index, bool* lineForm) const;
+  static std::string RepText(int count);
+  bool LineRuns() const;
+  void PutGlyph(std::string* out, uint8_t glyph, bool lineForm = false);
   bool FillGap(std::string* out, int target, size_t moveCost);
   std::string MoveText(int row, int column) const;
   void MoveTo(std::string* out, int row, int column);

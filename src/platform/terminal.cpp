@@ -142,7 +142,8 @@ std::string TerminalBackend::EnterText() const {
 }
 
 std::string TerminalBackend::LeaveText() const {
-  std::string text = charset_ == TermCharset::LineDrawing ? "\x0f\x1b[0m" : "\x1b[0m";
+  bool shifted = charset_ == TermCharset::LineDrawing || rep_ == TermRep::Ascii;
+  std::string text = shifted ? "\x0f\x1b[0m" : "\x1b[0m";   // G0 back in
   if (cursorStyle_ == TermCursorStyle::Decscusr) text += "\x1b[0 q";
   if (cursorStyle_ == TermCursorStyle::LinuxConsole) text += "\x1b[?0c";
   text += "\x1b[?25h\x1b[?7h";

@@ -3,7 +3,9 @@
 # menu drawn with REP shows exactly the cells it shows without (and REP was
 # sent); the same menu in the line-drawing set (LANG=C) and in ASCII
 # (QMX_CHARSET=ascii), checked cell by cell; the chart's glyph grid in the
-# line-drawing set; typed ISO 8859-1 letters and Alt+5-8 read as keys.
+# line-drawing set; typed ISO 8859-1 letters and Alt+5-8 read as keys. The
+# screen is read from a second tmux attached to the first as a UTF-8 client,
+# so line-drawing cells are checked as the glyphs a person sees.
 # Usage: charsets.sh <quinmox> <qmx_chart> <source dir>
 set -u
 QUINMOX=$(realpath "$1")
@@ -20,7 +22,9 @@ SOCKET="qmx-charsets-$$-0"
 STARTS=0
 FAILS=0
 PASSES=0
-trap 'tmux -L "$SOCKET" kill-server >/dev/null 2>&1; sleep 0.2; rm -rf "$WORK"' EXIT
+VIEW="qmx-charsets-view-$$"
+trap 'tmux -L "$VIEW" kill-server >/dev/null 2>&1; tmux -L "$SOCKET" kill-server >/dev/null 2>&1
+      sleep 0.2; rm -rf "$WORK"' EXIT
 cat >"$WORK/tmux.conf" <<'CONF'
 set -g default-terminal tmux-256color
 set -g status off
@@ -42,12 +46,13 @@ wait_for() {
   return 1
 }
 # The screen with the title bar's clock blanked, so two runs compare.
-screen_text() { tm capture-pane -t qmx -p | sed -E 's/[A-Z][a-z]{2} [A-Z][a-z]{2} [0-9 ]{2} [0-9:]{8} [0-9]{4}/<clock>/'; }
+screen_text() { tmux -L "$VIEW" capture-pane -t view -p | sed -E 's/[A-Z][a-z]{2} [A-Z][a-z]{2} [0-9 ]{2} [0-9:]{8} [0-9]{4}/<clock>/'; }
 row() { screen_text | sed -n "${1}p"; }
 
 # Starts a program in a fresh 80x25 session with these environment settings;
 # its output to the terminal is kept in $WORK/out.
 start() {
+  tmux -L "$VIEW" kill-server >/dev/null 2>&1
   tm kill-server >/dev/null 2>&1
   STARTS=$((STARTS + 1))
   SOCKET="qmx-charsets-$$-$STARTS"
@@ -57,6 +62,9 @@ start() {
     "cd '$STATION'; while [ ! -e '$WORK/go' ]; do sleep 0.05; done
      env -u TMUX -u QUINMOX -u LC_ALL -u LC_CTYPE -u QMX_CHARSET -u QMX_REP $*; sleep 600"
   tm pipe-pane -t qmx -O "cat >>'$WORK/out'"
+  tmux -L "$VIEW" -f "$WORK/tmux.conf" new-session -d -s view -x 80 -y 25 \
+    "env -u TMUX LANG=C.UTF-8 tmux -L '$SOCKET' attach -t qmx"
+  sleep 0.3
   touch "$WORK/go"
 }
 
@@ -94,10 +102,10 @@ wait_for '[[ "$(screen_text)" == *"Leave the menu"* ]]' || fail "no demo menu wi
 sleep 0.3
 grep -qa $'\e)0' "$WORK/out" && ! LC_ALL=C grep -qaP '[\x80-\xff]' "$WORK/out" &&
   pass "LANG=C: line-drawing set, no UTF-8 sent" || fail "LANG=C: output not 7-bit line drawing"
-expect_row 1 "l$(printf 'q%.0s' {1..78})k" "line drawing: title bar frame"
-expect_row 4 "$(printf 'a%.0s' {1..80})" "line drawing: desktop shade"
-expect_row 5 "aaalqqqqqqqqqqqqqqqqk$(printf 'a%.0s' {1..59})" "line drawing: double frame drawn single"
-expect_row 8 "aaax Round trip     x$(printf 'a%.0s' {1..59})" "line drawing: entry row"
+expect_row 1 "┌$(printf '─%.0s' {1..78})┐" "line drawing: title bar frame"
+expect_row 4 "$(printf '▒%.0s' {1..80})" "line drawing: desktop shade"
+expect_row 5 "▒▒▒┌────────────────┐$(printf '▒%.0s' {1..59})" "line drawing: double frame drawn single"
+expect_row 8 "▒▒▒│ Round trip     │$(printf '▒%.0s' {1..59})" "line drawing: entry row"
 tm send-keys -t qmx Down Enter
 wait_for '[[ "$(screen_text)" == *"TOOLS"* ]]' && pass "line drawing: a submenu opens" || fail "line drawing: no submenu"
 
@@ -114,9 +122,9 @@ LOG="$WORK/chart.log"
 start LANG=C "'$CHART'" "'$LOG'"
 wait_for 'grep -qs READY "$LOG"' || fail "chart did not start with LANG=C"
 wait_for '[[ "$(screen_text)" == *"QMX CHART"* ]]'
-[[ "$(row 14)" == *"a a a x u u u k k u x k j j j k"* ]] && pass "chart: box row B in line drawing" ||
+[[ "$(row 14)" == *"▒ ▒ ▒ │ ┤ ┤ ┤ ┐ ┐ ┤ │ ┐ ┘ ┘ ┘ ┐"* ]] && pass "chart: box row B in line drawing" ||
   fail "chart row B: $(row 14)"
-[[ "$(row 15)" == *"m v w t q n t t m l v w t q n v"* ]] && pass "chart: box row C in line drawing" ||
+[[ "$(row 15)" == *"└ ┴ ┬ ├ ─ ┼ ├ ├ └ ┌ ┴ ┬ ├ ─ ┼ ┴"* ]] && pass "chart: box row C in line drawing" ||
   fail "chart row C: $(row 15)"
 expect_key() {
   local before

@@ -414,7 +414,9 @@ TEST(TermWriterRep, RunsOfOneGlyphAsBytes) {
       {TermRep::Any, 10, 5, 'x', "\x1b[1;11H\x1b[97;44mxxxxx"},           // REP no shorter
       {TermRep::Any, 10, 6, 'x', "\x1b[1;11H\x1b[97;44mx\x1b[5b"},
       {TermRep::Any, 70, 10, '-', "\x1b[1;71H\x1b[97;44m-\x1b[9b"},       // up to the right edge
-      {TermRep::Ascii, 0, 80, 0xB1, nullptr},                             // tmux: one-byte only
+      {TermRep::Ascii, 0, 80, 0xCD, nullptr},                             // tmux: one-byte only
+      {TermRep::Ascii, 0, 80, 0xB1, "\x1b[H\x1b[97;44m\x0e" "a\x1b[79b"},   // but exact line glyphs
+      {TermRep::Ascii, 0, 80, 0xC4, "\x1b[H\x1b[97;44m\x0eq\x1b[79b"},
       {TermRep::Ascii, 0, 80, '=', "\x1b[H\x1b[97;44m=\x1b[79b"},
       {TermRep::None, 0, 80, '=', nullptr},
   };
@@ -442,6 +444,11 @@ TEST(TermWriterRep, RunEndsAtTheRowStyleAndTheLastChangedCell) {
               for (int i = 0; i < 20; ++i) s.Put(i, 3, '#', i < 10 ? 0x07 : 0x0E);
             }),
             "\x1b[4H#\x1b[9b\x1b[93m#\x1b[9b");
+  // tmux: a run of the shade in the line-drawing set, shifted back for UTF-8.
+  TermOptions tmux;
+  tmux.Rep = TermRep::Ascii;
+  EXPECT_EQ(DiffAfter(tmux, [](Screen& s) { s.Text(0, 0, "\xB1\xB1\xB1\xB1\xB1\xB1\xC9q", 0x07); }),
+            "\x1b[H\x0e" "a\x1b[5b\x0f\u2554q");
   // Cells that already show the glyph are not rewritten past the last change.
   Screen s(0xB1, 0x1F);
   TermWriter writer;

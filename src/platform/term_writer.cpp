@@ -78,8 +78,9 @@ int GlyphShift(uint8_t code, TermCharset charset, bool lineRuns) {
 
 // Bytes of a glyph: 1 in the 7-bit sets, 1-3 in UTF-8.
 size_t GlyphSize(uint8_t code, TermCharset charset) {
+  char32_t codePoint = Cp437ToUnicode(code);
   if (charset != TermCharset::Utf8) return 1;
-  return code < 0x80 && Cp437ToUnicode(code) < 0x80 ? 1 : Cp437ToUnicode(code) < 0x800 ? 2 : 3;
+  return codePoint < 0x80 ? 1 : codePoint < 0x800 ? 2 : 3;
 }
 
 // Shortest move along one row; `from` -1 when the column is unknown.

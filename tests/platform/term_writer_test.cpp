@@ -502,7 +502,8 @@ TEST(TermWriterCharset, EveryGlyphsByte) {
       options.Charset = charset;
       std::string out = DiffAfter(options, [code](Screen& s) { s.Put(0, 0, uint8_t(code), 0x07); });
       bool line = charset == TermCharset::LineDrawing;
-      char byte = (line ? kLine : kAscii)[code / 16][code % 16];
+      const char* row = line ? kLine[code / 16] : kAscii[code / 16];
+      char byte = row[code % 16];
       std::string want = "\x1b[H";
       if (code == 0xDB) want += "\x1b[30;47m ";          // full block: blank, colours swapped
       else if (code == 0x20) want = "";                   // the screen is blank already

@@ -7,7 +7,7 @@
 set -u
 CHART=$(realpath "$2")
 export LANG=C.UTF-8                                  # the glyphs below are checked as UTF-8
-unset LC_ALL LC_CTYPE QMX_CHARSET QMX_REP
+unset LC_ALL LC_CTYPE QMX_CHARSET
 
 if ! command -v tmux >/dev/null 2>&1; then
   echo "SKIP: tmux is not installed"

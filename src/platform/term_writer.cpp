@@ -209,8 +209,10 @@ bool TermWriter::FillGap(std::string* out, int target, size_t moveCost) {
   return true;
 }
 
-// In line form the glyph goes out as its line-drawing character, shifted in.
+// In line form the glyph goes out as its line-drawing character, shifted in;
+// so does a glyph the set has exactly while the set is shifted in anyway.
 void TermWriter::PutGlyph(std::string* out, uint8_t glyph, bool lineForm) {
+  if (LineRuns() && shift_ == 2 && Cp437LineDrawingExact(glyph)) lineForm = true;
   int shift = lineForm ? 2 : GlyphShift(glyph, charset_, LineRuns());
   if (shift && shift != shift_) {
     out->push_back(shift == 2 ? '\x0e' : '\x0f');

@@ -108,8 +108,12 @@ void TerminalBackend::ChooseCapabilities(const char* term) {
   cursorStyle_ = console ? TermCursorStyle::LinuxConsole
                : vt ? TermCursorStyle::None : TermCursorStyle::Decscusr;
   xtermControls_ = !console && !vt;
+  // TERM=screen* is tmux when TMUX is set, unless GNU screen (STY) runs too:
+  // which one is inside cannot be told, and screen has no REP.
   const char* tmux = std::getenv("TMUX");
-  TermTypeTraits traits = TermTypeTraitsOf(term, tmux != nullptr && *tmux != 0);
+  const char* screen = std::getenv("STY");
+  bool inTmux = tmux != nullptr && *tmux != 0 && (screen == nullptr || *screen == 0);
+  TermTypeTraits traits = TermTypeTraitsOf(term, inTmux);
   rep_ = ChooseRep(traits.Rep);
   charset_ = ChooseCharset(traits.LineDrawing);
   decoder_ = TermDecoder(family_, EscapeTimeout(), charset_ == TermCharset::Utf8);

@@ -45,7 +45,7 @@ cp "$SRC/demo/LOCAL.MNU" "$WORK/st/"
 ln -s "$QUINMOX" "$WORK/st/quinmox"
 printf 'set -g status off\nset -g escape-time 0\nset -g default-terminal tmux-256color\n' >"$WORK/tmux.conf"
 tmux -L "$SOCKET" -f "$WORK/tmux.conf" new-session -d -s ptr -x 80 -y 25 \
-  "cd '$WORK/st' && env -u QUINMOX ./quinmox -NOEDIT; sleep 30"
+  "cd '$WORK/st' && env -u QUINMOX -u LC_ALL -u LC_CTYPE -u QMX_CHARSET LANG=C.UTF-8 QMX_REP=0 ./quinmox -NOEDIT; sleep 30"
 for ((i = 0; i < 50; i++)); do
   [[ "$(tmux -L "$SOCKET" capture-pane -t ptr -p)" == *"QUINMOX DEMO"* ]] && break
   sleep 0.1

@@ -75,6 +75,11 @@ bool IsDir(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool IsLink(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 bool IsFile(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -121,8 +126,12 @@ bool LookUp(std::vector<std::string>* parts, bool allowNewLast) {
     } else {
       return false;
     }
+    std::string parent = dir;
     dir += "/" + (*parts)[i];
     if (!last && !IsDir(dir)) return false;
+    // Only a link can lead elsewhere; any other entry lies where its folder
+    // does, even one that another program deletes or makes anew meanwhile.
+    if (last && allowNewLast && !IsLink(dir)) return Inside(parent);
   }
   return Inside(dir);
 }

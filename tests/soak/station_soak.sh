@@ -49,7 +49,7 @@ cleanup() {
   for mount in "${mounts[@]}"; do fusermount3 -u "$mount" 2>/dev/null || fusermount3 -uz "$mount"; done
   [ -n "$sshd_pid" ] && kill "$sshd_pid" 2>/dev/null
   [ "$made_privsep" -eq 1 ] && rmdir /run/sshd 2>/dev/null
-  rm -rf "$work"
+  [ -n "${SOAK_KEEP:-}" ] || rm -rf "$work"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
@@ -96,12 +96,8 @@ run_soak() {
   job_pids+=($!)
   "$tool" save "$editor_dir" SHARED.MNU 2 "$seconds" "$launch" >"$log/editor2.out" &
   job_pids+=($!)
-  "$tool" check "$station_dir" SHARED.MNU "$seconds" >"$log/check-stations.out" &
+  "$tool" check "$station_dir" SHARED.MNU "$seconds" >"$log/check-stations.out" 2>&1 &
   job_pids+=($!)
-  if [ "$editor_dir" != "$station_dir" ]; then
-    "$tool" check "$editor_dir" SHARED.MNU "$seconds" >"$log/check-editors.out" &
-    job_pids+=($!)
-  fi
   pids+=("${job_pids[@]}")
   local keys=()
   for name in "${names[@]}"; do keys+=(send-keys -t "$name" Enter \;); done
@@ -135,7 +131,9 @@ run_soak() {
       4) vanished=$((vanished + 1)) ;;
       *) other=$((other + 1)) ;;
     esac
-    echo "  station $name ended with status $status: $(head -c 300 "$log/$name.err")"
+    echo "  station $name ended with status $status:" \
+      "$(tmx capture-pane -p -S - -t "$name" 2>/dev/null | grep -a -m 2 -E 'QUINMOX:|menu.sh:')" \
+      "$(head -c 300 "$log/$name.err")"
   done
   local leftovers=()
   for file in "$real_dir"/*; do
@@ -213,13 +211,20 @@ EOF
   return 1
 }
 
-# Mounts the folder at the mount point. The kernel's attribute and entry
-# caches are off: with them a station may see a replaced file's old size.
+# Mounts the folder at the mount point. sshfs's own directory cache and the
+# kernel's attribute and entry caches are off, and reads go to the server
+# (direct_io): otherwise a station may read a replaced menu file with the
+# old file's size, a torn read. The server follows links (this sshfs reads
+# no link that leads out of the folder, as the station's quinmox does). The
+# stations read on one mount and the editors save on the other: a rename
+# onto a file that is open through the same sshfs mount is done in two
+# steps (the file is first renamed aside), and the other mount may find no
+# menu file in between.
 mount_folder() {
   mkdir -p "$2"
   sshfs -p "$sshd_port" -o "IdentityFile=$work/ssh/user,StrictHostKeyChecking=no" \
     -o "UserKnownHostsFile=/dev/null,BatchMode=yes,LogLevel=ERROR" \
-    -o "${SOAK_SSHFS_OPTIONS:-cache=no,attr_timeout=0,entry_timeout=0,negative_timeout=0}" \
+    -o "${SOAK_SSHFS_OPTIONS:-follow_symlinks,dir_cache=no,attr_timeout=0,entry_timeout=0,negative_timeout=0,direct_io}" \
     "$(id -un)@127.0.0.1:$1" "$2" || return 1
   mounts+=("$2")
 }

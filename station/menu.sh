@@ -12,6 +12,10 @@ CR=$(printf '\r')
 NL='
 '
 
+# A folder name for a message, its control characters dropped so that none
+# reaches the terminal.
+shown() { printf '%s' "$1" | LC_ALL=C tr -d '\000-\037\177'; }
+
 if [ -n "${QMX_HOME:-}" ]; then
   home=$QMX_HOME
 else
@@ -23,11 +27,11 @@ fi
 # CDPATH left out: it could send a relative folder elsewhere and make cd
 # print the folder it chose.
 home=$(CDPATH='' cd -- "$home" 2>/dev/null && pwd) || {
-  echo "menu.sh: no program folder ${QMX_HOME:-${0%/*}}" >&2
+  echo "menu.sh: no program folder $(shown "${QMX_HOME:-${0%/*}}")" >&2
   exit 2
 }
 if [ ! -x "$home/quinmox" ]; then
-  echo "menu.sh: $home/quinmox is missing or not executable" >&2
+  echo "menu.sh: $(shown "$home")/quinmox is missing or not executable" >&2
   exit 2
 fi
 

@@ -44,7 +44,8 @@ void SetHomeDir(const char* programPath) {
 void SetStationNames() {
   static const char* const Why[] = {"is not a valid file name",
                                     "has characters a DOS file name cannot hold",
-                                    "is longer than the 8 characters of a DOS file name"};
+                                    "is longer than the 8 characters of a DOS file name",
+                                    "is the name of a DOS device"};
   const char* value = DosGetEnv("QUINMOX");
   if (!value) value = "LOCAL";
   CopyCut(StationName, value, sizeof StationName - 1);

@@ -3,18 +3,8 @@
 // that changed the value.
 #include "shell/station_name.h"
 #include <cstring>
-
-namespace {
-
-// Letters, digits and the punctuation DOS allows in a file name.
-bool DosNameChar(unsigned char c) {
-  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
-  return c != 0 && strchr("!#$%&'()-@^_`{}~", c) != nullptr;
-}
-
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
-
-}  // namespace
+#include "menu/dos_names.h"
+#include "tui/ascii.h"
 
 StationNameFault StationBaseName(const char* value, char* base) {
   int n = 0, kept = 0;
@@ -30,7 +20,8 @@ StationNameFault StationBaseName(const char* value, char* base) {
   base[n] = 0;
   if (n == 0) return StationNameEmpty;
   if (dropped) return StationNameBadChars;
-  return kept > n ? StationNameTooLong : StationNameFits;
+  if (kept > n) return StationNameTooLong;
+  return PlainFileName(base) ? StationNameFits : StationNameDevice;
 }
 
 void ShortenedValue(const char* value, char* out, int size) {

@@ -11,6 +11,7 @@ enum StationNameFault {
   StationNameEmpty = -1,      // nothing a DOS name can hold
   StationNameBadChars = -2,   // characters a DOS name cannot hold
   StationNameTooLong = -3,    // more than 8 characters
+  StationNameDevice = -4,     // the name of a DOS device (CON, NUL, COM1 ...)
 };
 
 // Makes base the DOS file name of a station value: upper-cased, characters

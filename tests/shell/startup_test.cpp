@@ -112,6 +112,7 @@ TEST_F(StartupTest, StationNames) {
   const char* const bad = "has characters a DOS file name cannot hold";
   const char* const tooLong = "is longer than the 8 characters of a DOS file name";
   const char* const empty = "is not a valid file name";
+  const char* const device = "is the name of a DOS device";
   const StationCase cases[] = {
       {nullptr, "LOCAL", nullptr},
       {"office", "OFFICE", nullptr},
@@ -126,6 +127,9 @@ TEST_F(StartupTest, StationNames) {
       {"a.b/c\\d:e", nullptr, bad},
       {"st\xe9" "a~1", nullptr, bad},
       {"ABCDEFGH ", nullptr, bad},
+      {"con", nullptr, device},
+      {"Com1", nullptr, device},
+      {"CONSOLE", "CONSOLE", nullptr},
       {"../..", nullptr, empty},
       {"", nullptr, empty},
   };

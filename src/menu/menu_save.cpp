@@ -9,10 +9,11 @@
 #include "menu/menu_file.h"
 #include "platform/pc.h"
 #include "shell/globals.h"
+#include "tui/ascii.h"
 
 namespace {
 
-constexpr int LockWaitMs = 10000;   // a save elsewhere takes milliseconds; a stuck one is not waited for
+constexpr int LockWaitMs = 10000;   // a save elsewhere takes milliseconds; one stuck longer fails this one
 constexpr int NameSize = 130;       // a full DOS name, as HomeDir
 constexpr int FolderNameSize = NameSize + 16;   // its folder and a name of 8.3
 
@@ -23,15 +24,6 @@ char LockName[FolderNameSize];
 char NewTempName[FolderNameSize];      // the new menu file until it is complete
 char BackupTempName[FolderNameSize];   // the copy of the previous file until it is complete
 uint8_t CopyBuffer[4096];
-
-bool SameName(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    char x = (*a >= 'a' && *a <= 'z') ? char(*a - 32) : *a;
-    char y = (*b >= 'a' && *b <= 'z') ? char(*b - 32) : *b;
-    if (x != y) return false;
-    if (!x) return true;
-  }
-}
 
 // The target's folder, backup and lock names; the lock takes the second
 // extension when the first would give the target's own name.
@@ -44,7 +36,7 @@ void MakeNames() {
   BackupFileName(base, name);
   snprintf(BackupName, sizeof BackupName, "%s%s", Folder, name);
   memcpy(name + strlen(name) - 3, "$LK", 4);
-  if (SameName(name, base)) memcpy(name + strlen(name) - 3, "$L1", 4);
+  if (SameIgnoringCase(name, base)) memcpy(name + strlen(name) - 3, "$L1", 4);
   snprintf(LockName, sizeof LockName, "%s%s", Folder, name);
 }
 
@@ -71,7 +63,7 @@ bool WriteNewFile(FILE* file) {
 }
 
 bool SaveUnderLock() {
-  bool backup = !SameName(BackupName, TargetName) && DosFileExists(TargetName);
+  bool backup = !SameIgnoringCase(BackupName, TargetName) && DosFileExists(TargetName);
   if (backup) {
     FILE* copy = DosCreateUniqueFile(Folder, BackupTempName);
     if (!copy || !CopyInto(TargetName, copy)) return false;

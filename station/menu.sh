@@ -41,7 +41,8 @@ trap ':' INT
 
 # The station name as a DOS file name: upper case, only the characters DOS
 # allows, at most 8 of them. The program refuses a value that this changes
-# (beyond its case), so for a station that runs it only upper-cases.
+# (beyond its case), so for a station that runs it only upper-cases; it is
+# kept so that no path is ever built from the raw value.
 station_base() {
   if [ "${QUINMOX+set}" != set ]; then
     echo LOCAL

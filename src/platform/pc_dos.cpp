@@ -8,7 +8,6 @@
 #include <unistd.h>
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 #include <map>
 #include <set>
 #include <string>
@@ -67,9 +66,9 @@ double Seconds() {
 
 // Whether the open file is still the one the host path names.
 bool SameFile(int fd, const std::string& path) {
-  struct stat open, named;
-  return fstat(fd, &open) == 0 && stat(path.c_str(), &named) == 0 &&
-         open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+  struct stat opened, named;
+  return fstat(fd, &opened) == 0 && stat(path.c_str(), &named) == 0 &&
+         opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
 // Write-locks the whole file, trying again every 5 ms until the deadline:

@@ -196,3 +196,9 @@ int Utf8ToCp437(const char* text, size_t length, std::string* out) {
   if (decoder.Remaining > 0) ++dropped;
   return dropped;
 }
+
+std::string Cp437ShownText(const char* text) {
+  std::string out;
+  for (const char* p = text; *p; ++p) out += *p == '\n' ? "\n" : Cp437Utf8(uint8_t(*p));
+  return out;
+}

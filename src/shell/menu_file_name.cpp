@@ -10,7 +10,7 @@
 void CheckMenuSwitch(const char* value) {
   if (!value || !*value || PlainFileName(value)) return;
   static char shown[28], message[96];
-  PrintableValue(value, shown, sizeof shown);
+  ShortenedValue(value, shown, sizeof shown);
   snprintf(message, sizeof message,
            "Menu file \"%s\" is not a plain file name: name it without a folder", shown);
   ExitProgram(2, message);

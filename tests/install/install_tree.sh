@@ -92,7 +92,7 @@ out=$(env -u QUINMOX "$NEW" "$WORK/own" 2>&1); status=$?
 out=$(QUINMOX=desk "$NEW" "$ST" 2>&1); status=$?
 [[ $status == 0 && -f "$ST/DESK.MNU" ]] && pass "set-up: a second station in the same folder (from \$QUINMOX)" ||
   fail "set-up second station: status $status, '$out'"
-for bad in "a b" "toolongname" "x/y" "" "é"; do
+for bad in "a b" "toolongname" "x/y" "" "é" "con" "COM1"; do
   out=$("$NEW" -s "$bad" "$WORK/bad" 2>&1); status=$?
   [[ $status == 2 && ! -e "$WORK/bad" ]] || fail "set-up -s '$bad': status $status, '$out'"
 done

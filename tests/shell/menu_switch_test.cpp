@@ -18,14 +18,14 @@ std::string Refusal(const std::string& shown) {
 }
 
 // Refused before anything is read or written, in run mode and in edit mode,
-// with the whole value shown (control characters as ?).
+// with the whole value shown.
 TEST_F(MenuSwitchTest, FolderDriveOrBadCharacterRefusedInBothModes) {
   folder_.Write("LOCAL.MNU", "not read");
   const std::pair<const char*, const char*> cases[] = {
       {"-Mdemo/LOCAL.MNU", "demo/LOCAL.MNU"},
       {"-MC:\\APPS\\X.MNU", "C:\\APPS\\X.MNU"},
       {"-M..", ".."},
-      {"-MA\x1b[2J.MNU", "A?[2J.MNU"},
+      {"-MA\x1b[2J.MNU", "A\u2190[2J.MNU"},   // controls shown as their glyphs
       {"-M" "abcdefghijkl/x", "abcdefghijkl/x"},   // the part past 12 counts too
       {"-MA.B.MNU", "A.B.MNU"},
       {"-MCON.MNU", "CON.MNU"},

@@ -47,8 +47,14 @@ class CommandItem : public MenuNode {
   ~CommandItem() override;
   int16_t AddLine(const char* text);         // index, or -1 when full
 
-  char* Lines[MaxLines];
+  // Slots 0..LineCount-1 hold the lines; the table grows with them (room for
+  // LineRoom, at most MaxLines), so an item costs what its lines need.
+  char** Lines;
   int16_t LineCount;
+  int16_t LineRoom;
+
+ private:
+  void GrowLines();
 };
 
 // Copy of a string in a block of exactly its length plus one.

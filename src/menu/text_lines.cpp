@@ -16,18 +16,32 @@ char* ReadLine(char* buffer, int size, FILE* file) {
   return buffer;
 }
 
+// Byte by byte from the stream's own buffer: no call per line into the
+// library and no second pass to find the length.
+TextLine ReadTextLine(char* buffer, int size, FILE* file) {
+  if (size < 1) return {-1, false};
+  int n = 0;
+  int c = 0;
+  while (n < size - 1 && (c = getc_unlocked(file)) != EOF) {
+    buffer[n++] = char(c);
+    if (c == '\n') break;
+  }
+  buffer[n] = 0;
+  if (n == 0) return {c == EOF ? -1 : 0, false};
+  return {n, buffer[n - 1] == '\n'};
+}
+
 bool ReadWholeLine(char* buffer, int size, FILE* file) {
-  if (size < 1) return false;
-  if (!fgets(buffer, size, file)) {
-    buffer[0] = 0;
+  TextLine line = ReadTextLine(buffer, size, file);
+  if (line.Length < 0) return false;
+  bool whole = line.EndsInLf && !memchr(buffer, 0, size_t(line.Length));
+  if (!whole) {
+    CutTail(buffer, 2);   // the text before a NUL loses two characters
     return false;
   }
-  // strlen stops at a NUL byte, so the line is whole only when the last byte
-  // before the first NUL is the LF that ended the read.
-  size_t length = strlen(buffer);
-  bool whole = length > 0 && buffer[length - 1] == '\n';
-  CutTail(buffer, 2);
-  return whole;
+  int kept = line.Length >= 2 ? line.Length - 2 : 0;
+  buffer[kept] = buffer[line.Length - 1] = 0;
+  return true;
 }
 
 int WriteLine(const char* text, FILE* file) {

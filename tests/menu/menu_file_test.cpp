@@ -486,12 +486,23 @@ TEST(MenuFileLayout, NumberLinesReadAsTheDecimalConversion) {
   }
 }
 
-TEST(MenuFileLayout, EndOfFileMarksAfterTheRootAreAccepted) {
-  std::string good = Join(SettingsLines() + EmptyRootLines("0"));
-  EXPECT_FALSE(Load(good + "\x1A").Damaged);
-  EXPECT_FALSE(Load(good + "\x1A\x1A").Damaged);
-  EXPECT_TRUE(Load(good + "\x1Ax").Damaged);
-  EXPECT_TRUE(Load(good + "\r\n").Damaged);
+// A text editor's final newline or a copy tool's Ctrl-Z ends a sound file;
+// anything else after the root record means the counts did not match.
+TEST(MenuFileLayout, WhiteSpaceAndEndOfFileMarksAfterTheRootAreAccepted) {
+  std::string good = Join(SettingsLines() + EmptyRootLines("1") + ItemLines("I", {"x"}));
+  struct Case { std::string tail; bool damaged; };
+  const Case cases[] = {
+      {"\r\n", false},        {"\n", false},           {" \t\r\n\r\n\v\f", false},
+      {"\x1A", false},         {"\x1A\x1A", false},     {"\r\n\x1A", false},
+      {"\x1A\r\n", false},    {"\x1Ax", true},         {"\r\nx", true},
+      {"0\r\n", true},        {std::string(1, '\0'), true},
+      {Join(ItemLines("J", {})), true},
+  };
+  for (const Case& c : cases) {
+    Loaded back = Load(good + c.tail);
+    EXPECT_EQ(back.Damaged, c.damaged) << Escaped(c.tail.c_str());
+    EXPECT_EQ(back.Root->Count, 1) << Escaped(c.tail.c_str());
+  }
 }
 
 TEST(MenuFileLayout, MalformedNumbersAreDamage) {
@@ -665,7 +676,7 @@ TEST(MenuFileDamage, MalformedLines) {
       {"NUL in a name", Join(SettingsLines() + EmptyRootLines("1") + ItemLines(std::string("a\0b", 3), {}))},
       {"bad password", Join(SettingsLines() + EmptyRootLines("1")) + "2\r\nI\r\n\r\n03,40\r\n0\r\n"},
       {"no final LF", good.substr(0, good.size() - 1)},
-      {"trailing bytes", good + "\r\n"},
+      {"trailing bytes", good + "x\r\n"},
       {"empty file", ""},
   };
   EXPECT_FALSE(Load(good).Damaged);

@@ -19,90 +19,20 @@ char WriteBuffer[200];
 const char* const FirstHeader = "QUINMOX MENU FILE";
 const char* const SecondHeader = "WARNING!!  WARNING!!  DO NOT MODIFY THIS MENU FILE!";
 
-// ---- Input ------------------------------------------------------------------
+// ---- Reading ----------------------------------------------------------------
 
-// Lines are taken in place from large blocks of the file in memory rather
-// than read one by one from the stream. What a call has not used is given
-// back to the stream when it ends, so each call consumes exactly its own
-// lines; a stream that cannot seek back is read one byte at a time instead.
-constexpr size_t MostLineBytes = 99;   // a line as a 100-byte buffer holds it
-
-struct InputBlock {
-  FILE* File;
-  size_t Want;        // bytes asked of the stream at a time
-  size_t Pos, End;    // the unused bytes are Data[Pos..End)
-  bool AtEnd;
-  bool HoldsNul;      // a NUL byte among the unused bytes
-  char Data[1 << 16];
-};
-InputBlock Input;
-
-// The current line: its bytes in the block (LF included), and its length.
+// The current line, in place in the block the file is read through.
 char* Line = LineBuffer;
 size_t LineLength;
-
-void BeginInput(FILE* file) {
-  Input.File = file;
-  Input.Want = ftell(file) >= 0 ? sizeof Input.Data : 1;
-  Input.Pos = Input.End = 0;
-  Input.AtEnd = Input.HoldsNul = false;
-}
-
-void EndInput() {
-  if (Input.End > Input.Pos) fseek(Input.File, -long(Input.End - Input.Pos), SEEK_CUR);
-  Input.Pos = Input.End = 0;
-}
-
-// Keeps the unused bytes and adds more after them; false at the end.
-bool Refill() {
-  if (Input.AtEnd) return false;
-  size_t left = Input.End - Input.Pos;
-  memmove(Input.Data, Input.Data + Input.Pos, left);
-  Input.Pos = 0;
-  size_t room = sizeof Input.Data - left;
-  size_t n = fread(Input.Data + left, 1, room < Input.Want ? room : Input.Want, Input.File);
-  Input.End = left + n;
-  Input.AtEnd = n == 0;
-  Input.HoldsNul = memchr(Input.Data, 0, Input.End) != nullptr;
-  return n > 0;
-}
-
-// Whether the unused bytes hold as much of the next line as a line may have.
-// Read one byte at a time, they end at the first LF.
-bool LineInBlock() {
-  size_t left = Input.End - Input.Pos;
-  return left >= MostLineBytes || (Input.Want == 1 && left > 0 && Input.Data[Input.End - 1] == '\n');
-}
-
-// The next raw line, as ReadTextLine takes it: up to and including the next
-// LF, at most 99 bytes. False at the end of the file.
-bool NextRawLine() {
-  while (!LineInBlock() && Refill()) {}
-  size_t left = Input.End - Input.Pos;
-  size_t scan = left < MostLineBytes ? left : MostLineBytes;
-  Line = Input.Data + Input.Pos;
-  const char* lf = static_cast<const char*>(memchr(Line, '\n', scan));
-  LineLength = lf ? size_t(lf - Line) + 1 : scan;
-  Input.Pos += LineLength;
-  return LineLength > 0;
-}
-
-bool LineEndsInLf() { return LineLength > 0 && Line[LineLength - 1] == '\n'; }
-
-// The next byte, or EOF.
-int NextByte() {
-  if (Input.Pos == Input.End && !Refill()) return EOF;
-  return (unsigned char)Input.Data[Input.Pos++];
-}
-
-// ---- Reading ----------------------------------------------------------------
 
 // The next whole line, its CR LF removed: a line that ends in LF within 99
 // bytes and holds no NUL byte. Once the file is damaged nothing more is read.
 bool NextLine() {
   if (Damaged) return false;
-  if (NextRawLine() && LineEndsInLf() && !(Input.HoldsNul && memchr(Line, 0, LineLength))) {
-    LineLength = LineLength >= 2 ? LineLength - 2 : 0;
+  TextLine line = NextTextLine(sizeof LineBuffer - 1);
+  if (line.EndsInLf && !line.HoldsNul) {
+    Line = line.Text;
+    LineLength = line.Length >= 2 ? size_t(line.Length) - 2 : 0;
     Line[LineLength] = 0;
     return true;
   }
@@ -125,12 +55,13 @@ bool ReadText(char* field, size_t size) {
 // than a text line is damage.
 bool ReadHeader(char* field, size_t size) {
   if (Damaged) return false;
-  if (!NextRawLine() || !LineEndsInLf()) {
+  TextLine line = NextTextLine(sizeof LineBuffer - 1);
+  if (!line.EndsInLf) {
     Damaged = true;
     return false;
   }
-  memcpy(LineBuffer, Line, LineLength);
-  LineBuffer[LineLength] = 0;
+  memcpy(LineBuffer, line.Text, size_t(line.Length));
+  LineBuffer[line.Length] = 0;
   CutTail(LineBuffer, 2);
   size_t kept = strnlen(LineBuffer, size - 1);
   memcpy(field, LineBuffer, kept);
@@ -334,7 +265,7 @@ bool WriteMenuRecord(const Menu* menu, FILE* file, int depth) {
 // other bytes mean the counts did not match.
 void ReadFileEnd() {
   int c;
-  while ((c = NextByte()) == ' ' || (c >= '\t' && c <= '\r') || c == 0x1A) {}
+  while ((c = NextTextByte()) == ' ' || (c >= '\t' && c <= '\r') || c == 0x1A) {}
   if (c != EOF) Damaged = true;
 }
 
@@ -346,9 +277,9 @@ void MarkMenuFileDamaged() { Damaged = true; }
 
 void ReadSettings(FILE* file) {
   Damaged = false;
-  BeginInput(file);
+  BeginLines(file);
   ReadSettingsLines();
-  EndInput();
+  EndLines();
 }
 
 int WriteSettings(FILE* file) {
@@ -366,10 +297,10 @@ int WriteSettings(FILE* file) {
 }
 
 Menu* ReadMenu(FILE* file) {
-  BeginInput(file);
+  BeginLines(file);
   Menu* root = ReadMenuRecord(1);
   if (!Damaged) ReadFileEnd();
-  EndInput();
+  EndLines();
   return root;
 }
 

@@ -8,17 +8,32 @@ char* ReadLine(char* buffer, int size, FILE* file);
 int WriteLine(const char* text, FILE* file);   // 0, or -1 on a write error
 int16_t CutTail(char* text, int16_t n);         // characters removed
 
-// The one reader of raw lines: the bytes up to and including the next LF, of
-// which at most size - 1 are stored, then a NUL; the rest of a longer line
-// is left for the next read. Length counts the bytes stored (NUL bytes too),
-// -1 at the end of the file; EndsInLf tells whether the last of them is LF.
-struct TextLine {
-  int Length;
-  bool EndsInLf;
-};
-TextLine ReadTextLine(char* buffer, int size, FILE* file);
-
 // As ReadLine, and true only when a whole line was read: it ended in LF
 // within size - 1 bytes and held no NUL byte. False for a line cut by the
 // buffer size or by the end of the file, and at the end of the file.
 bool ReadWholeLine(char* buffer, int size, FILE* file);
+
+// ---- The one reader of raw lines ---------------------------------------------
+// A line is the bytes up to and including the next LF, at most a given number
+// of them; the rest of a longer line is left for the next read. Text points
+// at its bytes (NUL bytes included, LF included when it ends in one), valid
+// until the next read; Length is -1 at the end of the file.
+struct TextLine {
+  char* Text;
+  int Length;
+  bool EndsInLf;
+  bool HoldsNul;
+};
+
+// Lines are cut in place from one large block of the file in memory; what a
+// reading did not use goes back to the stream at its end, so the stream is
+// then just past the lines taken. A stream that cannot seek is read one byte
+// at a time instead. One file is read this way at a time.
+void BeginLines(FILE* file);
+TextLine NextTextLine(int most);
+int NextTextByte();   // the next byte, or EOF
+void EndLines();
+
+// One raw line into buffer (at most size - 1 bytes and a NUL), the stream
+// left just past it.
+TextLine ReadTextLine(char* buffer, int size, FILE* file);

@@ -4,6 +4,7 @@
 // half written, and a failed save leaves the old file and backup as they were.
 #include <cstring>
 #include "menu/menu_file.h"
+#include "platform/letter_case.h"
 #include "platform/pc.h"
 #include "shell/globals.h"
 
@@ -16,8 +17,8 @@ uint8_t CopyBuffer[4096];
 
 bool SameName(const char* a, const char* b) {
   for (;; ++a, ++b) {
-    char x = (*a >= 'a' && *a <= 'z') ? char(*a - 32) : *a;
-    char y = (*b >= 'a' && *b <= 'z') ? char(*b - 32) : *b;
+    char x = UpperAscii(*a);
+    char y = UpperAscii(*b);
     if (x != y) return false;
     if (!x) return true;
   }

@@ -2,6 +2,7 @@
 // station's files always stay in the program's folder.
 #include "shell/station_name.h"
 #include <cstring>
+#include "platform/letter_case.h"
 
 namespace {
 
@@ -10,8 +11,6 @@ bool DosNameChar(unsigned char c) {
   if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
   return c != 0 && strchr("!#$%&'()-@^_`{}~", c) != nullptr;
 }
-
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 
 }  // namespace
 

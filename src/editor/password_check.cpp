@@ -3,7 +3,7 @@
 #include "editor/password_check.h"
 #include <cstring>
 #include "navigator/desktop.h"
-#include "platform/letter_case.h"
+#include "platform/ascii.h"
 #include "shell/globals.h"
 #include "tui/line_input.h"
 #include "tui/regions.h"

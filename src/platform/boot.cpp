@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/backend.h"
-#include "platform/letter_case.h"
+#include "platform/ascii.h"
 #include "platform/terminal.h"
 
 extern char** environ;

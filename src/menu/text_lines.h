@@ -16,8 +16,9 @@ bool ReadWholeLine(char* buffer, int size, FILE* file);
 // ---- The one reader of raw lines ---------------------------------------------
 // A line is the bytes up to and including the next LF, at most a given number
 // of them; the rest of a longer line is left for the next read. Text points
-// at its bytes (NUL bytes included, LF included when it ends in one), valid
-// until the next read; Length is -1 at the end of the file.
+// at its bytes in the block (NUL bytes included, LF included when it ends in
+// one), which the caller may change; they stay until the next read. Length
+// is -1 at the end of the file.
 struct TextLine {
   char* Text;
   int Length;

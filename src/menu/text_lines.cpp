@@ -29,9 +29,10 @@ bool Refill() {
   memmove(Input.Data, Input.Data + Input.Pos, left);
   Input.Pos = 0;
   size_t room = sizeof Input.Data - left;
-  size_t n = fread(Input.Data + left, 1, room < Input.Want ? room : Input.Want, Input.File);
+  size_t asked = room < Input.Want ? room : Input.Want;
+  size_t n = fread(Input.Data + left, 1, asked, Input.File);
   Input.End = left + n;
-  Input.AtEnd = n == 0;
+  Input.AtEnd = n < asked;   // fread stops short only at the end or on an error
   Input.HoldsNul = memchr(Input.Data, 0, Input.End) != nullptr;
   return n > 0;
 }

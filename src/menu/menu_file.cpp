@@ -29,11 +29,9 @@ size_t LineLength;
 // bytes and holds no NUL byte. Once the file is damaged nothing more is read.
 bool NextLine() {
   if (Damaged) return false;
-  TextLine line = NextTextLine(sizeof LineBuffer - 1);
-  if (line.EndsInLf && !line.HoldsNul) {
-    Line = line.Text;
-    LineLength = line.Length >= 2 ? size_t(line.Length) - 2 : 0;
-    Line[LineLength] = 0;
+  char* text = NextWholeLine(sizeof LineBuffer - 1, &LineLength);
+  if (text) {
+    Line = text;
     return true;
   }
   Damaged = true;

@@ -1,6 +1,7 @@
 // The line primitives of every text file the program reads or writes:
 // lines end in CR LF, written explicitly; reading always drops two characters.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -32,6 +33,10 @@ struct TextLine {
 // at a time instead. One file is read this way at a time.
 void BeginLines(FILE* file);
 TextLine NextTextLine(int most);
+// The next line if it is whole (it ends in LF within most bytes and holds
+// no NUL byte), its last two characters removed as ReadLine removes them;
+// nullptr otherwise. *length is the length of what is left.
+char* NextWholeLine(int most, size_t* length);
 int NextTextByte();   // the next byte, or EOF
 void EndLines();
 

@@ -304,10 +304,15 @@ BENCHMARK(BM_IdleCpu10s)->Iterations(1)->UseManualTime()->Unit(benchmark::kMilli
 
 // The time from the start of a program to the end of the burst that holds
 // the text: its first complete frame.
-double StartToText(const PtyProcess& started, PtyProcess* process, const std::string& text) {
+// -1 when the text never came.
+double StartToText(PtyProcess* process, const std::string& text) {
   Burst b = process->ReadUntil(text, 20, 5000);
   if (b.Bytes.find(text) == std::string::npos) return -1;
-  return Seconds(started.Started, b.Last);
+  return Seconds(process->Started, b.Last);
+}
+
+bool AllCame(const std::vector<double>& times) {
+  return std::all_of(times.begin(), times.end(), [](double t) { return t >= 0; });
 }
 
 double Median(std::vector<double> v) {
@@ -343,19 +348,18 @@ void BM_StartAgainstDialog(benchmark::State& state) {
   for (auto _ : state) {
     for (int round = 0; round < int(state.range(0)); ++round) {
       PtyProcess one(folder.Path(), {OneBytePath});
-      bare.push_back(StartToText(one, &one, "x"));
+      bare.push_back(StartToText(&one, "x"));
       Station station(folder);
-      quinmox.push_back(StartToText(station, &station, LastEntry));
+      quinmox.push_back(StartToText(&station, LastEntry));
       PtyProcess menu(folder.Path(), dialog);
-      other.push_back(StartToText(menu, &menu, LastEntry + 1));   // its first letter has a colour of its own
+      other.push_back(StartToText(&menu, LastEntry + 1));   // its first letter has a colour of its own
     }
   }
-  double b = Median(bare), q = Median(quinmox), d = Median(other);
-  if (*std::min_element(bare.begin(), bare.end()) < 0 || *std::min_element(quinmox.begin(), quinmox.end()) < 0 ||
-      *std::min_element(other.begin(), other.end()) < 0) {
+  if (!AllCame(bare) || !AllCame(quinmox) || !AllCame(other)) {
     state.SkipWithError("a program did not draw its first frame");
     return;
   }
+  double b = Median(bare), q = Median(quinmox), d = Median(other);
   state.SetIterationTime(q);
   state.counters["bare_ms"] = b * 1000;
   state.counters["quinmox_ms"] = q * 1000;

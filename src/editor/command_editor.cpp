@@ -207,11 +207,14 @@ void Act(int16_t key) {
 }
 
 // Waits for a key with the clock running; a Ctrl-Break meanwhile redraws
-// the editor.
+// the editor. The status text is padded to column 79, so nothing of the
+// message line shown before stays beside it; column 80 keeps its cell.
 int16_t NextKey() {
-  PrintAt(1, 25, DisplaySettings.DesktopText,
-          " Line: %03d  Col: %03d \xB3 Command editor active.  F1 = Help    ESCAPE = Finished",
-          Current + 1, Column + 1);
+  char status[96];
+  snprintf(status, sizeof status,
+           " Line: %03d  Col: %03d \xB3 Command editor active.  F1 = Help    ESCAPE = Finished",
+           Current + 1, Column + 1);
+  PrintAt(1, 25, DisplaySettings.DesktopText, "%-79s", status);
   SetCursor(Column + 2, WindowRow + FirstRow);
   while (!DosInputStatus()) {
     ClockTick();

@@ -52,12 +52,6 @@ void Keys(const std::vector<int>& keys) {
   for (int key : keys) ScriptKey(key);
 }
 
-bool ScreenShows(const std::string& text) {
-  for (int row = 1; row <= 25; ++row)
-    if (ScreenRow(row).find(text) != std::string::npos) return true;
-  return false;
-}
-
 std::vector<int> Typed(const std::string& text) { return std::vector<int>(text.begin(), text.end()); }
 
 std::vector<int> operator+(std::vector<int> a, const std::vector<int>& b) {

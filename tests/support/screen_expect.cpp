@@ -1,5 +1,6 @@
 // Test support: expected screens built cell by cell.
 #include "screen_expect.h"
+#include "platform/scripted.h"
 
 void SetCell(ScreenImage& image, int column, int row, int ch, int attr) {
   int i = ((row - 1) * 80 + column - 1) * 2;
@@ -38,3 +39,13 @@ void SetStatus(ScreenImage& image, const std::string& text, int attr) {
 }
 
 std::string HelpDivider() { return "\xC3" + std::string(78, '\xC4') + "\xB4"; }
+
+std::string ScreenImageRow(const ScreenImage& image, int row) {
+  return std::string(reinterpret_cast<const char*>(image.Bytes) + (row - 1) * 160, 160);
+}
+
+bool ScreenShows(const std::string& text) {
+  for (int row = 1; row <= 25; ++row)
+    if (ScreenRow(row).find(text) != std::string::npos) return true;
+  return false;
+}

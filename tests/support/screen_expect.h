@@ -16,3 +16,7 @@ void SetShadow(ScreenImage& image, int left, int top, int right, int bottom, int
 void SetStatus(ScreenImage& image, const std::string& text, int attr);
 // The 80-character divider of the help screens.
 std::string HelpDivider();
+// The 160 bytes (character, attribute) of one row of an image.
+std::string ScreenImageRow(const ScreenImage& image, int row);
+// Whether any row of the screen holds text.
+bool ScreenShows(const std::string& text);

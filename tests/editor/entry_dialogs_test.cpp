@@ -273,6 +273,7 @@ TEST_F(EntryDialogsTest, ClockAndIdleTimeAroundALongDialog) {
   });
   ScriptWait(15);
   ScriptDo([&] { EXPECT_TRUE(ScreenShows("Screen Blanker Active")); });
+  ScriptKey('x');   // ends the blanker
   EXPECT_EQ(station.Edit(), ScriptEnded);
 }
 

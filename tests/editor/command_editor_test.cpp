@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include "support/key_lists.h"
 #include "support/navigator_support.h"
 #include "support/screen_expect.h"
 #include "tui/keyboard.h"
@@ -31,15 +32,6 @@ Lines ItemLines(const MenuNode* node) {
   return out;
 }
 
-std::vector<int> Typed(const std::string& text) { return std::vector<int>(text.begin(), text.end()); }
-
-std::vector<int> operator+(std::vector<int> a, const std::vector<int>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
-std::vector<int> Repeat(int key, int times) { return std::vector<int>(times, key); }
-
 class CommandEditorTest : public ::testing::Test {
  protected:
   void Load(const Lines& lines) {
@@ -51,10 +43,10 @@ class CommandEditorTest : public ::testing::Test {
 
   // Opens the editor on an item holding lines, types the keys, notes the
   // status line, closes with Escape; the item's lines afterwards.
-  Lines Edit(const Lines& lines, const std::vector<int>& keys) {
+  Lines Edit(const Lines& lines, const KeyList& keys) {
     Load(lines);
     ScriptKey(KeyAltE);
-    for (int key : keys) ScriptKey(key);
+    QueueKeys(keys);
     ScriptDo([this] { status = ScreenText(25, 1, 79); });
     ScriptKey(KeyEsc);
     EXPECT_EQ(station.Edit(), ScriptEnded);
@@ -95,9 +87,9 @@ TEST_F(CommandEditorTest, ScreenCellByCellAndWhatEscapeGivesBack) {
 
 TEST_F(CommandEditorTest, KeysOnTheLines) {
   const std::string full(77, 'f'), ten = "0123456789", seventy(70, 's');
-  struct Case { const char* what; Lines lines; std::vector<int> keys; Lines want; int line, col; } cases[] = {
+  struct Case { const char* what; Lines lines; KeyList keys; Lines want; int line, col; } cases[] = {
       {"no lines: escape at once", {}, {}, {}, 1, 1},
-      {"empty line between", {}, Typed("a") + std::vector<int>{KeyDown, KeyDown, KeyHome} + Typed("c"), {"a", "c"}, 3, 2},
+      {"empty line between", {}, Typed("a") + KeyList{KeyDown, KeyDown, KeyHome} + Typed("c"), {"a", "c"}, 3, 2},
       {"blanks only are dropped", {}, Typed("   "), {}, 1, 4},
       {"right stops at 78", {}, Repeat(KeyRight, 80) + Typed("x"), {}, 1, 78},
       {"a full line is overwritten", {full}, {KeyRight, KeyRight, 'x'},
@@ -124,9 +116,9 @@ TEST_F(CommandEditorTest, KeysOnTheLines) {
       {"alt+p before alt+c pastes nothing", {"a", "b"}, {KeyDown, KeyAltP, 'x'}, {"a", "x", "b"}, 2, 2},
       {"alt+c and alt+p", {"a  ", "b"}, {KeyAltC, KeyDown, KeyDown, KeyAltP}, {"a  ", "b", "a"}, 3, 1},
       {"down stops at line 100", {}, Repeat(KeyDown, 120), {}, 100, 1},
-      {"enter on line 100 is ignored", {}, Repeat(KeyDown, 99) + Typed("ab") + std::vector<int>{KeyLeft, KeyEnter},
+      {"enter on line 100 is ignored", {}, Repeat(KeyDown, 99) + Typed("ab") + KeyList{KeyLeft, KeyEnter},
        {"ab"}, 100, 2},
-      {"delete at the end of line 100", {}, Repeat(KeyDown, 99) + Typed("ab") + std::vector<int>{KeyDel},
+      {"delete at the end of line 100", {}, Repeat(KeyDown, 99) + Typed("ab") + KeyList{KeyDel},
        {"ab"}, 100, 3},
       {"home and end", {"abc  "}, {KeyEnd, 'x', KeyHome, 'y'}, {"yabcx"}, 1, 2},
   };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
+#include "support/key_lists.h"
 #include "support/navigator_support.h"
 #include "support/screen_expect.h"
 #include "tui/keyboard.h"
@@ -46,17 +47,6 @@ ScreenImage WithoutBar(ScreenImage image) {
   for (int c = m->Column + 1; c <= m->Column + m->Width; ++c)
     SetCell(image, c, m->Row + 3 + m->Current, -1, TestText);
   return image;
-}
-
-void Keys(const std::vector<int>& keys) {
-  for (int key : keys) ScriptKey(key);
-}
-
-std::vector<int> Typed(const std::string& text) { return std::vector<int>(text.begin(), text.end()); }
-
-std::vector<int> operator+(std::vector<int> a, const std::vector<int>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
 }
 
 TEST_F(EntryDialogsTest, EntryFormPanelCellByCell) {
@@ -121,20 +111,20 @@ TEST_F(EntryDialogsTest, TitleAndBlankDelayPanelsCellByCell) {
 
 TEST_F(EntryDialogsTest, WhatTheFormDialogsChange) {
   const std::string sample = "Tools/Runs the tools/abc;[Games/Plays/];";
-  struct Case { const char* what; std::vector<int> keys; std::string tree; } cases[] = {
-      {"new item", std::vector<int>{KeyIns} + Typed("Run") + std::vector<int>{KeyEnter} +
-                       Typed("Runs it") + std::vector<int>{KeyEnter} + Typed("pw") +
-                       std::vector<int>{KeyEnter},
+  struct Case { const char* what; KeyList keys; std::string tree; } cases[] = {
+      {"new item", KeyList{KeyIns} + Typed("Run") + KeyList{KeyEnter} +
+                       Typed("Runs it") + KeyList{KeyEnter} + Typed("pw") +
+                       KeyList{KeyEnter},
        sample + "Run/Runs it/pw;"},
       {"divider", {KeyIns, KeyEnter, KeyEnter, KeyEnter}, sample + "//;"},
-      {"new submenu", std::vector<int>{KeyAltI} + Typed("Sub") + std::vector<int>{KeyEnter, KeyEnter, KeyEnter},
+      {"new submenu", KeyList{KeyAltI} + Typed("Sub") + KeyList{KeyEnter, KeyEnter, KeyEnter},
        sample + "[Sub//];"},
       {"submenu without a name", {KeyAltI, KeyEnter}, sample},
       {"submenu named by blanks", {KeyAltI, ' ', ' ', KeyEnter}, sample},
-      {"escape in the last field", std::vector<int>{KeyIns} + Typed("Run") +
-                                       std::vector<int>{KeyEnter, KeyEnter, KeyEsc}, sample},
-      {"rename: the first key replaces", std::vector<int>{KeySpace} + Typed("Hammer") +
-                                             std::vector<int>{KeyEnter, KeyEnter, KeyEnter},
+      {"escape in the last field", KeyList{KeyIns} + Typed("Run") +
+                                       KeyList{KeyEnter, KeyEnter, KeyEsc}, sample},
+      {"rename: the first key replaces", KeyList{KeySpace} + Typed("Hammer") +
+                                             KeyList{KeyEnter, KeyEnter, KeyEnter},
        "Hammer/Runs the tools/abc;[Games/Plays/];"},
       {"edit after End", {KeySpace, KeyEnd, '2', KeyEnter, KeyEnd, '!', KeyEnter, KeyEnd, 'd', KeyEnter},
        "Tools2/Runs the tools!/abcd;[Games/Plays/];"},
@@ -150,7 +140,7 @@ TEST_F(EntryDialogsTest, WhatTheFormDialogsChange) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     station.Load(Sample());
-    Keys(c.keys);
+    QueueKeys(c.keys);
     EXPECT_EQ(station.Edit(), ScriptEnded);
     EXPECT_EQ(Describe(RootMenu), c.tree);
     EXPECT_EQ(MessageLine().find("Input"), std::string::npos) << "the dialog is closed";
@@ -159,9 +149,9 @@ TEST_F(EntryDialogsTest, WhatTheFormDialogsChange) {
 
 TEST_F(EntryDialogsTest, AddedEntriesKeepTheHighlightAndTheSubmenuStaysWithTheDivider) {
   station.Load(Sample());
-  Keys({KeyAltI});
-  Keys(Typed("Sub") + std::vector<int>{KeyEnter, KeyEnter, KeyEnter});
-  Keys({KeyDown, KeySpace, KeyCtrlDel, KeyEnter, KeyEnter, KeyEnter, KeyF10});
+  QueueKeys({KeyAltI});
+  QueueKeys(Typed("Sub") + KeyList{KeyEnter, KeyEnter, KeyEnter});
+  QueueKeys({KeyDown, KeySpace, KeyCtrlDel, KeyEnter, KeyEnter, KeyEnter, KeyF10});
   EXPECT_EQ(station.Edit(), ScriptEnded);
   EXPECT_EQ(RootMenu->Current, 1);
   Menu* sub = SubmenuAt(RootMenu, 2);
@@ -181,12 +171,12 @@ TEST_F(EntryDialogsTest, AddedEntriesKeepTheHighlightAndTheSubmenuStaysWithTheDi
 }
 
 TEST_F(EntryDialogsTest, NamesAndTitlesSetTheWindowWidth) {
-  struct Case { std::vector<int> keys; int width; bool titled; } cases[] = {
-      {std::vector<int>{KeySpace} + Typed("A much longer name") + std::vector<int>{KeyEnter, KeyEnter, KeyEnter}, 20, true},
-      {std::vector<int>{KeySpace} + Typed("A much longer name") +
-           std::vector<int>{KeyEnter, KeyEnter, KeyEnter, KeySpace, 'H', KeyEnter, KeyEnter, KeyEnter},
+  struct Case { KeyList keys; int width; bool titled; } cases[] = {
+      {KeyList{KeySpace} + Typed("A much longer name") + KeyList{KeyEnter, KeyEnter, KeyEnter}, 20, true},
+      {KeyList{KeySpace} + Typed("A much longer name") +
+           KeyList{KeyEnter, KeyEnter, KeyEnter, KeySpace, 'H', KeyEnter, KeyEnter, KeyEnter},
        7, true},
-      {std::vector<int>{KeyF4} + Typed("A TITLE LONGER THAN ALL") + std::vector<int>{KeyEnter}, 25, true},
+      {KeyList{KeyF4} + Typed("A TITLE LONGER THAN ALL") + KeyList{KeyEnter}, 25, true},
       {{KeyF4, KeyCtrlDel, KeyEnter}, 7, false},
       {{KeyF4, KeyEsc}, 7, true},
   };
@@ -194,7 +184,7 @@ TEST_F(EntryDialogsTest, NamesAndTitlesSetTheWindowWidth) {
     Menu* root = Sample();
     root->SetTitle("MAIN");
     station.Load(root);
-    Keys(c.keys);
+    QueueKeys(c.keys);
     EXPECT_EQ(station.Edit(), ScriptEnded);
     EXPECT_EQ(RootMenu->Width, c.width);
     EXPECT_EQ(RootMenu->Title != nullptr, c.titled);
@@ -225,7 +215,7 @@ TEST_F(EntryDialogsTest, BlankDelayAsTyped) {
     EXPECT_EQ(warned, c.warned);
   }
   station.Load(Sample());
-  Keys({KeyAltB, '9', KeyEsc});
+  QueueKeys({KeyAltB, '9', KeyEsc});
   EXPECT_EQ(station.Edit(), ScriptEnded);
   EXPECT_EQ(DisplaySettings.BlankDelay, 60);
 }
@@ -241,13 +231,13 @@ TEST_F(EntryDialogsTest, OverlongTextsFromAFile) {
     station.Load(root);
   };
   load();
-  Keys({KeySpace, KeyEnter, KeyEnter, KeyEsc, KeyF4, KeyEsc});
+  QueueKeys({KeySpace, KeyEnter, KeyEnter, KeyEsc, KeyF4, KeyEsc});
   EXPECT_EQ(station.Edit(), ScriptEnded);
   EXPECT_EQ(Describe(RootMenu), name + "/" + info + "/" + pass + ";");
   EXPECT_EQ(RootMenu->Title, title);
 
   load();
-  Keys({KeySpace, KeyEnter, KeyEnter, KeyEnter, KeyF4, KeyEnter});
+  QueueKeys({KeySpace, KeyEnter, KeyEnter, KeyEnter, KeyF4, KeyEnter});
   EXPECT_EQ(station.Edit(), ScriptEnded);
   EXPECT_EQ(Describe(RootMenu), name.substr(0, 30) + "/" + info.substr(0, 80) + "/" +
                                     pass.substr(0, 30) + ";");
@@ -264,7 +254,7 @@ TEST_F(EntryDialogsTest, ClockAndIdleTimeAroundALongDialog) {
   ScriptDo([&] { clock = ScreenText(2, 54, 77); });
   ScriptWait(100);
   ScriptDo([&] { EXPECT_EQ(ScreenText(2, 54, 77), clock); });
-  Keys({KeyEnter, KeyEnter, KeyEnter});
+  QueueKeys({KeyEnter, KeyEnter, KeyEnter});
   ScriptWait(50);
   ScriptDo([&] {
     EXPECT_NE(ScreenText(2, 54, 77), clock);

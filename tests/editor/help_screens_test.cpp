@@ -91,6 +91,26 @@ TEST_F(HelpScreenTest, ClockRunsAndTheIdleTimeCountsFromTheClosingKey) {
   EXPECT_EQ(station.Edit(), ScriptEnded);
 }
 
+// The key that opens a screen counts as activity: idle in the menu before it
+// does not bring the blanker early.
+TEST_F(HelpScreenTest, IdleTimeBeforeTheOpeningKeyDoesNotCountInHelpOrCommandEditor) {
+  struct Case { int key; const char* shown; } cases[] = {
+      {KeyF1, "Menu Creation Command Summary"}, {KeyAltE, "Command editor active."}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    station.Load(WithEntries(ItemMenu("", {}), {NewItem("Alpha", {"echo a"})}));
+    ScriptWait(50);
+    ScriptKey(c.key);
+    ScriptWait(30);
+    ScriptDo([&] {
+      EXPECT_FALSE(ScreenShows("Screen Blanker Active"));
+      EXPECT_TRUE(ScreenShows(c.shown));
+    });
+    ScriptKey(KeyEsc);
+    EXPECT_EQ(station.Edit(), ScriptEnded);
+  }
+}
+
 TEST_F(HelpScreenTest, BlankerStartsFromTheHelpScreenAndGivesItBack) {
   station.Load(ItemMenu("", {"Alpha"}));
   ScreenImage help{}, back{};

@@ -70,6 +70,13 @@ int16_t Edit(const FormField& f) {
   return EditField(f.Column, f.Row, f.MaxLen, f.Buffer, InputAttr(), f.Width, f.Masked);
 }
 
+// Name, Info and Pass in turn, stopping at the first that is not accepted.
+bool EditEntryFields(bool nameNeeded) {
+  int16_t name = Edit(EntryFields[0]);
+  if (name < 0 || (nameNeeded && name == 0)) return false;
+  return Edit(EntryFields[1]) >= 0 && Edit(EntryFields[2]) >= 0;
+}
+
 // The three-line form of name, description and password. True when all
 // three fields ended with Enter (and, if a name is needed, it is not empty).
 bool RunEntryForm(const char* status, bool showCurrent, bool nameNeeded) {
@@ -82,14 +89,7 @@ bool RunEntryForm(const char* status, bool showCurrent, bool nameNeeded) {
   if (showCurrent)
     for (const FormField& f : EntryFields) ShowField(f);
   ShowStatus(status);
-  bool accepted = true;
-  for (const FormField& f : EntryFields) {
-    int16_t got = Edit(f);
-    if (got < 0 || (nameNeeded && &f == &EntryFields[0] && got == 0)) {
-      accepted = false;
-      break;
-    }
-  }
+  bool accepted = EditEntryFields(nameNeeded);
   RestoreRegion(1, 10, 80, 15, saved);
   return accepted;
 }

@@ -206,6 +206,8 @@ void Act(int16_t key) {
   }
 }
 
+void PlaceCursor() { SetCursor(Column + 2, WindowRow + FirstRow); }
+
 // Waits for a key with the clock running; a Ctrl-Break meanwhile redraws
 // the editor. The status text is padded to column 79, so nothing of the
 // message line shown before stays beside it; column 80 keeps its cell.
@@ -215,9 +217,10 @@ int16_t NextKey() {
            " Line: %03d  Col: %03d \xB3 Command editor active.  F1 = Help    ESCAPE = Finished",
            Current + 1, Column + 1);
   PrintAt(1, 25, DisplaySettings.DesktopText, "%-79s", status);
-  SetCursor(Column + 2, WindowRow + FirstRow);
+  PlaceCursor();
   while (!DosInputStatus()) {
     ClockTick();
+    PlaceCursor();   // the blanker may have moved it
     if (BreakFlag == 1) {
       BreakFlag = 0;
       DrawFrame();

@@ -231,7 +231,13 @@ TEST_F(CommandEditorTest, ClockAndBlankerRunWhileItWaits) {
   ScriptWait(70);
   ScriptDo([&] { EXPECT_TRUE(ScreenShows("Screen Blanker Active")); });
   ScriptKey('q');   // ends the blanker and is swallowed
-  ScriptDo([&] { back = CaptureScreen(); });
+  ScriptWait(0.5);
+  ScriptDo([&] {
+    back = CaptureScreen();
+    EXPECT_EQ(ScreenCursor().Column, 2);
+    EXPECT_EQ(ScreenCursor().Row, 5);
+    EXPECT_TRUE(ScreenCursor().Visible);
+  });
   ScriptKey(KeyEsc);
   EXPECT_EQ(station.Edit(), ScriptEnded);
   for (int row = 4; row <= 25; ++row)

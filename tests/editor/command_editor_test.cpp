@@ -158,6 +158,17 @@ TEST_F(CommandEditorTest, UnchangedLinesGoBackAsTheyWere) {
             (Lines{std::string(76, 'a') + "Z", "trailingY"}));
 }
 
+TEST_F(CommandEditorTest, EditedLinesReachTheFileWithF10) {
+  const std::string longLine(97, 'q');
+  Load({"a", longLine});
+  QueueKeys(KeyList{KeyAltE, KeyEnd} + Typed("b") + KeyList{KeyEnter} + Typed("c") +
+            KeyList{KeyEsc, KeyF10});
+  EXPECT_EQ(station.Edit(), ScriptEnded);
+  station.Boot();
+  EXPECT_EQ(station.Edit(), ScriptEnded);
+  EXPECT_EQ(ItemLines(RootMenu->Entries[0]), (Lines{"ab", "c", longLine}));
+}
+
 TEST_F(CommandEditorTest, ScrollingAtTheWindowEdges) {
   Lines thirty;
   for (int i = 1; i <= 30; ++i) thirty.push_back("line " + std::to_string(i));

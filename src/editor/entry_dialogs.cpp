@@ -150,7 +150,7 @@ void MenuTitleDialog(Menu* menu) {
   DrawMenu(menu, 2);
 }
 
-// A number that does not fit in 32 bits is refused with the warning tone
+// A number that does not fit in 32 bits is refused with the error tone
 // and the old delay kept.
 void BlankDelayDialog() {
   memset(DelayText, 0, sizeof DelayText);
@@ -163,7 +163,7 @@ void BlankDelayDialog() {
     if (ReadDelayText(DelayText, &value))
       DisplaySettings.BlankDelay = value;
     else
-      LowBuzz();
+      Beep();
   }
   memset(DelayText, 0, sizeof DelayText);
 }

@@ -194,7 +194,7 @@ TEST_F(EntryDialogsTest, NamesAndTitlesSetTheWindowWidth) {
 }
 
 TEST_F(EntryDialogsTest, BlankDelayAsTyped) {
-  struct Case { const char* typed; int32_t delay; bool warned; } cases[] = {
+  struct Case { const char* typed; int32_t delay; bool refused; } cases[] = {
       {"0", 0, false},          {"300", 300, false},       {"abc", 0, false},
       {"-", 0, false},          {"  45x", 45, false},      {"+7", 7, false},
       {"-5", -5, false},        {"2147483647", 2147483647, false},
@@ -210,9 +210,9 @@ TEST_F(EntryDialogsTest, BlankDelayAsTyped) {
     ScriptKey(KeyEnter);
     EXPECT_EQ(station.Edit(), ScriptEnded);
     EXPECT_EQ(DisplaySettings.BlankDelay, c.delay);
-    bool warned = false;
-    for (const ScriptTone& t : ScriptTones()) warned = warned || t.Frequency == 50;
-    EXPECT_EQ(warned, c.warned);
+    bool beeped = false;
+    for (const ScriptTone& t : ScriptTones()) beeped = beeped || t.Frequency == 670;
+    EXPECT_EQ(beeped, c.refused);
   }
   station.Load(Sample());
   QueueKeys({KeyAltB, '9', KeyEsc});

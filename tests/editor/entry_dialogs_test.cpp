@@ -80,6 +80,22 @@ TEST_F(EntryDialogsTest, EntryFormPanelCellByCell) {
   }
 }
 
+TEST_F(EntryDialogsTest, PasswordMaskedWhileEdited) {
+  for (int key : {KeySpace, KeyIns, KeyAltI}) {
+    station.Load(Sample());
+    std::string shown;
+    QueueKeys(KeyList{key} + Typed("N") + KeyList{KeyEnter, KeyEnter} + Typed("se") +
+              KeyList{KeyLeft, 'x'});
+    ScriptDo([&] { shown = ScreenText(13, 12, 42); });
+    ScriptKey(KeyEnter);
+    EXPECT_EQ(station.Edit(), ScriptEnded);
+    EXPECT_EQ(shown, "***" + std::string(28, ' '));
+    const MenuNode* entry = RootMenu->Entries[key == KeySpace ? 0 : 2];
+    EXPECT_STREQ(entry->Name, "N");
+    EXPECT_STREQ(entry->Password, "sxe");   // the real characters
+  }
+}
+
 TEST_F(EntryDialogsTest, TitleAndBlankDelayPanelsCellByCell) {
   struct Case { int key, left, right; const char* label; int field; const char* text, *status; } cases[] = {
       {KeyF4, 15, 65, "Title = ", 25, "MAIN", TitleText},

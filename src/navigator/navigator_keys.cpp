@@ -1,15 +1,16 @@
 // The navigator's key table: preconditions of each key and its action.
-// Keys whose tool is not part of the program yet pass their preconditions
-// and do nothing.
 #include <cstdio>
 #include <cstring>
 #include "editor/command_editor.h"
 #include "editor/entry_dialogs.h"
 #include "editor/help_screens.h"
+#include "editor/menu_file_picker.h"
+#include "editor/menu_move.h"
 #include "editor/password_check.h"
 #include "menu/entry_list.h"
 #include "menu/menu_file.h"
 #include "menu/menu_window.h"
+#include "navigator/colour_scheme.h"
 #include "navigator/navigator.h"
 #include "navigator/navigator_parts.h"
 #include "shell/globals.h"
@@ -35,7 +36,7 @@ using KeyAction = int16_t (*)(Menu* menu, int16_t* marked);
 struct KeyRule {
   int16_t Code;
   uint8_t Needs;
-  KeyAction Action;    // nullptr: nothing to do yet
+  KeyAction Action;
 };
 
 void ClampCurrent(Menu* menu) {
@@ -190,12 +191,28 @@ int16_t ExitKey(Menu*, int16_t*) {
   return KeyDone;
 }
 
+int16_t MoveKey(Menu* menu, int16_t*) {
+  MoveMode = 2;
+  MoveMenu(menu, menu->Current);
+  return KeyDone;
+}
+
+int16_t PickerKey(Menu*, int16_t*) {
+  MenuFilePicker();
+  return KeyDone;
+}
+
+int16_t ColourKey(Menu* menu, int16_t*) {
+  ChangeColourSetting(menu, menu->LastKey);
+  return KeyDone;
+}
+
 constexpr uint8_t EditFree = NeedEdit | NeedUnmarked;
 constexpr uint8_t EditEntry = NeedEdit | NeedUnmarked | NeedEntries;
 constexpr uint8_t EditAdd = NeedEdit | NeedUnmarked | NeedRoom;
 
 const KeyRule KeyRules[] = {
-    {KeyTab, EditFree, nullptr},                  // menu move by keyboard
+    {KeyTab, EditFree, MoveKey},
     {KeyEnter, NeedEntries | NeedUnmarked | NeedNamed, EnterKey},
     {KeyEsc, 0, EscapeKey},
     {KeySpace, EditEntry, EditEntryKey},
@@ -208,27 +225,27 @@ const KeyRule KeyRules[] = {
     {KeyAltB, NeedEdit, BlankDelayKey},
     {KeyAltM, NeedEdit | NeedEntries, MarkKey},
     {KeyF1, NeedEdit, HelpKey},
-    {KeyF2, EditFree, nullptr},                   // fill character
-    {KeyF3, EditFree, nullptr},                   // help colour
+    {KeyF2, EditFree, ColourKey},                 // fill character
+    {KeyF3, EditFree, ColourKey},                 // help colour
     {KeyF4, NeedEdit, TitleKey},
-    {KeyF5, EditFree, nullptr},                   // this menu's colours
-    {KeyF6, EditFree, nullptr},
-    {KeyF7, EditFree, nullptr},
-    {KeyF8, EditFree, nullptr},
-    {KeyF9, EditFree, nullptr},                   // menu file picker
+    {KeyF5, EditFree, ColourKey},                 // this menu's colours
+    {KeyF6, EditFree, ColourKey},
+    {KeyF7, EditFree, ColourKey},
+    {KeyF8, EditFree, ColourKey},
+    {KeyF9, EditFree, PickerKey},
     {KeyF10, EditFree, SaveKey},
     {KeyUp, NeedEntries, UpKey},
     {KeyDown, NeedEntries, DownKey},
     {KeyIns, EditAdd, AddCommandKey},
     {KeyDel, EditEntry | NeedCommand, DeleteKey},
-    {KeyShiftF5, EditFree, nullptr},              // default menu colours
-    {KeyShiftF6, EditFree, nullptr},
-    {KeyShiftF7, EditFree, nullptr},
-    {KeyShiftF8, EditFree, nullptr},
-    {KeyAltF5, EditFree, nullptr},                // desktop colours
-    {KeyAltF6, EditFree, nullptr},
-    {KeyAltF7, EditFree, nullptr},
-    {KeyAltF8, EditFree, nullptr},
+    {KeyShiftF5, EditFree, ColourKey},            // default menu colours
+    {KeyShiftF6, EditFree, ColourKey},
+    {KeyShiftF7, EditFree, ColourKey},
+    {KeyShiftF8, EditFree, ColourKey},
+    {KeyAltF5, EditFree, ColourKey},              // desktop colours
+    {KeyAltF6, EditFree, ColourKey},
+    {KeyAltF7, EditFree, ColourKey},
+    {KeyAltF8, EditFree, ColourKey},
 };
 
 const KeyRule* FindRule(int16_t key) {
@@ -260,6 +277,5 @@ int16_t ActOnKey(Menu* menu, int16_t* marked) {
   }
   const KeyRule* rule = FindRule(key);
   if (!rule || !Allowed(menu, rule->Needs, *marked)) return KeyRefused;
-  if (!rule->Action) return KeyDone;
   return rule->Action(menu, marked);
 }

@@ -37,7 +37,7 @@ EOF
 
 screen_text() { tmux -L "$socket" capture-pane -p -t build; }
 keys() { tmux -L "$socket" send-keys -t build "$@"; }
-typed() { tmux -L "$socket" send-keys -t build -l "$1"; }
+typed() { [ -z "$1" ] || tmux -L "$socket" send-keys -t build -l "$1"; }
 
 fail() {
   echo "FAIL: $*"

@@ -41,7 +41,7 @@ bool StartsWith(const char* text, const char* prefix) {
 // milliseconds (the curses convention) for slow links.
 double EscapeTimeout() {
   const char* text = std::getenv("ESCDELAY");
-  int ms = text ? std::atoi(text) : 0;
+  long ms = text ? std::strtol(text, nullptr, 10) : 0;   // saturates, never overflows
   if (ms <= 0) return 0.03;
   return (ms < 5 ? 5 : ms > 1000 ? 1000 : ms) / 1000.0;
 }

@@ -239,32 +239,64 @@ int TerminalBackend::HandleSignals() {
 
 // ---- Input ------------------------------------------------------------------
 
+// One pass: at most kPassBytes of what is waiting, decoded into the queue.
 bool TerminalBackend::ReadInput(int timeoutMs, bool* lost) {
   if (timeoutMs != 0) WaitForInput(timeoutMs);
-  unsigned char buffer[1024];
-  bool any = false;
-  for (int n; (n = TtyRead(buffer, sizeof buffer)) != 0;) {
-    if (n < 0) {
-      *lost = true;
-      return any;
-    }
-    decoder_.Feed(buffer, static_cast<size_t>(n), Monotonic(), &events_);
-    any = true;
-  }
-  return any;
+  unsigned char buffer[kPassBytes];
+  int n = TtyRead(buffer, sizeof buffer);
+  if (n < 0) *lost = true;
+  if (n <= 0) return false;
+  decoder_.Feed(buffer, static_cast<size_t>(n), Monotonic(), &decoded_);
+  QueueDecoded();
+  return true;
 }
 
-// Hands decoded events to the PC in order; keys and mouse while the screen
+// Keys, mouse reports and breaks go into the queue; reports are not the
+// PC's business. Past the cap a key is dropped (with the PC's error tone)
+// and a break is taken at once; of the mouse only the latest state is kept,
+// to follow when the queue is empty, so no button stays down.
+void TerminalBackend::QueueDecoded() {
+  for (const TermEvent& e : decoded_) {
+    bool input = e.Kind == TermEventKind::Key || e.Kind == TermEventKind::Mouse ||
+                 e.Kind == TermEventKind::Break;
+    if (!input) continue;
+    if (queue_.size() < kQueueCap) {
+      queue_.push_back(e);
+    } else if (e.Kind == TermEventKind::Mouse) {
+      lateMouse_ = e;
+      hasLateMouse_ = true;
+    } else if (e.Kind == TermEventKind::Break) {
+      PcCtrlBreak();
+    } else {
+      PcInputDropped();
+    }
+  }
+  decoded_.clear();
+}
+
+// The next event for the PC: the queue's front, then a kept mouse state.
+bool TerminalBackend::TakeEvent(TermEvent* e) {
+  if (!queue_.empty()) {
+    *e = queue_.front();
+    queue_.pop_front();
+    return true;
+  }
+  if (!hasLateMouse_) return false;
+  *e = lateMouse_;
+  hasLateMouse_ = false;
+  return true;
+}
+
+// Hands queued events to the PC in order; keys and mouse while the screen
 // is too small to be seen are dropped. A change of the mouse buttons ends the
 // batch: a press and its release read together would set and clear the
 // program's click flag before it polls, so the rest waits for the next Pump.
 // Returns how many reached the PC.
 int TerminalBackend::Deliver() {
   int delivered = 0;
-  size_t next = 0;
   bool buttonsChanged = false;
-  while (next < events_.size() && !buttonsChanged) {
-    const TermEvent& e = events_[next++];
+  TermEvent e;
+  while (!buttonsChanged && TakeEvent(&e)) {
     if (e.Kind == TermEventKind::Break) {
       PcCtrlBreak();
     } else if (e.Kind == TermEventKind::Key && !TooSmall()) {
@@ -278,7 +310,6 @@ int TerminalBackend::Deliver() {
     }
     ++delivered;
   }
-  events_.erase(events_.begin(), events_.begin() + static_cast<long>(next));
   return delivered;
 }
 
@@ -293,7 +324,8 @@ void TerminalBackend::Pump(int waitMs) {
       wait = static_cast<int>(std::ceil(left * 1000));
     bool lost = false;
     ReadInput(wait < 0 ? -1 : wait, &lost);
-    decoder_.Expire(Monotonic(), &events_);
+    decoder_.Expire(Monotonic(), &decoded_);
+    QueueDecoded();
     int delivered = Deliver() + breaks;
     if (lost) {
       lost_ = true;

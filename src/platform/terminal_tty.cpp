@@ -1,10 +1,11 @@
 // The controlling terminal: raw mode and its undoing, reads and writes,
-// size, stderr kept aside while the screen is up, and the emergency restore
-// that signal handlers use.
+// size, stderr kept in memory while the screen is up, and the emergency
+// restore that signal handlers use.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -116,10 +117,8 @@ bool TtySize(int* columns, int* rows) {
 
 void StderrCapture() {
   if (StderrSaved >= 0 || !isatty(2)) return;   // a log file keeps getting its lines
-  char name[] = "/tmp/qmx-stderr-XXXXXX";
-  int file = mkstemp(name);
+  int file = memfd_create("qmx-stderr", MFD_CLOEXEC);   // in memory: no file anywhere
   if (file < 0) return;
-  unlink(name);
   fflush(stderr);
   StderrSaved = fcntl(2, F_DUPFD_CLOEXEC, 3);
   if (StderrSaved < 0 || dup2(file, 2) < 0) {

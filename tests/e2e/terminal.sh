@@ -166,11 +166,19 @@ fi
 tm resize-window -t qmx -x 80 -y 25
 wait_for '[[ "$(screen_text)" == *"QMX CHART"* ]]' 30
 
-# ---- Normal exit ----------------------------------------------------------------
+# ---- Standard error, then a normal exit ---------------------------------------
+# While the screen is up stderr is kept in memory (no file anywhere) and
+# printed once the terminal is given back.
+STDERR_LINK=$(readlink "/proc/$CHART_PID/fd/2")
+[[ "$STDERR_LINK" == /memfd:qmx-stderr* ]] && pass "stderr kept in memory" || fail "stderr while up: $STDERR_LINK"
+echo "a late warning" >>"/proc/$CHART_PID/fd/2"
+sleep 0.1
+[[ "$(screen_text)" != *"a late warning"* ]] || fail "stderr text shown over the screen"
 tm send-keys -t qmx Escape Escape
 wait_for 'grep -q END "$LOG"' || fail "Esc Esc did not end the chart"
 wait_for '[[ "$(screen_text)" == *"exit=0"* ]]' || fail "exit status 0 not seen"
 TEXT=$(screen_text)
+[[ "$TEXT" == *"a late warning"* ]] && pass "exit: stderr text printed after" || fail "stderr text lost"
 [[ "$TEXT" == *"qmx_chart: ended after"* ]] && pass "exit: screen text printed at the prompt" ||
   fail "exit banner missing"
 [[ "$TEXT" == *"qmx_chart: log in"* ]] && pass "exit: stdout text printed" || fail "stdout text missing"

@@ -239,32 +239,39 @@ int TerminalBackend::HandleSignals() {
 
 // ---- Input ------------------------------------------------------------------
 
+// The decoder's clock: host time that stands still while input waits
+// unread, so the end of a pass never cuts a sequence that was all there.
+double TerminalBackend::DecoderNow() const { return (backlog_ ? readAt_ : Monotonic()) - held_; }
+
 // One pass: at most kPassBytes of what is waiting, decoded into the queue.
 bool TerminalBackend::ReadInput(int timeoutMs, bool* lost) {
   if (timeoutMs != 0) WaitForInput(timeoutMs);
+  if (backlog_) held_ += Monotonic() - readAt_;
   unsigned char buffer[kPassBytes];
   int n = TtyRead(buffer, sizeof buffer);
+  readAt_ = Monotonic();
+  backlog_ = n > 0 && TtyInputWaiting();
   if (n < 0) *lost = true;
   if (n <= 0) return false;
-  decoder_.Feed(buffer, static_cast<size_t>(n), Monotonic(), &decoded_);
+  decoder_.Feed(buffer, static_cast<size_t>(n), DecoderNow(), &decoded_);
   QueueDecoded();
   return true;
 }
 
 // Keys, mouse reports and breaks go into the queue; reports are not the
 // PC's business. Past the cap a key is dropped (with the PC's error tone)
-// and a break is taken at once; of the mouse only the latest state is kept,
-// to follow when the queue is empty, so no button stays down.
+// and a break is taken at once; of the mouse only the latest state is kept
+// (until it is handed on, later ones replace it), to follow when the queue
+// is empty, so no button stays down.
 void TerminalBackend::QueueDecoded() {
   for (const TermEvent& e : decoded_) {
-    bool input = e.Kind == TermEventKind::Key || e.Kind == TermEventKind::Mouse ||
-                 e.Kind == TermEventKind::Break;
-    if (!input) continue;
-    if (queue_.size() < kQueueCap) {
-      queue_.push_back(e);
-    } else if (e.Kind == TermEventKind::Mouse) {
+    bool mouse = e.Kind == TermEventKind::Mouse;
+    if (!mouse && e.Kind != TermEventKind::Key && e.Kind != TermEventKind::Break) continue;
+    if (mouse && (hasLateMouse_ || queue_.size() >= kQueueCap)) {
       lateMouse_ = e;
       hasLateMouse_ = true;
+    } else if (queue_.size() < kQueueCap) {
+      queue_.push_back(e);
     } else if (e.Kind == TermEventKind::Break) {
       PcCtrlBreak();
     } else {
@@ -318,13 +325,13 @@ void TerminalBackend::Pump(int waitMs) {
   for (bool first = true;; first = false) {
     int breaks = HandleSignals();
     double now = Monotonic();
-    double left = decoder_.TimeLeft(now);
+    double left = decoder_.TimeLeft(DecoderNow());
     int wait = first ? 0 : waitMs < 0 ? -1 : static_cast<int>(std::ceil((deadline - now) * 1000));
     if (!first && left >= 0 && (wait < 0 || left * 1000 < wait))
       wait = static_cast<int>(std::ceil(left * 1000));
     bool lost = false;
     ReadInput(wait < 0 ? -1 : wait, &lost);
-    decoder_.Expire(Monotonic(), &decoded_);
+    decoder_.Expire(DecoderNow(), &decoded_);
     QueueDecoded();
     int delivered = Deliver() + breaks;
     if (lost) {

@@ -42,6 +42,7 @@ class TerminalBackend : public PcBackend {
   void AskFor80x25();
   int HandleSignals();
   void Suspend();
+  double DecoderNow() const;
   bool ReadInput(int timeoutMs, bool* lost);
   void QueueDecoded();
   bool TakeEvent(TermEvent* e);
@@ -63,6 +64,8 @@ class TerminalBackend : public PcBackend {
   std::deque<TermEvent> queue_;            // waiting for the PC, oldest first
   TermEvent lateMouse_;                    // the latest mouse state past the cap
   bool hasLateMouse_ = false;
+  bool backlog_ = false;                   // the last pass left input unread
+  double readAt_ = 0, held_ = 0;           // its time; time the decoder's clock stood still
   bool mouse_ = true, eightColours_ = false, xtermControls_ = true;
   TermCursorStyle cursorStyle_ = TermCursorStyle::Decscusr;
   bool active_ = false, leaving_ = false, lost_ = false, noticeShown_ = false, speakerOn_ = false;
@@ -82,6 +85,7 @@ int TtyFd();
 bool TtyWrite(const std::string& text);  // all of it; false when the terminal is gone
 // Reads what is waiting: bytes (>0), 0 for nothing, -1 when the terminal is gone.
 int TtyRead(unsigned char* buffer, int size);
+bool TtyInputWaiting();                  // input is there to read now
 bool TtySize(int* columns, int* rows);
 // While the screen is up, text written to a terminal on stderr is kept in
 // memory (an anonymous memory file) and printed when StderrRelease gives

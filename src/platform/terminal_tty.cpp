@@ -107,6 +107,11 @@ int TtyRead(unsigned char* buffer, int size) {
   return n > 0 ? static_cast<int>(n) : -1;     // EOF or EIO: the terminal is gone
 }
 
+bool TtyInputWaiting() {
+  pollfd p = {Fd, POLLIN, 0};
+  return poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
+}
+
 bool TtySize(int* columns, int* rows) {
   winsize size{};
   if (ioctl(Fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return false;

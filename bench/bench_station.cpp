@@ -223,15 +223,15 @@ class Station {
     fcntl(fd_, F_SETFL, flags);
   }
 
-  // Seconds until the program is idle (a 100 ms stretch costing under 1 ms
+  // Seconds until the program is idle (a 50 ms stretch costing under 0.5 ms
   // of CPU), reading its output meanwhile; maxS when it never is.
   double SecondsUntilIdle(double maxS) {
     Clock::time_point start = Clock::now();
     while (Seconds(start, Clock::now()) < maxS) {
       Clock::time_point from = Clock::now();
       double cpu = CpuSeconds();
-      while (Seconds(from, Clock::now()) < 0.1) Drain(20);
-      if (CpuSeconds() - cpu < 0.001) return Seconds(start, from);
+      while (Seconds(from, Clock::now()) < 0.05) Drain(10);
+      if (CpuSeconds() - cpu < 0.0005) return Seconds(start, from);
     }
     return maxS;
   }

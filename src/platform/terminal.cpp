@@ -247,14 +247,15 @@ double TerminalBackend::DecoderNow() const { return (backlog_ ? readAt_ : Monoto
 bool TerminalBackend::ReadInput(int timeoutMs, bool* lost) {
   if (timeoutMs != 0) WaitForInput(timeoutMs);
   if (backlog_) held_ += Monotonic() - readAt_;
+  backlog_ = false;
   unsigned char buffer[kPassBytes];
   int n = TtyRead(buffer, sizeof buffer);
-  readAt_ = Monotonic();
-  backlog_ = n > 0 && TtyInputWaiting();
   if (n < 0) *lost = true;
   if (n <= 0) return false;
+  readAt_ = Monotonic();
   decoder_.Feed(buffer, static_cast<size_t>(n), DecoderNow(), &decoded_);
   QueueDecoded();
+  backlog_ = TtyInputWaiting();   // left over, or came during the pass (a drop tone)
   return true;
 }
 

@@ -149,15 +149,15 @@ got=$(sed -n "$((before + 1)),\$p" "$LOG" | tr '\n' '|')
 [[ "$got" == "MOUSE 1 0 152 48|" ]] && pass "motion without buttons" || fail "motion log: $got"
 
 # A flood of clicks pasted at once (a huge paste, a broken line), far more
-# than the queue holds: the chart ends with the true latest state, a press
-# at 20,7, and still takes keys.
+# than the queue holds: the chart ends with the true latest state, left
+# button down at 20,7 (what came between may be dropped), and still takes keys.
 FLOOD=$'\e[<0;10;5M\e[<0;10;5m'
 for ((i = 0; i < 15; i++)); do FLOOD=$FLOOD$FLOOD; done    # 720 KB
 printf '%s\e[<0;20;7M' "$FLOOD" >"$WORK/flood"
 before=$(log_lines)
 tm load-buffer -b flood "$WORK/flood"
 tm paste-buffer -d -b flood -t qmx
-wait_for '[[ "$(tail -1 "$LOG")" == "MOUSE 3 1 152 48" ]]' 100 && pass "click flood: latest state kept" ||
+wait_for '[[ "$(tail -1 "$LOG")" =~ ^MOUSE\ [0-9]+\ 1\ 152\ 48$ ]]' 100 && pass "click flood: latest state kept" ||
   fail "click flood: last log line $(tail -1 "$LOG")"
 cut=$(sed -n "$((before + 1)),\$p" "$LOG" | grep -vc '^MOUSE')
 [[ $cut == 0 ]] && pass "click flood: no report cut into keys" || fail "click flood: $cut key lines"

@@ -9,6 +9,8 @@
 
 namespace {
 
+constexpr double kTimeout = 0.03;   // the Esc timeout the decoders are given
+
 void Check(bool condition) {
   if (!condition) __builtin_trap();
 }
@@ -50,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TermFamily family = static_cast<TermFamily>(data[0] & 3);
   std::string_view bytes(reinterpret_cast<const char*>(data + 2), size - 2);
 
-  TermDecoder whole(family), split(family), timed(family);
+  TermDecoder whole(family, kTimeout), split(family, kTimeout), timed(family, kTimeout);
   std::vector<TermEvent> a, b, c;
   whole.Feed(bytes, 0, &a);
   Finish(&whole, 1, &a);
@@ -69,8 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t at = 0; at < bytes.size();) {
     size_t n = cuts.Next();
     timed.Feed(bytes.substr(at, n), now, &c);
-    Check(timed.TimeLeft(now) <= 0.03 + 1e-9);
-    now += (n % 4) * 0.011;           // some reads come after the Esc timeout
+    Check(timed.TimeLeft(now) <= kTimeout + 1e-9);
+    now += (n % 4) * kTimeout / 3 * 1.1;   // some reads come after the timeout
     at += n;
   }
   Finish(&timed, now + 1, &c);

@@ -377,8 +377,13 @@ void BM_Flood(benchmark::State& state, const char* unit) {
     state.counters["alive"] = station.Alive() ? 1 : 0;
   }
 }
-// Clicks on the desktop beside the menu (press and release), and Down keys.
+// Clicks on the desktop beside the menu (press and release), Ctrl-C, clicks
+// mixed with keys and out-of-range sequences, and Down keys.
 BENCHMARK_CAPTURE(BM_Flood, mouse_clicks, "\x1b[<0;70;20M\x1b[<0;70;20m")
+    ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Flood, breaks, "\x03")
+    ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Flood, mixed, "\x1b[<0;70;20M\x1b[<0;70;20m\x1b[B\x1b[A\x1b[999999999999~")
     ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Flood, down_keys, "\x1b[B")
     ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -1,5 +1,6 @@
 // The navigator's wait for input: keys, Ctrl-Break, the clock, and right and
 // left clicks turned into Escape and Enter.
+#include "editor/menu_move.h"
 #include "navigator/desktop.h"
 #include "navigator/navigator_parts.h"
 #include "platform/pc.h"
@@ -43,9 +44,11 @@ bool RightClick(Menu* menu) {
 }
 
 // A left press on a named entry highlights it and acts as Enter. In edit mode
-// a press on the top frame row is meant to drag the window; until dragging
-// exists it is a click like any other (and hits no entry).
+// a press on the top frame row drags the window instead (and leaves MoveMode
+// at 0, so it is no click).
 bool LeftClick(Menu* menu) {
+  if (MoveMode != 1) return false;
+  if (NoEdit == 0) MoveMenu(menu, menu->Current);
   if (MoveMode != 1) return false;
   MoveMode = 0;
   ReadPointer(menu);

@@ -3,10 +3,13 @@
 // and do nothing.
 #include <cstdio>
 #include <cstring>
+#include "editor/menu_file_picker.h"
+#include "editor/menu_move.h"
 #include "editor/password_check.h"
 #include "menu/entry_list.h"
 #include "menu/menu_file.h"
 #include "menu/menu_window.h"
+#include "navigator/colour_scheme.h"
 #include "navigator/navigator.h"
 #include "navigator/navigator_parts.h"
 #include "shell/globals.h"
@@ -151,12 +154,28 @@ int16_t ExitKey(Menu*, int16_t*) {
   return KeyDone;
 }
 
+int16_t MoveKey(Menu* menu, int16_t*) {
+  MoveMode = 2;
+  MoveMenu(menu, menu->Current);
+  return KeyDone;
+}
+
+int16_t PickerKey(Menu*, int16_t*) {
+  MenuFilePicker();
+  return KeyDone;
+}
+
+int16_t ColourKey(Menu* menu, int16_t*) {
+  ChangeColourSetting(menu, menu->LastKey);
+  return KeyDone;
+}
+
 constexpr uint8_t EditFree = NeedEdit | NeedUnmarked;
 constexpr uint8_t EditEntry = NeedEdit | NeedUnmarked | NeedEntries;
 constexpr uint8_t EditAdd = NeedEdit | NeedUnmarked | NeedRoom;
 
 const KeyRule KeyRules[] = {
-    {KeyTab, EditFree, nullptr},                  // menu move by keyboard
+    {KeyTab, EditFree, MoveKey},
     {KeyEnter, NeedEntries | NeedUnmarked | NeedNamed, EnterKey},
     {KeyEsc, 0, EscapeKey},
     {KeySpace, EditEntry, nullptr},               // entry dialog
@@ -169,27 +188,27 @@ const KeyRule KeyRules[] = {
     {KeyAltB, NeedEdit, nullptr},                 // blank delay dialog
     {KeyAltM, NeedEdit | NeedEntries, MarkKey},
     {KeyF1, NeedEdit, nullptr},                   // editor help
-    {KeyF2, EditFree, nullptr},                   // fill character
-    {KeyF3, EditFree, nullptr},                   // help colour
+    {KeyF2, EditFree, ColourKey},                 // fill character
+    {KeyF3, EditFree, ColourKey},                 // help colour
     {KeyF4, NeedEdit, nullptr},                   // menu title dialog
-    {KeyF5, EditFree, nullptr},                   // this menu's colours
-    {KeyF6, EditFree, nullptr},
-    {KeyF7, EditFree, nullptr},
-    {KeyF8, EditFree, nullptr},
-    {KeyF9, EditFree, nullptr},                   // menu file picker
+    {KeyF5, EditFree, ColourKey},                 // this menu's colours
+    {KeyF6, EditFree, ColourKey},
+    {KeyF7, EditFree, ColourKey},
+    {KeyF8, EditFree, ColourKey},
+    {KeyF9, EditFree, PickerKey},
     {KeyF10, EditFree, SaveKey},
     {KeyUp, NeedEntries, UpKey},
     {KeyDown, NeedEntries, DownKey},
     {KeyIns, EditAdd, nullptr},                   // add command dialog
     {KeyDel, EditEntry | NeedCommand, DeleteKey},
-    {KeyShiftF5, EditFree, nullptr},              // default menu colours
-    {KeyShiftF6, EditFree, nullptr},
-    {KeyShiftF7, EditFree, nullptr},
-    {KeyShiftF8, EditFree, nullptr},
-    {KeyAltF5, EditFree, nullptr},                // desktop colours
-    {KeyAltF6, EditFree, nullptr},
-    {KeyAltF7, EditFree, nullptr},
-    {KeyAltF8, EditFree, nullptr},
+    {KeyShiftF5, EditFree, ColourKey},            // default menu colours
+    {KeyShiftF6, EditFree, ColourKey},
+    {KeyShiftF7, EditFree, ColourKey},
+    {KeyShiftF8, EditFree, ColourKey},
+    {KeyAltF5, EditFree, ColourKey},              // desktop colours
+    {KeyAltF6, EditFree, ColourKey},
+    {KeyAltF7, EditFree, ColourKey},
+    {KeyAltF8, EditFree, ColourKey},
 };
 
 const KeyRule* FindRule(int16_t key) {

@@ -93,6 +93,12 @@ void RequestRebuild() {
   ReplayState = 1;
 }
 
+void RequestMenuLoad() {
+  ExitAction = 2;
+  SkipStationState = 1;
+  ReplayState = 1;
+}
+
 int OnBreak() {
   BreakFlag = 1;
   return 1;

@@ -7,6 +7,9 @@ void ParseCommandLine(int argc, char** argv);
 void LoadMenuFile();
 [[noreturn]] void ExitProgram(int code, const char* message);
 void RequestRebuild();
+// Leave the navigator and load MenuFileName afresh, starting at its root
+// menu with an empty clipboard and path (the menu file picker's pick).
+void RequestMenuLoad();
 int OnBreak();
 void OnMouseEvent(uint16_t conditions, uint16_t buttons, uint16_t x, uint16_t y);
 

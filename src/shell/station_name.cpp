@@ -2,18 +2,8 @@
 // station's files always stay in the program's folder.
 #include "shell/station_name.h"
 #include <cstring>
-
-namespace {
-
-// Letters, digits and the punctuation DOS allows in a file name.
-bool DosNameChar(unsigned char c) {
-  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
-  return c != 0 && strchr("!#$%&'()-@^_`{}~", c) != nullptr;
-}
-
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
-
-}  // namespace
+#include "menu/dos_names.h"
+#include "tui/ascii.h"
 
 int StationBaseName(const char* value, char* base) {
   int n = 0;

@@ -1,0 +1,94 @@
+// The menu file picker: the "*.MNU" files of the program's folder in a pick
+// list, Space for the new-name prompt, and the load request for the choice.
+// A typed name must be a plain file name, so every menu file stays in the
+// program's folder.
+#include "editor/menu_file_picker.h"
+#include <cstdio>
+#include <cstring>
+#include "menu/dos_names.h"
+#include "navigator/desktop.h"
+#include "platform/pc.h"
+#include "shell/globals.h"
+#include "shell/startup.h"
+#include "tui/ascii.h"
+#include "tui/keyboard.h"
+#include "tui/line_input.h"
+#include "tui/pick_list.h"
+#include "tui/regions.h"
+#include "tui/screen_output.h"
+
+namespace {
+
+constexpr int16_t NewMenuHotKey = 9999;
+constexpr int16_t ListWidth = 13;
+
+// The typed name as a menu file name: ".MNU" added to a short name without
+// an extension, then a-z made upper case.
+void MenuNameOf(const char* typed, char* name) {
+  size_t length = strlen(typed);
+  snprintf(name, 13, "%s", typed);
+  if (!strchr(typed, '.') && length <= 8) strcat(name, ".MNU");
+  for (char* p = name; *p; ++p) *p = UpperAscii(*p);
+}
+
+// The new-name prompt: true with MenuFileName set when a name was accepted.
+// A name that is not a plain file name beeps and stays in the field.
+bool AskNewName() {
+  const int16_t attr = DisplaySettings.DesktopInput;
+  uint8_t* saved = SaveRegion(1, 11, 80, 14);
+  DrawPanel(15, 11, 65, 13, 1, attr, attr, 8);
+  PutString(17, 12, 0, "New Menu = ", attr);
+  ShowStatus("Input a name for the new menu file, press ESCAPE to cancel");
+  char typed[13] = {0}, name[13] = {0};
+  snprintf(typed, sizeof typed, "%s", MenuFileName);
+  int16_t result;
+  for (;;) {
+    result = EditField(28, 12, 12, typed, attr, 12);
+    if (result < 0) break;
+    MenuNameOf(typed, name);
+    if (PlainFileName(name)) break;
+    RejectKey();
+  }
+  RestoreRegion(1, 11, 80, 14, saved);
+  if (result < 0) return false;
+  memcpy(MenuFileName, name, sizeof name);
+  return true;
+}
+
+// The list's start: the loaded file's name in any case, else the first.
+int16_t StartIndex(PickList* list, int16_t count) {
+  char text[ListWidth + 1];
+  for (int16_t i = 0; i < count; ++i) {
+    list->GetText(i, text);
+    if (SameIgnoringCase(text, MenuFileName)) return i;
+  }
+  return 0;
+}
+
+}  // namespace
+
+void MenuFilePicker() {
+  PickList* list = new PickList(32, 5, ListWidth, 16);
+  int16_t count = 0;
+  DosFindData found;
+  for (int r = DosFindFirst("*.MNU", &found); r == 0; r = DosFindNext(&found))
+    if (list->Add(-1, found.Name) >= 0) ++count;
+  if (count == 0) {
+    delete list;
+    return;
+  }
+  ShowStatus("Highlight the menu to load, ENTER to accept, SPACE for new, ESC to cancel");
+  list->AddHotKey(KeySpace, NewMenuHotKey);
+  list->Sort(0);
+  const int16_t attr = DisplaySettings.DesktopInput;
+  int16_t result = list->Run(StartIndex(list, count), attr, attr, (~attr) & 0x7F, 8);
+  char chosen[ListWidth + 1] = {0};
+  if (result >= 0 && result != NewMenuHotKey) list->GetText(result, chosen);
+  delete list;
+  if (result == NewMenuHotKey) {
+    if (AskNewName()) RequestMenuLoad();
+  } else if (result >= 0) {
+    snprintf(MenuFileName, sizeof MenuFileName, "%s", chosen);
+    RequestMenuLoad();
+  }
+}

@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# A menu window dragged with a real mouse in a real xterm under Xvfb: the
+# button pressed on the window's top frame line, the pointer moved while it
+# is held, released; the new place saved with F10 and found in the file.
+# Skips when xterm, Xvfb or xdotool is not installed.
+# Usage: xterm_drag.sh <quinmox> <qmx_chart> <source dir>
+set -u
+QUINMOX=$(realpath "$1")
+for tool in xterm Xvfb xdotool; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "SKIP: $tool is not installed"
+    exit 0
+  fi
+done
+
+WORK=$(mktemp -d /tmp/qmxdrag.XXXXXX)
+FAILS=0
+XVFB_PID=""
+XTERM_PID=""
+cleanup() {
+  [[ -n "$XTERM_PID" ]] && kill "$XTERM_PID" 2>/dev/null
+  [[ -n "$XVFB_PID" ]] && kill "$XVFB_PID" 2>/dev/null
+  sleep 0.2
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; FAILS=$((FAILS + 1)); }
+pass() { echo "ok: $*"; }
+wait_for() {
+  for ((i = 0; i < ${2:-50}; i++)); do
+    if eval "$1"; then return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+
+# LOCAL.MNU: default settings (blanker off), root titled LOCAL at 10,6.
+{
+  printf '%s\r\n' "QUINMOX MENU FILE" "WARNING!!  WARNING!!  DO NOT MODIFY THIS MENU FILE!"
+  printf '%s\r\n' 63 63 63 15 31 31 31 79 47 177 0 "" "" 00 LOCAL 10 6 63 63 63 15 1
+  printf '%s\r\n' 2 Alpha "About Alpha" 00 0
+} >"$WORK/LOCAL.MNU"
+ln -s "$QUINMOX" "$WORK/quinmox"
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 3>"$WORK/display" >/dev/null 2>&1 &
+XVFB_PID=$!
+wait_for '[[ -s "$WORK/display" ]]' || { echo "FAIL: Xvfb did not start"; exit 1; }
+export DISPLAY=":$(head -1 "$WORK/display")"
+
+xterm -geometry 80x25 -b 0 -xrm 'XTerm*allowWindowOps: true' \
+  -e sh -c "cd '$WORK' && ./quinmox; echo \$? > '$WORK/status'" >/dev/null 2>&1 &
+XTERM_PID=$!
+wait_for '[[ -n "$(xdotool search --pid "$XTERM_PID" 2>/dev/null)" ]]' || fail "no xterm window"
+WINDOW=$(xdotool search --pid "$XTERM_PID" 2>/dev/null | tail -1)
+sleep 1
+xdotool windowfocus "$WINDOW" 2>/dev/null
+
+# Cell size from the window (no inner border), and the centre of a cell.
+geometry=$(xdotool getwindowgeometry "$WINDOW" | sed -n 's/.*Geometry: //p')
+CW=$(( ${geometry%x*} / 80 ))
+CH=$(( ${geometry#*x} / 25 ))
+at() { xdotool mousemove --window "$WINDOW" $(( ($1 - 1) * CW + CW / 2 )) $(( ($2 - 1) * CH + CH / 2 )); }
+
+at 12 6
+sleep 0.2
+xdotool mousedown 1
+sleep 0.2
+for column in 14 16 18 20; do
+  at "$column" 9
+  sleep 0.1
+done
+xdotool mouseup 1
+sleep 0.3
+xdotool key F10
+sleep 0.5
+xdotool key alt+x
+wait_for '[[ -s "$WORK/status" ]]' || fail "Alt+X did not end the editor"
+[[ "$(cat "$WORK/status" 2>/dev/null)" == 1 ]] && pass "ended with status 1" ||
+  fail "exit status $(cat "$WORK/status" 2>/dev/null)"
+mapfile -t lines < <(tr -d '\r' <"$WORK/LOCAL.MNU")
+[[ "${lines[17]} ${lines[18]}" == "18 9" ]] && pass "window dragged to 18,9 and saved" ||
+  fail "saved place: ${lines[17]} ${lines[18]} (cell ${CW}x${CH})"
+
+[[ $FAILS -eq 0 ]]

@@ -49,6 +49,7 @@ void Finish(TermDecoder* decoder, double now, std::vector<TermEvent>* out) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
+  if (size > 4096) size = 4096;     // longer inputs (other targets' seeds) add nothing
   TermFamily family = static_cast<TermFamily>(data[0] & 3);
   std::string_view bytes(reinterpret_cast<const char*>(data + 2), size - 2);
 

@@ -1,6 +1,7 @@
 // Terminal writer: bytes sent and time taken for a full frame, a one-row
 // change of attributes (a menu highlight moving), a one-cell change, and a
-// frame where nothing changed.
+// frame where nothing changed; the full frame and the bar move also with REP
+// (as xterm and as tmux take it) and in the line-drawing character set.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -43,9 +44,9 @@ struct DesktopScreen {
 // Sends one frame per iteration after change(screen, writer) and reports the
 // bytes of the last frame; the first frame is sent before timing starts.
 template <typename Change>
-void MeasureFrames(benchmark::State& state, DesktopScreen& screen, Change change) {
+void MeasureFrames(benchmark::State& state, DesktopScreen& screen, Change change,
+                   TermOptions options = {}) {
   TermWriter writer;
-  TermOptions options;
   writer.Frame(screen.View, options);
   size_t bytes = 0;
   for (auto _ : state) {
@@ -57,11 +58,22 @@ void MeasureFrames(benchmark::State& state, DesktopScreen& screen, Change change
   state.counters["bytes"] = static_cast<double>(bytes);
 }
 
-void BM_FullFrame(benchmark::State& state) {
-  DesktopScreen screen;
-  MeasureFrames(state, screen, [](DesktopScreen&, TermWriter& writer) { writer.Invalidate(); });
+TermOptions With(TermRep rep, TermCharset charset = TermCharset::Utf8) {
+  TermOptions options;
+  options.Rep = rep;
+  options.Charset = charset;
+  return options;
 }
-BENCHMARK(BM_FullFrame);
+
+void BM_FullFrame(benchmark::State& state, TermOptions options) {
+  DesktopScreen screen;
+  MeasureFrames(state, screen, [](DesktopScreen&, TermWriter& writer) { writer.Invalidate(); },
+                options);
+}
+BENCHMARK_CAPTURE(BM_FullFrame, rep_off, With(TermRep::None));
+BENCHMARK_CAPTURE(BM_FullFrame, rep_any, With(TermRep::Any));
+BENCHMARK_CAPTURE(BM_FullFrame, rep_one_byte, With(TermRep::Ascii));
+BENCHMARK_CAPTURE(BM_FullFrame, line_drawing_rep, With(TermRep::Ascii, TermCharset::LineDrawing));
 
 void BM_FullRowAttributes(benchmark::State& state) {
   DesktopScreen screen;
@@ -75,7 +87,7 @@ void BM_FullRowAttributes(benchmark::State& state) {
 BENCHMARK(BM_FullRowAttributes);
 
 // The menu bar moving down one entry: two partial rows change attributes.
-void BM_MenuBarMove(benchmark::State& state) {
+void BM_MenuBarMove(benchmark::State& state, TermOptions options) {
   DesktopScreen screen;
   screen.Highlight(6, 0x0F);
   int row = 6;
@@ -83,9 +95,10 @@ void BM_MenuBarMove(benchmark::State& state) {
     s.Highlight(row, 0x3F);
     row = row == 16 ? 6 : row + 1;
     s.Highlight(row, 0x0F);
-  });
+  }, options);
 }
-BENCHMARK(BM_MenuBarMove);
+BENCHMARK_CAPTURE(BM_MenuBarMove, rep_off, With(TermRep::None));
+BENCHMARK_CAPTURE(BM_MenuBarMove, rep_any, With(TermRep::Any));
 
 void BM_OneCell(benchmark::State& state) {
   DesktopScreen screen;

@@ -1,7 +1,8 @@
 // Fuzzes the terminal decoder: the input after two control bytes (terminal
-// family, seed of the read sizes) is fed whole and cut into reads; both must
-// give the same events, every event must be in range, and once time is up
-// nothing may stay pending. A third decoder gets the reads spread over time.
+// family and 8-bit mode, seed of the read sizes) is fed whole and cut into
+// reads; both must give the same events, every event must be in range, and
+// once time is up nothing may stay pending. A third decoder gets the reads
+// spread over time.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -51,9 +52,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   if (size > 4096) size = 4096;     // longer inputs (other targets' seeds) add nothing
   TermFamily family = static_cast<TermFamily>(data[0] & 3);
+  bool utf8 = (data[0] & 4) == 0;
   std::string_view bytes(reinterpret_cast<const char*>(data + 2), size - 2);
 
-  TermDecoder whole(family, kTimeout), split(family, kTimeout), timed(family, kTimeout);
+  TermDecoder whole(family, kTimeout, utf8), split(family, kTimeout, utf8),
+      timed(family, kTimeout, utf8);
   std::vector<TermEvent> a, b, c;
   whole.Feed(bytes, 0, &a);
   Finish(&whole, 1, &a);

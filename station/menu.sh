@@ -12,6 +12,10 @@ CR=$(printf '\r')
 NL='
 '
 
+# A folder name for a message, its control characters dropped so that none
+# reaches the terminal.
+shown() { printf '%s' "$1" | LC_ALL=C tr -d '\000-\037\177'; }
+
 if [ -n "${QMX_HOME:-}" ]; then
   home=$QMX_HOME
 else
@@ -23,11 +27,11 @@ fi
 # CDPATH left out: it could send a relative folder elsewhere and make cd
 # print the folder it chose.
 home=$(CDPATH='' cd -- "$home" 2>/dev/null && pwd) || {
-  echo "menu.sh: no program folder ${QMX_HOME:-${0%/*}}" >&2
+  echo "menu.sh: no program folder $(shown "${QMX_HOME:-${0%/*}}")" >&2
   exit 2
 }
 if [ ! -x "$home/quinmox" ]; then
-  echo "menu.sh: $home/quinmox is missing or not executable" >&2
+  echo "menu.sh: $(shown "$home")/quinmox is missing or not executable" >&2
   exit 2
 fi
 
@@ -36,7 +40,9 @@ fi
 trap ':' INT
 
 # The station name as a DOS file name: upper case, only the characters DOS
-# allows, at most 8 of them (the program refuses an empty result).
+# allows, at most 8 of them. The program refuses a value that this changes
+# (beyond its case), so for a station that runs it only upper-cases; it is
+# kept so that no path is ever built from the raw value.
 station_base() {
   if [ "${QUINMOX+set}" != set ]; then
     echo LOCAL
@@ -65,11 +71,13 @@ find_file() {
   return 1
 }
 
-# Reads the launch batch file into $commands (REM lines left out, CR
-# stripped) and sets $back to 1 when it ends in the three return lines: a
-# drive line like C:, "CD <drive>:\<dir>", and the start batch file's name.
+# Reads the launch batch file on standard input into $commands (REM lines
+# left out, CR stripped), sets $opened to 1, and sets $back to 1 when it
+# ends in the three return lines: a drive line like C:, "CD <drive>:\<dir>",
+# and the start batch file's name. Once opened, the file is read whole even
+# if it is deleted meanwhile.
 read_batch() {
-  commands= back=0 count=0 w1= w2= w3=
+  commands= back=0 count=0 w1= w2= w3= opened=1
   while IFS= read -r line || [ -n "$line" ]; do
     line=${line%"$CR"}
     case $line in
@@ -78,7 +86,7 @@ read_batch() {
     [ "$count" -ge 3 ] && commands=$commands$w1$NL
     w1=$w2 w2=$w3 w3=$line
     count=$((count + 1))
-  done <"$1"
+  done
   if [ "$count" -ge 3 ]; then
     case $w1 in
       [A-Za-z]:)
@@ -120,21 +128,36 @@ while [ -n "$qmx_rest" ]; do
 done
 exit "$qmx_status"'
 
+# Quinmox ends with status 0 only once the launch batch file is written
+# whole, so a file that is not there then was removed by someone else (most
+# likely a station of the same name in this folder): status 4. Any status
+# but 0, 1 and 2 means the program wrote no launch file at all.
+vanished() {
+  echo "menu.sh: the launch batch file $base.BAT vanished before it could be run;" \
+    "is another station named $base using this folder?" >&2
+  exit 4
+}
+
 base=$(station_base)
 status=0
 while :; do
   cd "$home" || exit 2
   ./quinmox -NOEDIT "$@"
   status=$?
-  [ "$status" -eq 0 ] || exit "$status"
+  case $status in
+    0) ;;
+    1 | 2) exit "$status" ;;
+    *)
+      echo "menu.sh: quinmox ended with status $status and wrote no launch batch file" >&2
+      exit "$status"
+      ;;
+  esac
   # Ctrl-C is ignored while the launch file is looked up and read: a
   # command substitution would not keep the handler and would be cut short.
   trap '' INT
-  batch=$(find_file "$base.BAT") || {
-    echo "menu.sh: the launch batch file $base.BAT is missing" >&2
-    exit 2
-  }
-  read_batch "$batch"
+  opened=0
+  batch=$(find_file "$base.BAT") && read_batch 2>/dev/null <"$batch"
+  [ "$opened" -eq 1 ] || vanished
   trap ':' INT
   status=0
   if [ -n "$commands" ]; then

@@ -1,35 +1,43 @@
 // Saving the menu file. The new file is written in full under a temporary
-// name and the previous file copied to the backup name first; then one
-// rename puts the new file in place, so the menu file is never missing or
-// half written, and a failed save leaves the old file and backup as they were.
+// name of its own and the previous file copied to another; then renames put
+// the copy in place as the backup and the new file as the menu file, so the
+// menu file and its backup are never missing or half written, whoever saves
+// at the same time. Saves of one file take turns through a lock held for the
+// length of the save. A menu file that is a link inside the program's folder
+// is saved into the file it leads to, and the link stays.
 #include <cstring>
 #include "menu/menu_file.h"
 #include "platform/pc.h"
 #include "shell/globals.h"
+#include "tui/ascii.h"
 
 namespace {
 
-char BackupName[17];
-char NewTempName[17];      // the new menu file until it is complete
-char BackupTempName[17];   // the copy of the previous file until it is complete
+constexpr int LockWaitMs = 10000;   // a save elsewhere takes milliseconds; one stuck longer fails this one
+constexpr int NameSize = 130;       // a full DOS name, as HomeDir
+constexpr int FolderNameSize = NameSize + 16;   // its folder and a name of 8.3
+
+char TargetName[NameSize];             // the file the menu file name leads to
+char Folder[NameSize];                 // the target's folder, ending in a backslash
+char BackupName[FolderNameSize];
+char LockName[FolderNameSize];
+char NewTempName[FolderNameSize];      // the new menu file until it is complete
+char BackupTempName[FolderNameSize];   // the copy of the previous file until it is complete
 uint8_t CopyBuffer[4096];
 
-bool SameName(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    char x = (*a >= 'a' && *a <= 'z') ? char(*a - 32) : *a;
-    char y = (*b >= 'a' && *b <= 'z') ? char(*b - 32) : *b;
-    if (x != y) return false;
-    if (!x) return true;
-  }
-}
-
-// The menu file's base name with a temporary extension, the second one when
-// the first would give the menu file's own name.
-void TempName(const char* extension, const char* otherExtension, char* out) {
-  BackupFileName(MenuFileName, out);
-  size_t base = strlen(out) - 3;   // just after the full stop
-  memcpy(out + base, extension, 4);
-  if (SameName(out, MenuFileName)) memcpy(out + base, otherExtension, 4);
+// The target's folder, backup and lock names; the lock takes the second
+// extension when the first would give the target's own name.
+void MakeNames() {
+  const char* base = strrchr(TargetName, '\\') + 1;
+  size_t folder = size_t(base - TargetName);
+  memcpy(Folder, TargetName, folder);
+  Folder[folder] = 0;
+  char name[17];
+  BackupFileName(base, name);
+  snprintf(BackupName, sizeof BackupName, "%s%s", Folder, name);
+  memcpy(name + strlen(name) - 3, "$LK", 4);
+  if (SameIgnoringCase(name, base)) memcpy(name + strlen(name) - 3, "$L1", 4);
+  snprintf(LockName, sizeof LockName, "%s%s", Folder, name);
 }
 
 // Flushes the file to disk and closes it; false when any of it failed.
@@ -38,34 +46,35 @@ bool FinishFile(FILE* file, bool written) {
   return DosCloseFile(file) == 0 && ok;
 }
 
-bool CopyFile(const char* from, const char* to) {
+bool CopyInto(const char* from, FILE* out) {
   FILE* in = DosOpenFile(from, "rb");
-  if (!in) return false;
-  FILE* out = DosOpenFile(to, "wb");
-  if (!out) {
-    DosCloseFile(in);
-    return false;
-  }
-  bool ok = true;
+  bool ok = in != nullptr;
   size_t n = 0;
   while (ok && (n = fread(CopyBuffer, 1, sizeof CopyBuffer, in)) > 0)
     ok = fwrite(CopyBuffer, 1, n, out) == n;
   ok = ok && !ferror(in);
-  DosCloseFile(in);
+  if (in) DosCloseFile(in);
   return FinishFile(out, ok);
 }
 
-bool WriteNewFile(const char* name) {
-  FILE* file = DosOpenFile(name, "wb");
-  if (!file) return false;
+bool WriteNewFile(FILE* file) {
   bool ok = WriteSettings(file) == 0 && WriteMenu(RootMenu, file) == 0;
   return FinishFile(file, ok);
 }
 
-int FailSave() {
-  DosDeleteFile(NewTempName);
-  DosDeleteFile(BackupTempName);
-  return -1;
+bool SaveUnderLock() {
+  bool backup = !SameIgnoringCase(BackupName, TargetName) && DosFileExists(TargetName);
+  if (backup) {
+    FILE* copy = DosCreateUniqueFile(Folder, BackupTempName);
+    if (!copy || !CopyInto(TargetName, copy)) return false;
+  }
+  FILE* file = DosCreateUniqueFile(Folder, NewTempName);
+  if (!file || !WriteNewFile(file)) return false;
+  if (backup && DosRenameFile(BackupTempName, BackupName) != 0) return false;
+  BackupTempName[0] = 0;
+  if (DosRenameFile(NewTempName, TargetName) != 0) return false;
+  NewTempName[0] = 0;
+  return true;
 }
 
 }  // namespace
@@ -75,13 +84,14 @@ int FailSave() {
 // menu file, which itself is unchanged.
 int SaveMenuFile() {
   if (!MenuFileName[0] || !RootMenu) return -1;
-  BackupFileName(MenuFileName, BackupName);
-  TempName("$$$", "$$1", NewTempName);
-  TempName("$$B", "$$2", BackupTempName);
-  bool backup = !SameName(BackupName, MenuFileName) && DosFileExists(MenuFileName);
-  if (backup && !CopyFile(MenuFileName, BackupTempName)) return FailSave();
-  if (!WriteNewFile(NewTempName)) return FailSave();
-  if (backup && DosRenameFile(BackupTempName, BackupName) != 0) return FailSave();
-  if (DosRenameFile(NewTempName, MenuFileName) != 0) return FailSave();
-  return 0;
+  if (DosTrueName(MenuFileName, TargetName, NameSize) != 0) return -1;
+  MakeNames();
+  FILE* lock = DosLockFile(LockName, LockWaitMs);
+  if (!lock) return -1;
+  NewTempName[0] = BackupTempName[0] = 0;
+  bool saved = SaveUnderLock();
+  if (NewTempName[0]) DosDeleteFile(NewTempName);
+  if (BackupTempName[0]) DosDeleteFile(BackupTempName);
+  DosUnlockFile(lock, LockName);
+  return saved ? 0 : -1;
 }

@@ -1,4 +1,5 @@
-// Code page 437 glyph table and the UTF-8 conversions built on it.
+// Code page 437 glyph table, the UTF-8 conversions built on it, and the
+// glyphs' stand-ins on terminals without UTF-8.
 #include "platform/cp437.h"
 
 namespace {
@@ -48,6 +49,35 @@ constexpr Alias kAliases[] = {
     {0x00F0, 0xEB}, {0x22C5, 0xFA}, {0x2044, 0x2F},
 };
 
+// Nearest ASCII of the codes outside 0x20-0x7E, 16 to a line:
+// 0x00-0x1F, then 0x7F, then 0x80-0xFF.
+constexpr char kAsciiLow[] = " oov****#o#oodd*" "><|!PS-|^v><L-^v";
+constexpr char kAsciiDel = '^';
+constexpr char kAsciiHigh[] =
+    "CueaaaaceeeiiiAA" "EaAooouuyOUcLYPf" "aiounNao?--//!<>"   // 80 90 A0
+    ".:#|++++++|+++++" "++++-++++++++=++" "+++++++++++#_||\""  // B0 C0 D0
+    "aBGpSsutFOOd8fen" "=+><()/~o..vn2# ";                      // E0 F0
+static_assert(sizeof kAsciiLow == 33 && sizeof kAsciiHigh == 129);
+
+// Glyphs the VT100 line-drawing set has: lines and corners by the sides they
+// join (double ones drawn single), shades, and a few signs.
+struct LineGlyph { uint8_t Code; char Dec; };
+constexpr LineGlyph kLineDrawing[] = {
+    {0xB0, 'a'}, {0xB1, 'a'}, {0xB2, 'a'},                               // shades
+    {0xB3, 'x'}, {0xBA, 'x'}, {0xC4, 'q'}, {0xCD, 'q'},                  // lines
+    {0xDA, 'l'}, {0xC9, 'l'}, {0xD5, 'l'}, {0xD6, 'l'},                  // top left
+    {0xBF, 'k'}, {0xBB, 'k'}, {0xB7, 'k'}, {0xB8, 'k'},                  // top right
+    {0xC0, 'm'}, {0xC8, 'm'}, {0xD3, 'm'}, {0xD4, 'm'},                  // bottom left
+    {0xD9, 'j'}, {0xBC, 'j'}, {0xBD, 'j'}, {0xBE, 'j'},                  // bottom right
+    {0xC3, 't'}, {0xCC, 't'}, {0xC6, 't'}, {0xC7, 't'},                  // tee right
+    {0xB4, 'u'}, {0xB9, 'u'}, {0xB5, 'u'}, {0xB6, 'u'},                  // tee left
+    {0xC2, 'w'}, {0xCB, 'w'}, {0xD1, 'w'}, {0xD2, 'w'},                  // tee down
+    {0xC1, 'v'}, {0xCA, 'v'}, {0xCF, 'v'}, {0xD0, 'v'},                  // tee up
+    {0xC5, 'n'}, {0xCE, 'n'}, {0xD7, 'n'}, {0xD8, 'n'},                  // cross
+    {0x04, '`'}, {0xF8, 'f'}, {0xF1, 'g'}, {0xF3, 'y'}, {0xF2, 'z'},     // signs
+    {0xE3, '{'}, {0x9C, '}'}, {0x07, '~'}, {0xF9, '~'}, {0xFA, '~'},
+};
+
 struct Utf8Table {
   char Text[256][4];
   Utf8Table() {
@@ -80,6 +110,28 @@ const Utf8Table& Utf8Glyphs() {
 char32_t Cp437ToUnicode(uint8_t code) { return kGlyphs[code]; }
 
 const char* Cp437Utf8(uint8_t code) { return Utf8Glyphs().Text[code]; }
+
+char Cp437Ascii(uint8_t code) {
+  if (code >= 0x20 && code < 0x7F) return static_cast<char>(code);
+  if (code < 0x20) return kAsciiLow[code];
+  return code == 0x7F ? kAsciiDel : kAsciiHigh[code - 0x80];
+}
+
+bool Cp437LineDrawingExact(uint8_t code) {
+  static constexpr uint8_t kExact[] = {0xB1, 0xB3, 0xB4, 0xBF, 0xC0, 0xC1, 0xC2, 0xC3, 0xC4, 0xC5,
+                                       0xD9, 0xDA, 0xF8, 0xF1, 0xF3, 0xF2, 0xE3, 0x9C, 0xFA};
+  for (uint8_t exact : kExact) {
+    if (exact == code) return true;
+  }
+  return false;
+}
+
+char Cp437LineDrawing(uint8_t code) {
+  for (const LineGlyph& glyph : kLineDrawing) {
+    if (glyph.Code == code) return glyph.Dec;
+  }
+  return 0;
+}
 
 int UnicodeToCp437(char32_t codePoint) {
   if (codePoint >= 0x20 && codePoint < 0x7F) return static_cast<int>(codePoint);
@@ -143,4 +195,10 @@ int Utf8ToCp437(const char* text, size_t length, std::string* out) {
   }
   if (decoder.Remaining > 0) ++dropped;
   return dropped;
+}
+
+std::string Cp437ShownText(const char* text) {
+  std::string out;
+  for (const char* p = text; *p; ++p) out += *p == '\n' ? "\n" : Cp437Utf8(uint8_t(*p));
+  return out;
 }

@@ -5,6 +5,7 @@
 #include "platform/host_storage.h"
 #include <dirent.h>
 #include <sys/stat.h>
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -74,6 +75,11 @@ bool IsDir(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool IsLink(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 bool IsFile(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -120,8 +126,12 @@ bool LookUp(std::vector<std::string>* parts, bool allowNewLast) {
     } else {
       return false;
     }
+    std::string parent = dir;
     dir += "/" + (*parts)[i];
     if (!last && !IsDir(dir)) return false;
+    // Only a link can lead elsewhere; any other entry lies where its folder
+    // does, even one that another program deletes or makes anew meanwhile.
+    if (last && allowNewLast && !IsLink(dir)) return Inside(parent);
   }
   return Inside(dir);
 }
@@ -209,6 +219,30 @@ bool HostResolve(const char* dosName, HostWant want, std::string* hostPath) {
   if (want == HostWant::Dir ? !IsDir(path) : (IsDir(path) || (want == HostWant::File && !IsFile(path))))
     return false;
   *hostPath = path;
+  return true;
+}
+
+bool HostTrueName(const char* dosName, std::string* fullName) {
+  std::string path;
+  if (!HostResolve(dosName, HostWant::NewFile, &path)) return false;
+  struct stat st;
+  bool exists = lstat(path.c_str(), &st) == 0;
+  size_t slash = path.rfind('/');
+  char buf[PATH_MAX];
+  if (!realpath(exists ? path.c_str() : path.substr(0, slash).c_str(), buf)) return false;
+  std::string real = buf;
+  if (!exists) real += path.substr(slash);
+  std::string prefix = RealRoot == "/" ? "" : RealRoot;
+  if (real.compare(0, prefix.size() + 1, prefix + "/") != 0) return false;
+  std::string out = "C:";
+  for (size_t start = prefix.size(); start < real.size();) {
+    size_t end = std::min(real.find('/', start + 1), real.size());
+    std::string part = real.substr(start + 1, end - start - 1), dosPart;
+    if (!DosComponent(part, &dosPart) || dosPart != part) return false;
+    out += "\\" + part;
+    start = end;
+  }
+  *fullName = out.size() == 2 ? "C:\\" : out;
   return true;
 }
 

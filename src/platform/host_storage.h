@@ -14,6 +14,11 @@ void HostMount(const char* folder);   // also makes C:\ current
 void HostResetDir();                  // current DOS directory back to C:\ .
 bool HostResolve(const char* dosName, HostWant want, std::string* hostPath);
 int HostChangeDir(const char* dosPath);   // 0 or -1
+// The full DOS name ("C:\\DIR\\NAME.EXT") of the file a name leads to, links
+// followed, host case kept; for a file that does not exist yet, its folder's
+// full name and the upper-cased name. False when it leads outside the folder,
+// through a name DOS cannot see, or nowhere (a dangling link).
+bool HostTrueName(const char* dosName, std::string* fullName);
 
 // One DOS name component (no separators): false when it is not a valid DOS
 // name; otherwise the name truncated to 8.3 as DOS does, case kept.

@@ -66,6 +66,26 @@ int DosCommitFile(FILE* file);                   // fn 0x68: flush to disk; 0 or
 int DosDeleteFile(const char* name);             // 0 or -1
 int DosRenameFile(const char* from, const char* to); // replaces `to`; 0 or -1
 int DosFileExists(const char* name);
+// Create unique file (fn 0x5A): a new file in the folder `dir` (a DOS path
+// ending in a backslash, or "" for the current folder) under a name no other
+// file has, on this machine or another that shares the folder: eight random
+// hexadecimal digits and the extension .$$$, created exclusively. The full
+// name goes to `name` (at least strlen(dir) + 13 bytes; empty on failure).
+// Open for "wb".
+FILE* DosCreateUniqueFile(const char* dir, char* name);
+// Record locking (fn 0x5C) around a short job: creates the lock file `name`
+// when needed and locks it, waiting up to waitMs while another program holds
+// it (on another machine too, where the file system shares locks). nullptr
+// when the wait ran out or the file could not be made; on a file system that
+// keeps no locks the job goes on unlocked. DosUnlockFile deletes the lock
+// file, then closes it, so no lock file stays behind.
+FILE* DosLockFile(const char* name, int waitMs);
+void DosUnlockFile(FILE* lock, const char* name);
+// Truename (fn 0x60): the full name of the file a name leads to, such as
+// C:\MENUS\SHARED.MNU, links inside drive C: followed; for a new file, its
+// folder's full name and the name. -1 when it leads outside the drive or to
+// a name DOS cannot see. `out` holds at least `size` bytes.
+int DosTrueName(const char* name, char* out, int size);
 
 struct DosFindData {
   char Name[13];          // upper-case 8.3 name
@@ -103,7 +123,8 @@ void SpeakerOff();
 void PcDelay(uint16_t milliseconds);
 
 // ---- Process ---------------------------------------------------------------
-// Text for standard output; shown after the screen is given back.
+// Text for standard output, shown after the screen is given back: code
+// page 437, each character as its glyph (controls too), line ends kept.
 void PcWriteStdout(const char* text);
 // Ends the program with the status. Never returns.
 [[noreturn]] void PcExitProcess(int status);

@@ -1,7 +1,13 @@
 // DOS services (interrupt 0x21): version, Ctrl-Break vector, drive and
 // directory, environment, files by DOS name on drive C:, find first/next and
 // the time of day. Files left open are closed when the process ends.
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
@@ -37,6 +43,47 @@ int HandOut(int slot, DosFindData* found) {
   found->Size = f.Size;
   found->Handle = uint16_t(slot + 1);
   return 0;
+}
+
+FILE* Track(FILE* file) {
+  if (file) OpenFiles.insert(file);
+  return file;
+}
+
+uint32_t RandomWord() {
+  uint32_t value = 0;
+  if (getrandom(&value, sizeof value, 0) == sizeof value) return value;
+  timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  return uint32_t(now.tv_nsec) ^ uint32_t(now.tv_sec) * 2654435761u ^ uint32_t(getpid()) << 16;
+}
+
+double Seconds() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return double(now.tv_sec) + now.tv_nsec / 1e9;
+}
+
+// Whether the open file is still the one the host path names.
+bool SameFile(int fd, const std::string& path) {
+  struct stat opened, named;
+  return fstat(fd, &opened) == 0 && stat(path.c_str(), &named) == 0 &&
+         opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+// Write-locks the whole file, trying again every 5 ms until the deadline:
+// 1 locked, 0 still held by another, -1 the file system keeps no locks.
+int LockUntil(int fd, double deadline) {
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  for (;;) {
+    if (fcntl(fd, F_OFD_SETLK, &lock) == 0) return 1;
+    if (errno != EAGAIN && errno != EACCES && errno != EINTR) return -1;
+    if (Seconds() >= deadline) return 0;
+    timespec pause = {0, 5000000};
+    nanosleep(&pause, nullptr);
+  }
 }
 
 }  // namespace
@@ -109,6 +156,58 @@ int DosRenameFile(const char* from, const char* to) {
 int DosFileExists(const char* name) {
   std::string path;
   return HostResolve(name, HostWant::File, &path) ? 1 : 0;
+}
+
+FILE* DosCreateUniqueFile(const char* dir, char* name) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    sprintf(name, "%s%08X.$$$", dir, unsigned(RandomWord()));
+    std::string path;
+    if (!HostResolve(name, HostWant::NewFile, &path)) break;
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) break;
+    if (FILE* file = fdopen(fd, "wb")) return Track(file);
+    close(fd);
+    unlink(path.c_str());
+    break;
+  }
+  name[0] = 0;
+  return nullptr;
+}
+
+// A holder deletes the lock file before it lets go, so a waiter that gets
+// the lock checks that its file still carries the name, else starts again.
+FILE* DosLockFile(const char* name, int waitMs) {
+  double deadline = Seconds() + waitMs / 1000.0;
+  for (;;) {
+    std::string path;
+    if (!HostResolve(name, HostWant::NewFile, &path)) return nullptr;
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    int locked = LockUntil(fd, deadline);
+    if (locked == 0 || (locked == 1 && !SameFile(fd, path))) {
+      close(fd);
+      if (locked == 0) return nullptr;
+      continue;
+    }
+    if (FILE* file = fdopen(fd, "r+b")) return Track(file);
+    close(fd);
+    return nullptr;
+  }
+}
+
+void DosUnlockFile(FILE* lock, const char* name) {
+  if (!lock) return;
+  std::string path;
+  if (HostResolve(name, HostWant::File, &path) && SameFile(fileno(lock), path)) unlink(path.c_str());
+  DosCloseFile(lock);
+}
+
+int DosTrueName(const char* name, char* out, int size) {
+  std::string full;
+  if (!name || !HostTrueName(name, &full) || int(full.size()) >= size) return -1;
+  memcpy(out, full.c_str(), full.size() + 1);
+  return 0;
 }
 
 int DosFindFirst(const char* pattern, DosFindData* found) {

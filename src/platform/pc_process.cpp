@@ -4,6 +4,7 @@
 #include <ctime>
 #include <sys/time.h>
 #include "platform/backend.h"
+#include "platform/cp437.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ PcBackend* Backend = &HostOnly;
 void PcSetBackend(PcBackend* backend) { Backend = backend ? backend : &HostOnly; }
 PcBackend* PcGetBackend() { return Backend; }
 
-void PcWriteStdout(const char* text) { Backend->WriteStdout(text ? text : ""); }
+void PcWriteStdout(const char* text) { Backend->WriteStdout(Cp437ShownText(text ? text : "").c_str()); }
 
 void PcExitProcess(int status) {
   Backend->Exit(status);

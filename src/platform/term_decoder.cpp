@@ -45,8 +45,8 @@ void PushKey(const TermPcKey& key, std::vector<TermEvent>* out) {
 
 }  // namespace
 
-TermDecoder::TermDecoder(TermFamily family, double escapeTimeout)
-    : family_(family), timeout_(escapeTimeout) {}
+TermDecoder::TermDecoder(TermFamily family, double escapeTimeout, bool utf8)
+    : family_(family), timeout_(escapeTimeout), utf8_(utf8) {}
 
 void TermDecoder::Feed(std::string_view bytes, double now, std::vector<TermEvent>* out) {
   Feed(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), now, out);
@@ -56,18 +56,18 @@ void TermDecoder::Feed(const uint8_t* bytes, size_t count, double now,
                        std::vector<TermEvent>* out) {
   if (count == 0) return;
   Expire(now, out);                  // what waited too long was complete on its own
-  if (pending_.empty()) pendingSince_ = now;
+  lastByte_ = now;                   // the wait runs from the last byte: a slow line trickles
   pending_.append(reinterpret_cast<const char*>(bytes), count);
   Dispatch(false, out);
 }
 
 void TermDecoder::Expire(double now, std::vector<TermEvent>* out) {
-  if (!pending_.empty() && now - pendingSince_ >= timeout_) Dispatch(true, out);
+  if (!pending_.empty() && now - lastByte_ >= timeout_) Dispatch(true, out);
 }
 
 double TermDecoder::TimeLeft(double now) const {
   if (pending_.empty()) return -1;
-  double left = pendingSince_ + timeout_ - now;
+  double left = lastByte_ + timeout_ - now;
   return left > 0 ? left : 0;
 }
 
@@ -122,6 +122,11 @@ size_t TermDecoder::ParseOne(size_t at, bool final, std::vector<TermEvent>* out)
 // page lacks, and the control-range glyphs (they would act as control keys),
 // are dropped, as are invalid bytes.
 size_t TermDecoder::ParseText(size_t at, bool final, std::vector<TermEvent>* out) {
+  if (!utf8_) {                      // ISO 8859-1: the byte is the code point; C1 dropped
+    int code = UnicodeToCp437(static_cast<uint8_t>(pending_[at]));
+    if (code >= 0x80) out->push_back(KeyOf({static_cast<uint8_t>(code), 0, true}));
+    return 1;
+  }
   Utf8Decoder decoder;
   for (size_t i = at; i < pending_.size(); ++i) {
     bool again = false;

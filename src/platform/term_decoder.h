@@ -55,13 +55,24 @@ const TermSequence* TermFindSequence(std::string_view body, TermFamily family);
 const TermSequence* TermSequences(size_t* count);
 
 // ---- Decoder ----------------------------------------------------------------
+// How long the decoder waits, after the last byte, for the rest of a sequence
+// before a lone Esc is the Escape key. Over ssh and tmux every key came in
+// one read (bench/esc_gaps.py, ssh with 80-120 ms latency and jitter); on a
+// serial line the bytes of one key came at most 6.6 ms apart at 9,600 baud,
+// host scheduling included. 20 ms holds down to 1,200 baud (8.3 ms a byte)
+// with that margin, and keeps Esc and Esc-then-a-letter apart for a person.
+constexpr double TermEscapeWait = 0.02;
+
 class TermDecoder {
  public:
-  explicit TermDecoder(TermFamily family = TermFamily::Xterm, double escapeTimeout = 0.03);
+  // Without `utf8` the terminal types 8-bit bytes as ISO 8859-1.
+  explicit TermDecoder(TermFamily family = TermFamily::Xterm,
+                       double escapeTimeout = TermEscapeWait, bool utf8 = true);
   // Takes bytes that arrived at `now` (seconds); appends the events they end.
   void Feed(const uint8_t* bytes, size_t count, double now, std::vector<TermEvent>* out);
   void Feed(std::string_view bytes, double now, std::vector<TermEvent>* out);
-  // Resolves a lone Esc or a cut sequence once its time is up.
+  // Resolves a lone Esc or a cut sequence once no byte has come for the
+  // escape timeout.
   void Expire(double now, std::vector<TermEvent>* out);
   // Seconds until Expire has work; negative when nothing is pending.
   double TimeLeft(double now) const;
@@ -83,8 +94,9 @@ class TermDecoder {
 
   TermFamily family_;
   double timeout_;
+  bool utf8_;
   std::string pending_;     // bytes not yet resolved
-  double pendingSince_ = 0;
+  double lastByte_ = 0;     // when the last byte came
   bool skipping_ = false;   // inside an overlong sequence: drop to its final byte
   int buttons_ = 0;
 };

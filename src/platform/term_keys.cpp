@@ -108,9 +108,12 @@ constexpr uint8_t kScanOfChar[95] = {
 
 // Alt forms of the characters that have one on the PC: letters and the
 // unshifted punctuation keep their scan code, the digit row moves to 0x78-0x83.
+// Alt+5 ... Alt+8 stand in for Alt+F5 ... Alt+F8, which the Linux console
+// (console switching) and many window managers keep for themselves.
 TermPcKey AltOfChar(uint8_t byte) {
   if (byte >= 'A' && byte <= 'Z') byte = static_cast<uint8_t>(byte - 'A' + 'a');
   if (byte >= 'a' && byte <= 'z') return Ext(kScanOfChar[byte - 0x20]);
+  if (byte >= '5' && byte <= '8') return kForms[TermKeyF5 + (byte - '5')].Alt;
   if (byte >= '1' && byte <= '9') return Ext(static_cast<uint8_t>(0x78 + byte - '1'));
   if (byte == '0') return Ext(0x81);
   if (byte == '-') return Ext(0x82);

@@ -46,6 +46,43 @@ std::string ChangeSgr(const TermStyle& from, const TermStyle& to) {
 
 bool IsBlankGlyph(uint8_t code) { return code == 0 || code == 0x20 || code == 0xFF; }
 
+// A glyph's bytes in the 7-bit character sets, and the set the line-drawing
+// one needs shifted in: 2 G1 (SO), 1 G0 (SI), 0 either (0x20-0x5E read alike).
+struct SevenBitGlyphs {
+  char Ascii[256][2] = {}, Line[256][2] = {};
+  uint8_t Shift[256] = {};
+  SevenBitGlyphs() {
+    for (int code = 0; code < 256; ++code) {
+      char line = Cp437LineDrawing(static_cast<uint8_t>(code));
+      Ascii[code][0] = Cp437Ascii(static_cast<uint8_t>(code));
+      Line[code][0] = line ? line : Ascii[code][0];
+      Shift[code] = line ? 2 : Ascii[code][0] >= 0x5F ? 1 : 0;
+    }
+  }
+};
+
+const SevenBitGlyphs& SevenBit() {
+  static const SevenBitGlyphs glyphs;
+  return glyphs;
+}
+
+const char* GlyphBytes(uint8_t code, TermCharset charset) {
+  if (charset == TermCharset::Utf8) return Cp437Utf8(code);
+  return charset == TermCharset::Ascii ? SevenBit().Ascii[code] : SevenBit().Line[code];
+}
+
+int GlyphShift(uint8_t code, TermCharset charset, bool lineRuns) {
+  if (charset == TermCharset::LineDrawing) return SevenBit().Shift[code];
+  return lineRuns && !(code >= 0x20 && code < 0x5F) ? 1 : 0;
+}
+
+// Bytes of a glyph: 1 in the 7-bit sets, 1-3 in UTF-8.
+size_t GlyphSize(uint8_t code, TermCharset charset) {
+  char32_t codePoint = Cp437ToUnicode(code);
+  if (charset != TermCharset::Utf8) return 1;
+  return codePoint < 0x80 ? 1 : codePoint < 0x800 ? 2 : 3;
+}
+
 // Shortest move along one row; `from` -1 when the column is unknown.
 std::string Horizontal(int from, int to) {
   if (from == to) return "";
@@ -114,6 +151,7 @@ std::string TermCursorShape(int start, int end, TermCursorStyle style) {
 void TermWriter::Invalidate() {
   valid_ = false;
   sgrKnown_ = false;
+  shift_ = 0;
   row_ = column_ = -1;
   cursorVisible_ = -1;              // a shell or a reset may have shown or reshaped it
   cursorShape_.clear();
@@ -127,8 +165,11 @@ void TermWriter::Render(const TermView& view, const TermOptions& options) {
       pointer = row * TermScreenColumns + column;
   }
   for (int i = 0; i < kCells; ++i) {
-    wanted_[i].Glyph = view.Cells[i * 2];
-    wanted_[i].Style = TermCellStyle(view.Cells[i * 2 + 1], view.Blink, i == pointer,
+    uint8_t glyph = view.Cells[i * 2];
+    // Without UTF-8 the full block is a blank in swapped colours: exact.
+    bool block = glyph == 0xDB && options.Charset != TermCharset::Utf8;
+    wanted_[i].Glyph = block ? ' ' : glyph;
+    wanted_[i].Style = TermCellStyle(view.Cells[i * 2 + 1], view.Blink, (i == pointer) != block,
                                      options.EightColours);
   }
 }
@@ -150,23 +191,68 @@ void TermWriter::MoveTo(std::string* out, int row, int column) {
 }
 
 // Rewrites the unchanged cells up to `target` when that is no longer than the
-// move over them: same row, known column, and all of them in the current SGR.
+// move over them: same row, known column, and all of them in the current SGR
+// and character set.
 bool TermWriter::FillGap(std::string* out, int target, size_t moveCost) {
   int row = target / TermScreenColumns, column = target % TermScreenColumns;
   if (row != row_ || column_ < 0 || column <= column_ || !sgrKnown_) return false;
   size_t bytes = 0;
   int first = row * TermScreenColumns + column_;
   for (int i = first; i < target; ++i) {
-    if (!(wanted_[i].Style == sgr_)) return false;
-    bytes += std::strlen(Cp437Utf8(wanted_[i].Glyph));
+    int shift = GlyphShift(wanted_[i].Glyph, charset_, LineRuns());
+    if (!(wanted_[i].Style == sgr_) || (shift && shift != shift_)) return false;
+    bytes += GlyphSize(wanted_[i].Glyph, charset_);
     if (bytes > moveCost) return false;
   }
-  for (int i = first; i < target; ++i) *out += Cp437Utf8(wanted_[i].Glyph);
+  for (int i = first; i < target; ++i) PutGlyph(out, wanted_[i].Glyph);
   column_ = column;
   return true;
 }
 
-void TermWriter::WriteCell(std::string* out, int index) {
+// In line form the glyph goes out as its line-drawing character, shifted in;
+// so does a glyph the set has exactly while the set is shifted in anyway.
+void TermWriter::PutGlyph(std::string* out, uint8_t glyph, bool lineForm) {
+  if (LineRuns() && shift_ == 2 && Cp437LineDrawingExact(glyph)) lineForm = true;
+  int shift = lineForm ? 2 : GlyphShift(glyph, charset_, LineRuns());
+  if (shift && shift != shift_) {
+    out->push_back(shift == 2 ? '\x0e' : '\x0f');
+    shift_ = shift;
+  }
+  if (lineForm) out->push_back(Cp437LineDrawing(glyph));
+  else *out += GlyphBytes(glyph, charset_);
+}
+
+// A terminal that repeats one-byte characters only (tmux) still repeats a
+// run of a UTF-8 glyph that the line-drawing set has exactly (the desktop
+// shade, single lines), sent in that set.
+bool TermWriter::LineRuns() const {
+  return charset_ == TermCharset::Utf8 && rep_ == TermRep::Ascii;
+}
+
+// The cells after `index` that one REP of its glyph covers: the same glyph
+// and style on its row, up to the last one that needs sending; 0 when REP is
+// not shorter than the glyphs. *lineForm: the glyph goes in line form.
+int TermWriter::RunAfter(int index, bool* lineForm) const {
+  const Cell& cell = wanted_[index];
+  *lineForm = false;
+  if (rep_ == TermRep::None) return 0;
+  size_t size = GlyphSize(cell.Glyph, charset_);
+  bool line = rep_ == TermRep::Ascii && size > 1;
+  if (line && (!LineRuns() || !Cp437LineDrawingExact(cell.Glyph))) return 0;
+  int rowEnd = (index / TermScreenColumns + 1) * TermScreenColumns, last = index;
+  for (int i = index + 1; i < rowEnd && wanted_[i] == cell; ++i)
+    if (!valid_ || !(shown_[i] == cell)) last = i;
+  int count = last - index;
+  if (RepText(count).size() >= count * size) return 0;
+  *lineForm = line;
+  return count;
+}
+
+std::string TermWriter::RepText(int count) {
+  return "\x1b[" + (count > 1 ? Num(count) : std::string()) + "b";
+}
+
+void TermWriter::WriteCell(std::string* out, int index, bool lineForm) {
   const Cell& cell = wanted_[index];
   int row = index / TermScreenColumns, column = index % TermScreenColumns;
   if (row != row_ || column != column_) {
@@ -178,7 +264,7 @@ void TermWriter::WriteCell(std::string* out, int index) {
     sgr_ = cell.Style;
     sgrKnown_ = true;
   }
-  *out += Cp437Utf8(cell.Glyph);
+  PutGlyph(out, cell.Glyph, lineForm);
   shown_[index] = cell;
   // With autowrap off the cursor sticks at the right margin of an
   // 80-column terminal but moves on in a wider one: unknown either way.
@@ -187,7 +273,16 @@ void TermWriter::WriteCell(std::string* out, int index) {
 
 void TermWriter::WriteCells(std::string* out) {
   for (int i = 0; i < kCells; ++i) {
-    if (!valid_ || !(wanted_[i] == shown_[i])) WriteCell(out, i);
+    if (valid_ && wanted_[i] == shown_[i]) continue;
+    bool lineForm = false;
+    int run = RunAfter(i, &lineForm);
+    WriteCell(out, i, lineForm);
+    if (run == 0) continue;
+    *out += RepText(run);
+    for (int j = i + 1; j <= i + run; ++j) shown_[j] = wanted_[i];
+    i += run;
+    int column = i % TermScreenColumns;
+    column_ = column + 1 < TermScreenColumns ? column + 1 : -1;
   }
 }
 
@@ -203,6 +298,9 @@ void TermWriter::PlaceCursor(std::string* out, const TermView& view, const TermO
 }
 
 std::string TermWriter::Frame(const TermView& view, const TermOptions& options) {
+  if (options.Charset != charset_) valid_ = false;
+  charset_ = options.Charset;
+  rep_ = options.Rep;
   Render(view, options);
   std::string out;
   bool cursorShown = (view.CursorStart & 0x20) == 0 && view.CursorStart <= view.CursorEnd &&
@@ -216,6 +314,10 @@ std::string TermWriter::Frame(const TermView& view, const TermOptions& options) 
     out += "\x1b[0m\x1b[H\x1b[2J";    // a larger terminal shows nothing beyond 80x25
     row_ = column_ = 0;
     sgrKnown_ = false;
+    if (charset_ == TermCharset::LineDrawing || LineRuns()) {
+      out += "\x1b)0\x0f";            // G1 the line-drawing set, G0 shifted in
+      shift_ = 1;
+    }
   }
   WriteCells(&out);
   valid_ = true;
@@ -226,6 +328,7 @@ std::string TermWriter::Frame(const TermView& view, const TermOptions& options) 
 std::string TermWriter::SmallNotice(const TermOptions& options) {
   Invalidate();
   std::string out = "\x1b[0m\x1b[?25l\x1b[H\x1b[2J";
+  if (options.Charset == TermCharset::LineDrawing || options.Rep == TermRep::Ascii) out += "\x0f";
   cursorVisible_ = 0;
   const std::string lines[2] = {
       "The terminal is too small: " + Num(options.Columns) + " x " + Num(options.Rows) + ".",
@@ -239,7 +342,7 @@ std::string TermWriter::SmallNotice(const TermOptions& options) {
   return out;
 }
 
-std::string TermScreenText(const uint8_t* cells, int cursorRow) {
+std::string TermScreenText(const uint8_t* cells, int cursorRow, TermCharset charset) {
   std::string out;
   bool started = false;
   for (int row = 0; row < std::min(cursorRow, TermScreenRows); ++row) {
@@ -250,7 +353,9 @@ std::string TermScreenText(const uint8_t* cells, int cursorRow) {
     started = true;
     for (int column = 0; column < length; ++column) {
       uint8_t code = line[column * 2];
-      out += IsBlankGlyph(code) ? " " : Cp437Utf8(code);
+      if (IsBlankGlyph(code)) out += ' ';
+      else if (charset == TermCharset::Utf8) out += Cp437Utf8(code);
+      else out += Cp437Ascii(code);
     }
     out += "\n";
   }

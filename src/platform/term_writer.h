@@ -19,13 +19,34 @@ struct TermView {
 };
 
 enum class TermCursorStyle { None, Decscusr, LinuxConsole };
+// How glyphs go out: UTF-8; 7-bit with lines and shades from the VT100
+// line-drawing set (G1, shifted in and out); 7-bit ASCII stand-ins only.
+// Without UTF-8 the full block 0xDB is a blank in swapped colours.
+enum class TermCharset { Utf8, LineDrawing, Ascii };
+// Which runs the terminal repeats with REP (CSI n b): none, runs of a
+// one-byte character only (in UTF-8, runs of a glyph the line-drawing set
+// has exactly then go out in that set), any character.
+enum class TermRep { None, Ascii, Any };
 
 // What the terminal can do, and its size.
 struct TermOptions {
   int Columns = 80, Rows = 25;
   bool EightColours = false;        // bright fg as bold, bright bg as dark
   TermCursorStyle CursorStyle = TermCursorStyle::Decscusr;
+  TermCharset Charset = TermCharset::Utf8;
+  TermRep Rep = TermRep::None;
 };
+
+// What a terminal type takes beyond VT100 text, from one table keyed by
+// TERM; `tmux` (TMUX is set) tells tmux from GNU screen under TERM=screen*.
+struct TermTypeTraits {
+  TermRep Rep = TermRep::None;
+  bool LineDrawing = true;          // has the VT100 line-drawing set
+};
+TermTypeTraits TermTypeTraitsOf(const char* term, bool tmux);
+// Whether the locale (LC_ALL, else LC_CTYPE, else LANG; nullptr or "" when
+// unset) names the UTF-8 character set.
+bool TermLocaleIsUtf8(const char* lcAll, const char* lcCtype, const char* lang);
 
 // How one cell shows: ANSI colour indices 0-15 (already in ANSI order).
 struct TermStyle {
@@ -64,7 +85,11 @@ class TermWriter {
   };
   void Render(const TermView& view, const TermOptions& options);
   void WriteCells(std::string* out);
-  void WriteCell(std::string* out, int index);
+  void WriteCell(std::string* out, int index, bool lineForm);
+  int RunAfter(int index, bool* lineForm) const;
+  static std::string RepText(int count);
+  bool LineRuns() const;
+  void PutGlyph(std::string* out, uint8_t glyph, bool lineForm = false);
   bool FillGap(std::string* out, int target, size_t moveCost);
   std::string MoveText(int row, int column) const;
   void MoveTo(std::string* out, int row, int column);
@@ -76,11 +101,16 @@ class TermWriter {
   int row_ = -1, column_ = -1;      // terminal cursor; -1 unknown
   TermStyle sgr_;
   bool sgrKnown_ = false;
+  TermCharset charset_ = TermCharset::Utf8;   // of the frame being made
+  TermRep rep_ = TermRep::None;
+  int shift_ = 0;                   // line-drawing mode: 0 unknown, 1 G0 (SI), 2 G1 (SO)
   int cursorVisible_ = -1;          // -1 unknown, 0 hidden, 1 shown
   std::string cursorShape_;         // last shape text sent; empty unknown
 };
 
-// Rows above the cursor row as plain UTF-8 text, from the first non-blank row
-// on, trailing blanks cut, each ended by "\n": the screen the program leaves
-// behind, shown at the shell prompt after exit.
-std::string TermScreenText(const uint8_t* cells, int cursorRow);
+// Rows above the cursor row as plain text (UTF-8, or the ASCII stand-ins for
+// the other character sets), from the first non-blank row on, trailing
+// blanks cut, each ended by "\n": the screen the program leaves behind,
+// shown at the shell prompt after exit.
+std::string TermScreenText(const uint8_t* cells, int cursorRow,
+                           TermCharset charset = TermCharset::Utf8);

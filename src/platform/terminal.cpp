@@ -5,6 +5,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <strings.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -37,13 +38,47 @@ bool StartsWith(const char* text, const char* prefix) {
   return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
 }
 
-// How long a lone Esc waits for the rest of a sequence: 30 ms, or ESCDELAY
-// milliseconds (the curses convention) for slow links.
+// How long a lone Esc waits for the rest of a sequence: TermEscapeWait, or
+// ESCDELAY milliseconds (the curses convention) for links slower than it.
 double EscapeTimeout() {
   const char* text = std::getenv("ESCDELAY");
   long ms = text ? std::strtol(text, nullptr, 10) : 0;   // saturates, never overflows
-  if (ms <= 0) return 0.03;
+  if (ms <= 0) return TermEscapeWait;
   return (ms < 5 ? 5 : ms > 1000 ? 1000 : ms) / 1000.0;
+}
+
+bool EnvIs(const char* value, const char* const* names) {
+  for (; *names; ++names)
+    if (strcasecmp(value, *names) == 0) return true;
+  return false;
+}
+
+// QMX_REP=0 (off, no) turns REP off; 1 (on, yes) turns it on where the table
+// has none. Anything else keeps the table's choice.
+TermRep ChooseRep(TermRep fromTable) {
+  static const char* const kOff[] = {"0", "off", "no", nullptr};
+  static const char* const kOn[] = {"1", "on", "yes", nullptr};
+  const char* text = std::getenv("QMX_REP");
+  if (text == nullptr) return fromTable;
+  if (EnvIs(text, kOff)) return TermRep::None;
+  if (EnvIs(text, kOn) && fromTable == TermRep::None) return TermRep::Any;
+  return fromTable;
+}
+
+// QMX_CHARSET (utf-8, vt100, ascii) forces the character set; otherwise a
+// UTF-8 locale gets UTF-8 and any other the line-drawing set where the
+// terminal has one, else ASCII.
+TermCharset ChooseCharset(bool lineDrawing) {
+  static const char* const kUtf8[] = {"utf-8", "utf8", nullptr};
+  static const char* const kLine[] = {"vt100", nullptr};
+  static const char* const kAscii[] = {"ascii", nullptr};
+  const char* text = std::getenv("QMX_CHARSET");
+  if (text && EnvIs(text, kUtf8)) return TermCharset::Utf8;
+  if (text && EnvIs(text, kLine)) return TermCharset::LineDrawing;
+  if (text && EnvIs(text, kAscii)) return TermCharset::Ascii;
+  if (TermLocaleIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG")))
+    return TermCharset::Utf8;
+  return lineDrawing ? TermCharset::LineDrawing : TermCharset::Ascii;
 }
 
 // Waits until the tty has input or a signal came, at most timeoutMs (-1: no limit).
@@ -73,7 +108,15 @@ void TerminalBackend::ChooseCapabilities(const char* term) {
   cursorStyle_ = console ? TermCursorStyle::LinuxConsole
                : vt ? TermCursorStyle::None : TermCursorStyle::Decscusr;
   xtermControls_ = !console && !vt;
-  decoder_ = TermDecoder(family_, EscapeTimeout());
+  // TERM=screen* is tmux when TMUX is set, unless GNU screen (STY) runs too:
+  // which one is inside cannot be told, and screen has no REP.
+  const char* tmux = std::getenv("TMUX");
+  const char* screen = std::getenv("STY");
+  bool inTmux = tmux != nullptr && *tmux != 0 && (screen == nullptr || *screen == 0);
+  TermTypeTraits traits = TermTypeTraitsOf(term, inTmux);
+  rep_ = ChooseRep(traits.Rep);
+  charset_ = ChooseCharset(traits.LineDrawing);
+  decoder_ = TermDecoder(family_, EscapeTimeout(), charset_ == TermCharset::Utf8);
 }
 
 void TerminalBackend::Start(const char* programName) {
@@ -103,7 +146,8 @@ std::string TerminalBackend::EnterText() const {
 }
 
 std::string TerminalBackend::LeaveText() const {
-  std::string text = "\x1b[0m";
+  bool shifted = charset_ == TermCharset::LineDrawing || rep_ == TermRep::Ascii;
+  std::string text = shifted ? "\x0f\x1b[0m" : "\x1b[0m";   // G0 back in
   if (cursorStyle_ == TermCursorStyle::Decscusr) text += "\x1b[0 q";
   if (cursorStyle_ == TermCursorStyle::LinuxConsole) text += "\x1b[?0c";
   text += "\x1b[?25h\x1b[?7h";
@@ -180,7 +224,7 @@ void TerminalBackend::Exit(int status) {
   SignalsRemove();
   int column, row, start, end;
   PcCursorInfo(&column, &row, &start, &end);
-  std::string screen = TermScreenText(PcActivePage(), row);
+  std::string screen = TermScreenText(PcActivePage(), row, charset_);
   if (!lost_) TtyWrite(screen);
   FlushStdout();
   Active = nullptr;
@@ -351,6 +395,8 @@ TermOptions TerminalBackend::Options() const {
   options.Rows = rows_;
   options.EightColours = eightColours_;
   options.CursorStyle = cursorStyle_;
+  options.Charset = charset_;
+  options.Rep = rep_;
   return options;
 }
 

@@ -68,6 +68,8 @@ class TerminalBackend : public PcBackend {
   double readAt_ = 0, held_ = 0;           // its time; time the decoder's clock stood still
   bool mouse_ = true, eightColours_ = false, xtermControls_ = true;
   TermCursorStyle cursorStyle_ = TermCursorStyle::Decscusr;
+  TermCharset charset_ = TermCharset::Utf8;
+  TermRep rep_ = TermRep::None;
   bool active_ = false, leaving_ = false, lost_ = false, noticeShown_ = false, speakerOn_ = false;
   int columns_ = 80, rows_ = 25;
   int askedColumns_ = 0, askedRows_ = 0;   // size before we asked for 80x25

@@ -38,18 +38,23 @@ void SetHomeDir(const char* programPath) {
   if (strlen(HomeDir) == 2) strcpy(HomeDir + 2, "\\");
 }
 
-// StationName, StationFileName and MenuFileName from QUINMOX; a value that
-// leaves no file name is refused. The file names come from the whole value,
-// not from StationName's cut copy, as the start script derives them.
+// StationName, StationFileName and MenuFileName from QUINMOX. A value that
+// is not already a DOS file name base (in any case) is refused: cutting or
+// cleaning it could give two stations one launch batch file.
 void SetStationNames() {
+  static const char* const Why[] = {"is not a valid file name",
+                                    "has characters a DOS file name cannot hold",
+                                    "is longer than the 8 characters of a DOS file name",
+                                    "is the name of a DOS device"};
   const char* value = DosGetEnv("QUINMOX");
   if (!value) value = "LOCAL";
   CopyCut(StationName, value, sizeof StationName - 1);
   char base[StationBaseSize];
-  if (StationBaseName(value, base) < 0) {
-    static char shown[28], message[96];
-    PrintableValue(value, shown, sizeof shown);
-    snprintf(message, sizeof message, "Station name \"%s\" is not a valid file name", shown);
+  StationNameFault fault = StationBaseName(value, base);
+  if (fault != StationNameFits) {
+    static char shown[40], message[120];
+    ShortenedValue(value, shown, sizeof shown);
+    snprintf(message, sizeof message, "Station name \"%s\" %s", shown, Why[-1 - fault]);
     ExitProgram(2, message);
   }
   snprintf(StationFileName, sizeof StationFileName, "%s.BAT", base);

@@ -1,30 +1,35 @@
 // Turning the QUINMOX value into a file name base that DOS accepts, so the
-// station's files always stay in the program's folder.
+// station's files always stay in the program's folder, and telling whether
+// that changed the value.
 #include "shell/station_name.h"
 #include <cstring>
 #include "menu/dos_names.h"
 #include "tui/ascii.h"
 
-int StationBaseName(const char* value, char* base) {
-  int n = 0;
-  for (const char* p = value; *p && n < StationBaseSize - 1; ++p)
-    if (DosNameChar((unsigned char)*p)) base[n++] = UpperAscii(*p);
+StationNameFault StationBaseName(const char* value, char* base) {
+  int n = 0, kept = 0;
+  bool dropped = false;
+  for (const char* p = value; *p; ++p) {
+    if (!DosNameChar((unsigned char)*p)) {
+      dropped = true;
+      continue;
+    }
+    ++kept;
+    if (n < StationBaseSize - 1) base[n++] = UpperAscii(*p);
+  }
   base[n] = 0;
-  return n > 0 ? 0 : -1;
+  if (n == 0) return StationNameEmpty;
+  if (dropped) return StationNameBadChars;
+  if (kept > n) return StationNameTooLong;
+  return PlainFileName(base) ? StationNameFits : StationNameDevice;
 }
 
-void PrintableValue(const char* value, char* out, int size) {
-  int limit = size - 1;
-  int n = 0;
-  int length = (int)strlen(value);
-  if (length > limit) limit -= 3;   // room for "..."
-  for (const char* p = value; *p && n < limit; ++p) {
-    unsigned char c = (unsigned char)*p;
-    out[n++] = (c >= 32 && c < 127) ? char(c) : '?';
+void ShortenedValue(const char* value, char* out, int size) {
+  size_t length = strlen(value);
+  if (length < size_t(size)) {
+    memcpy(out, value, length + 1);
+    return;
   }
-  if (length > size - 1) {
-    memcpy(out + n, "...", 3);
-    n += 3;
-  }
-  out[n] = 0;
+  memcpy(out, value, size_t(size) - 4);
+  memcpy(out + size - 4, "...", 4);
 }

@@ -81,7 +81,12 @@ stub_file "station file found" O.TXT o
 stub_case "a drive line alone is a command" 0 1 \
   "LOCAL.BAT 0 ${rems}echo c >C.TXT\r\nC:\r\nMENU.BAT\r\ntrue\r\n" -u QUINMOX
 stub_file "commands before a drive line" C.TXT c
-stub_case "a missing launch file ends the script" 2 1 "- 0 -" -u QUINMOX
+# Status 0 promises a written launch file: one that is not there vanished
+# (status 4); any other status means none was written, and says so.
+stub_case "a launch file that vanished" 4 1 "- 0 -" -u QUINMOX
+grep -q "LOCAL.BAT vanished before it could be run" "$stub/OUT" || stub_fail "vanished: $(cat "$stub/OUT")"
+stub_case "a program that wrote no launch file" 139 1 "- 139 -" -u QUINMOX
+grep -q "status 139 and wrote no launch batch file" "$stub/OUT" || stub_fail "never written: $(cat "$stub/OUT")"
 
 if ! command -v tmux >/dev/null; then
   [ "$failures" -eq 0 ] || exit 1

@@ -6,6 +6,8 @@
 # Usage: terminal.sh <quinmox> <qmx_chart> <source dir>
 set -u
 CHART=$(realpath "$2")
+export LANG=C.UTF-8                                  # the glyphs below are checked as UTF-8
+unset LC_ALL LC_CTYPE QMX_CHARSET
 
 if ! command -v tmux >/dev/null 2>&1; then
   echo "SKIP: tmux is not installed"

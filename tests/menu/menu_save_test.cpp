@@ -1,8 +1,12 @@
 // Saving the menu file through the DOS file services of the scripted PC: the
 // backup rule, failed saves that change nothing, and readers during a save.
 #include <gtest/gtest.h>
+#include <dirent.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -24,6 +28,33 @@ Menu* TreeNamed(const std::string& name) {
   root->SetTitle("MAIN");
   root->AddCommand(new CommandItem(name.c_str(), "info", "pw"))->AddLine(("ECHO " + name).c_str());
   return root;
+}
+
+// A tree of 16 submenus of 16 items of 100 long lines (about 2.5 MB), so
+// that its save takes long enough to be caught in the middle.
+Menu* BigTree(const std::string& tag) {
+  Menu* root = TreeNamed(tag);
+  std::string line = tag + std::string(90, '.');
+  for (int m = 1; m < 16; ++m) {
+    Menu* sub = root->AddSubmenu(new Menu(("Sub " + tag).c_str(), "", "", 10, 6));
+    for (int i = 0; i < 16; ++i) {
+      CommandItem* item = sub->AddCommand(new CommandItem(tag.c_str(), "", ""));
+      for (int l = 0; l < 100; ++l) item->AddLine(line.c_str());
+    }
+  }
+  return root;
+}
+
+// The number of temporary files (*.$$$) in the folder.
+int TempFiles(const std::string& folder) {
+  int n = 0;
+  DIR* d = opendir(folder.c_str());
+  while (dirent* e = d ? readdir(d) : nullptr) {
+    std::string name = e->d_name;
+    if (name.size() == 12 && name.compare(8, 4, ".$$$") == 0) ++n;
+  }
+  if (d) closedir(d);
+  return n;
 }
 
 // The bytes the writer makes of the settings and the tree.
@@ -124,10 +155,10 @@ TEST_F(MenuSave, MenuFileWithTheBackupName) {
   EXPECT_EQ(folder.Read("OFFICE.BAK"), Expected());
 }
 
-// A temporary name that cannot be written or removed, or a backup that
-// cannot be replaced: the save fails and every file stays as it was.
+// A lock file that cannot be made, or a backup that cannot be replaced: the
+// save fails and every file stays as it was.
 TEST_F(MenuSave, FailedSaveChangesNothing) {
-  const char* obstacles[] = {"LOCAL.$$$", "LOCAL.$$B", "LOCAL.BAK"};
+  const char* obstacles[] = {"LOCAL.$LK", "LOCAL.BAK"};
   for (const char* obstacle : obstacles) {
     ProgramFolder each;
     ScriptReset(each.Path().c_str());
@@ -143,6 +174,39 @@ TEST_F(MenuSave, FailedSaveChangesNothing) {
     }
     EXPECT_EQ(each.Names(), names) << obstacle;
   }
+}
+
+// A menu file that is a link inside the folder is saved into the file it
+// leads to, whose .BAK takes the previous contents; the link stays. A link
+// out of the folder, or to nowhere, is refused.
+TEST_F(MenuSave, SavesThroughALinkIntoTheFileItLeadsTo) {
+  fs::create_directory(folder.Path() + "/menus");
+  folder.Write("menus/SHARED.MNU", "previous");
+  fs::create_symlink("menus/SHARED.MNU", folder.Path() + "/LOCAL.MNU");
+  fs::create_symlink("LOCAL.MNU", folder.Path() + "/CHAIN.MNU");
+  for (const char* name : {"LOCAL.MNU", "chain.mnu"}) {
+    strcpy(MenuFileName, name);
+    std::string before = folder.Read("menus/SHARED.MNU");
+    Use(TreeNamed(name));
+    ASSERT_EQ(SaveMenuFile(), 0) << name;
+    EXPECT_EQ(folder.Read("menus/SHARED.MNU"), Expected()) << name;
+    EXPECT_EQ(folder.Read("menus/SHARED.BAK"), before) << name;
+    EXPECT_TRUE(fs::is_symlink(folder.Path() + "/LOCAL.MNU"));
+    EXPECT_TRUE(fs::is_symlink(folder.Path() + "/CHAIN.MNU"));
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"CHAIN.MNU", "LOCAL.MNU", "menus"}));
+  }
+  ProgramFolder outside;
+  outside.Write("OUT.MNU", "outside");
+  fs::create_symlink(outside.Path() + "/OUT.MNU", folder.Path() + "/OUT.MNU");
+  fs::create_symlink("NOWHERE.MNU", folder.Path() + "/DANGLE.MNU");
+  for (const char* name : {"OUT.MNU", "DANGLE.MNU"}) {
+    strcpy(MenuFileName, name);
+    EXPECT_EQ(SaveMenuFile(), -1) << name;
+  }
+  EXPECT_EQ(outside.Read("OUT.MNU"), "outside");
+  EXPECT_EQ(outside.Names(), (std::vector<std::string>{"OUT.MNU"}));
+  EXPECT_TRUE(fs::is_symlink(folder.Path() + "/OUT.MNU"));
+  EXPECT_TRUE(fs::is_symlink(folder.Path() + "/DANGLE.MNU"));
 }
 
 // Writes beyond a file size limit fail as on a full disk: first while the
@@ -180,6 +244,48 @@ TEST_F(MenuSave, NothingToSave) {
   Use(nullptr);
   EXPECT_EQ(SaveMenuFile(), -1);
   EXPECT_TRUE(folder.Names().empty());
+}
+
+// Two savers of one file take turns. The first is stopped between its
+// writes (the copy of the previous file made, the new file half written):
+// the menu file and its .BAK are still whole, and the second saver waits
+// until the first has finished, so the .BAK ends up holding exactly the
+// first saver's file and the menu file the second's.
+TEST_F(MenuSave, SecondSaverWaitsForOneStoppedBetweenItsWrites) {
+  signal(SIGCHLD, SIG_DFL);
+  bool caught = false;
+  for (int attempt = 0; attempt < 10 && !caught; ++attempt) {
+    ProgramFolder each;
+    ScriptReset(each.Path().c_str());
+    each.Write("LOCAL.MNU", "previous");
+    each.Write("LOCAL.BAK", "older");
+    Use(BigTree("first"));
+    std::string first = Expected();
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(SaveMenuFile() == 0 ? 0 : 1);
+    while (TempFiles(each.Path()) < 2 && waitpid(child, nullptr, WNOHANG) == 0) {}
+    caught = kill(child, SIGSTOP) == 0 && TempFiles(each.Path()) == 2;
+    if (caught) {
+      EXPECT_EQ(each.Read("LOCAL.MNU"), "previous");
+      EXPECT_EQ(each.Read("LOCAL.BAK"), "older");
+    }
+    std::thread resume([child] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      kill(child, SIGCONT);
+    });
+    Use(TreeNamed("second"));
+    EXPECT_EQ(SaveMenuFile(), 0);
+    resume.join();
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    if (!caught) continue;   // the first save ended before it could be stopped
+    EXPECT_EQ(each.Read("LOCAL.MNU"), Expected());
+    EXPECT_EQ(each.Read("LOCAL.BAK"), first);
+    EXPECT_EQ(each.Names(), (std::vector<std::string>{"LOCAL.BAK", "LOCAL.MNU"}));
+  }
+  EXPECT_TRUE(caught);
 }
 
 // A station that starts while another saves finds the old or the new file,

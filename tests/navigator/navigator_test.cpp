@@ -272,7 +272,7 @@ TEST_F(NavigatorTest, F10SavesTheEditedTreeWithTheWindowPlaceKeptOnTheDesktop) {
 
 TEST_F(NavigatorTest, F10FailureShowsANoticeOnceOnTheMessageLine) {
   station.Load(ItemMenu("", {"A", "B"}));
-  BlockWrites(station.Folder, "LOCAL.$$$");
+  BlockWrites(station.Folder, "LOCAL.$LK");   // the save lock
   ScriptKey(KeyF10);
   ScriptDo([] { EXPECT_EQ(MessageLine(), "Unable to save menu file LOCAL.MNU"); });
   ScriptKey(KeyDown);

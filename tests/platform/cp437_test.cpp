@@ -36,6 +36,25 @@ TEST(Cp437, KnownGlyphs) {
   EXPECT_EQ(UnicodeToCp437(U'\u20AC'), -1);               // the euro has no code
 }
 
+// No byte but the line end reaches the terminal as a control: escape, bell,
+// carriage return, tab, delete and the C1 range (0x9B is CSI on 8-bit
+// terminals) all become glyphs, and nothing else of the text changes.
+TEST(Cp437, ShownTextHasNoControls) {
+  struct Case { const char* In; const char* Out; };
+  const Case cases[] = {
+      {"plain C:\\MENU.MNU\n", "plain C:\\MENU.MNU\n"},
+      {"\x1b]0;x\x07\r\t\x7f", "\u2190]0;x\u2022\u266a\u25cb\u2302"},
+      {"\x9b" "2J\x85\x9a", "\u00a2" "2J\u00e0\u00dc"},
+      {"a\nb\n", "a\nb\n"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    std::string shown = Cp437ShownText(c.In);
+    EXPECT_EQ(shown, c.Out) << c.In;
+    for (unsigned char b : shown) EXPECT_TRUE(b == '\n' || (b >= 0x20 && b != 0x7f)) << c.In;
+  }
+}
+
 TEST(Cp437, Utf8DecodingDropsWhatItCannotUse) {
   struct Case { std::string In; std::string Out; int Dropped; };
   const Case cases[] = {

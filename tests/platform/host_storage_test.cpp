@@ -6,8 +6,10 @@
 #include <unistd.h>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include "platform/backend.h"
 #include "platform/host_storage.h"
@@ -248,6 +250,58 @@ TEST_F(Drive, ResetGoesBackToTheRoot) {
   ASSERT_EQ(DosChangeDir("APPS"), 0);
   ScriptReset(root_.c_str());
   EXPECT_EQ(Resolve("X.TXT", HostWant::NewFile), "/X.TXT");
+}
+
+// The full name of the file a name leads to: links inside the drive
+// followed to their target, host case kept; refused out of the drive,
+// through names DOS cannot see, and for dangling links.
+TEST_F(Drive, TrueNameFollowsLinksInsideTheDrive) {
+  Write("menus/Shared.mnu");
+  Write("long-name.mnu");
+  fs::create_symlink("menus/Shared.mnu", root_ + "/LOCAL.MNU");
+  fs::create_symlink("LOCAL.MNU", root_ + "/CHAIN.MNU");
+  fs::create_symlink("/etc/passwd", root_ + "/OUT.MNU");
+  fs::create_symlink("long-name.mnu", root_ + "/LONG.MNU");
+  fs::create_symlink("NOWHERE.MNU", root_ + "/DANGLE.MNU");
+  fs::create_symlink("menus", root_ + "/M");
+  const struct { const char* name; const char* full; } cases[] = {
+      {"local.mnu", "C:\\menus\\Shared.mnu"}, {"CHAIN.MNU", "C:\\menus\\Shared.mnu"},
+      {"menus\\shared.mnu", "C:\\menus\\Shared.mnu"}, {"M\\NEW.MNU", "C:\\menus\\NEW.MNU"},
+      {"new.mnu", "C:\\NEW.MNU"}, {"OUT.MNU", nullptr}, {"LONG.MNU", nullptr},
+      {"DANGLE.MNU", nullptr}, {"NODIR\\X.MNU", nullptr},
+  };
+  for (const auto& c : cases) {
+    char full[130];
+    int result = DosTrueName(c.name, full, sizeof full);
+    EXPECT_EQ(result, c.full ? 0 : -1) << c.name;
+    if (result == 0 && c.full) {
+      EXPECT_STREQ(full, c.full) << c.name;
+    }
+  }
+}
+
+// Unique files are new files of their own, never an existing one.
+TEST_F(Drive, UniqueFilesAreNewAndDistinct) {
+  Write("menus/x");
+  std::set<std::string> names;
+  for (int i = 0; i < 50; ++i) {
+    char name[40];
+    FILE* file = DosCreateUniqueFile(i % 2 ? "C:\\MENUS\\" : "", name);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(DosCloseFile(file), 0);
+    EXPECT_TRUE(names.insert(name).second) << name;
+    std::string base = strrchr(name, '\\') ? strrchr(name, '\\') + 1 : name;
+    EXPECT_EQ(base.size(), 12u) << name;
+    EXPECT_EQ(base.substr(8), ".$$$") << name;
+  }
+  auto count = [](const std::string& dir) {
+    return std::distance(fs::directory_iterator(dir), fs::directory_iterator());
+  };
+  EXPECT_EQ(count(root_ + "/menus"), 26);   // x and 25 new ones
+  EXPECT_EQ(count(root_), 26);              // menus and 25 new ones
+  char name[40];
+  EXPECT_EQ(DosCreateUniqueFile("NODIR\\", name), nullptr);
+  EXPECT_STREQ(name, "");
 }
 
 TEST(DosComponent, TruncatesAsDosDoes) {

@@ -160,6 +160,30 @@ TEST(TermDecoderEsc, LoneEscAfterTimeout) {
   EXPECT_EQ(Codes(events), "27,120");
 }
 
+// A slow serial line trickles a sequence in byte by byte: the wait runs from
+// the last byte, so a 12-byte mouse report at 2,400 baud (4.2 ms a byte,
+// 46 ms in all) is one report, and a key at 1,200 baud one key; a pause
+// longer than the wait cuts it.
+TEST(TermDecoderEsc, WaitRunsFromTheLastByte) {
+  auto trickle = [](const std::string& bytes, double gap, size_t pauseAt) {
+    TermDecoder decoder(TermFamily::Xterm);
+    std::vector<TermEvent> events;
+    double now = 1.0;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      now += i == pauseAt ? 0.05 : gap;
+      decoder.Expire(now, &events);
+      decoder.Feed(bytes.substr(i, 1), now, &events);
+    }
+    decoder.Expire(now + 1, &events);
+    return events;
+  };
+  std::vector<TermEvent> mouse = trickle("\x1b[<0;10;5M", 10.0 / 2400, SIZE_MAX);
+  ASSERT_EQ(mouse.size(), 1u);
+  EXPECT_EQ(mouse[0].Kind, TermEventKind::Mouse);
+  EXPECT_EQ(Codes(trickle("\x1b[15;3~", 10.0 / 1200, SIZE_MAX)), "1108");   // 1,200 baud
+  EXPECT_EQ(Codes(trickle("\x1b[A", 0.001, 1)), "27,91,65");               // cut after the ESC
+}
+
 TEST(TermDecoderEsc, EscResolvedAtOnceWhenNothingCanFollow) {
   struct Case { const char* Bytes; size_t Length; const char* Codes; };
   const Case cases[] = {
@@ -179,6 +203,50 @@ TEST(TermDecoderEsc, EscResolvedAtOnceWhenNothingCanFollow) {
   EXPECT_EQ(DecodeWhole(TermFamily::Xterm, "\x1b["), "1026");   // Alt+[
   EXPECT_EQ(DecodeWhole(TermFamily::Xterm, "\x1bO"), "1024");   // Alt+O
   EXPECT_EQ(DecodeWhole(TermFamily::Xterm, "\x1b\x1bx"), "27,1045");
+}
+
+// Alt+F5-F8 switch consoles on the Linux console (and window managers take
+// them elsewhere), and a hand-typed Esc is resolved long before the F-key
+// after it: Alt+5-8 give the same codes. They are one chord, so the ESC and
+// the digit come in one read; apart, they are what they are, by the time
+// between them.
+TEST(TermDecoderEsc, AltDigitsStandForAltF5ToF8) {
+  const TermFamily all[] = {TermFamily::Xterm, TermFamily::Rxvt, TermFamily::Screen,
+                            TermFamily::Linux};
+  for (TermFamily family : all) {
+    EXPECT_EQ(DecodeWhole(family, "\x1b" "5\x1b" "6\x1b" "7\x1b" "8"), "1108,1109,1110,1111");
+    EXPECT_EQ(DecodeWhole(family, "\x1b" "4\x1b" "9"), "1123,1128");   // the PC's own Alt+4, Alt+9
+  }
+  struct Case { double Gap; const char* Codes; };
+  const Case cases[] = {
+      {0.0, "1108"}, {0.001, "1108"},          // one chord, or 9,600 baud between the bytes
+      {0.019, "1108"},                         // still inside the 20 ms wait
+      {0.021, "27,53"}, {0.3, "27,53"},        // Esc typed by hand, then 5
+  };
+  for (const Case& c : cases) {
+    TermDecoder decoder(TermFamily::Linux);
+    std::vector<TermEvent> events;
+    decoder.Feed("\x1b", 5.0, &events);
+    decoder.Expire(5.0 + c.Gap, &events);
+    decoder.Feed("5", 5.0 + c.Gap, &events);
+    decoder.Expire(6.0, &events);
+    EXPECT_EQ(Codes(events), c.Codes) << c.Gap;
+  }
+}
+
+TEST(TermDecoderText, Latin1WithoutUtf8) {
+  auto decode = [](const std::string& bytes) {
+    TermDecoder decoder(TermFamily::Linux, 0.03, false);
+    std::vector<TermEvent> events;
+    decoder.Feed(bytes, 0, &events);
+    decoder.Expire(1, &events);
+    return Codes(events);
+  };
+  EXPECT_EQ(decode("\xe9\xfc\xf1\xc7"), "130,129,164,128");   // é ü ñ Ç
+  EXPECT_EQ(decode("\xbd\xb0" "a"), "171,248,97");             // ½ °
+  EXPECT_EQ(decode("\x85\x9b\xa4" "b"), "98");                 // C1 controls, ¤: dropped
+  EXPECT_EQ(decode("\xc3\xa9"), "");                           // UTF-8 é: Ã and © have no code
+  EXPECT_EQ(decode("\x1b[A\x1bx"), "1072,1045");
 }
 
 TEST(TermDecoderText, Utf8ToCodePage437) {

@@ -1,7 +1,9 @@
 // Terminal writer: SGR for attributes, frame diffs judged by what a VT
-// interpreter shows, cursor handling, 8 colours, pointer, larger terminals.
+// interpreter shows, cursor handling, 8 colours, pointer, larger terminals,
+// REP runs, the character sets without UTF-8; the terminal type table.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 
 #include "platform/cp437.h"
@@ -32,17 +34,27 @@ struct Screen {
   }
 };
 
+// What a terminal shows for a glyph in a character set; without UTF-8 the
+// full block is a blank in swapped colours.
+char32_t ShownGlyph(uint8_t code, TermCharset charset) {
+  if (charset == TermCharset::Utf8) return Cp437ToUnicode(code);
+  if (code == 0xDB) return U' ';
+  char line = charset == TermCharset::LineDrawing ? Cp437LineDrawing(code) : 0;
+  return line ? VtLineDrawingGlyph(line) : static_cast<char32_t>(Cp437Ascii(code));
+}
+
 // Every cell of the VT matches the screen as the writer promises to show it.
 void ExpectShows(const VtScreen& vt, const Screen& s, const TermOptions& options) {
   int pointer = s.View.PointerShown ? (s.View.PointerY / 8) * 80 + s.View.PointerX / 8 : -1;
   for (int row = 0; row < 25; ++row) {
     for (int column = 0; column < 80; ++column) {
       int i = row * 80 + column;
-      TermStyle style = TermCellStyle(s.Cells[i * 2 + 1], s.View.Blink, i == pointer,
+      uint8_t code = s.Cells[i * 2];
+      bool block = code == 0xDB && options.Charset != TermCharset::Utf8;
+      TermStyle style = TermCellStyle(s.Cells[i * 2 + 1], s.View.Blink, (i == pointer) != block,
                                       options.EightColours);
       const VtCell& cell = vt.At(column, row);
-      uint8_t code = s.Cells[i * 2];
-      ASSERT_EQ(cell.Glyph, Cp437ToUnicode(code)) << "cell " << column << "," << row;
+      ASSERT_EQ(cell.Glyph, ShownGlyph(code, options.Charset)) << "cell " << column << "," << row;
       ASSERT_EQ(cell.Fg, style.Fg) << "cell " << column << "," << row;
       ASSERT_EQ(cell.Bg, style.Bg) << "cell " << column << "," << row;
       ASSERT_EQ(cell.Blink, style.Blink) << "cell " << column << "," << row;
@@ -315,16 +327,30 @@ TEST(TermWriterFrame, SmallNoticeThenFullRedraw) {
   ExpectShows(big, s, options);
 }
 
-// Random edits frame after frame: whatever the writer skips or reorders,
-// the terminal must end up showing exactly the screen.
+// Random edits frame after frame: whatever the writer skips, repeats or
+// reorders, the terminal must end up showing exactly the screen, in every
+// character set and with each kind of REP (the model repeats what the
+// terminal it stands for repeats).
 TEST(TermWriterFrame, RandomEditsAlwaysShowTheScreen) {
+  struct Mode { bool Eight; TermCharset Charset; TermRep Rep; VtRep Model; };
+  const Mode modes[] = {
+      {false, TermCharset::Utf8, TermRep::None, VtRep::None},
+      {true, TermCharset::Utf8, TermRep::None, VtRep::None},
+      {false, TermCharset::Utf8, TermRep::Any, VtRep::Any},
+      {false, TermCharset::Utf8, TermRep::Ascii, VtRep::Ascii},
+      {true, TermCharset::LineDrawing, TermRep::Ascii, VtRep::Ascii},
+      {false, TermCharset::LineDrawing, TermRep::None, VtRep::None},
+      {false, TermCharset::Ascii, TermRep::Any, VtRep::Ascii},
+  };
   std::mt19937 random(7);
   Screen s;
   TermWriter writer;
-  for (int eight = 0; eight < 2; ++eight) {
+  for (const Mode& mode : modes) {
     TermOptions options;
-    options.EightColours = eight == 1;
-    VtScreen vt;
+    options.EightColours = mode.Eight;
+    options.Charset = mode.Charset;
+    options.Rep = mode.Rep;
+    VtScreen vt(80, 25, mode.Model);
     writer.Invalidate();
     for (int frame = 0; frame < 300; ++frame) {
       int edits = random() % 40;
@@ -360,9 +386,181 @@ TEST(TermScreenText, RowsAboveTheCursorFromTheFirstNonBlank) {
   s.Text(0, 6, "below the cursor", 0x07);
   s.Put(79, 1, 0xFF, 0x70);                            // trailing no-break blank
   EXPECT_EQ(TermScreenText(s.Cells, 4), "Banner \u2591 line\nsecond\n\n");
+  EXPECT_EQ(TermScreenText(s.Cells, 4, TermCharset::LineDrawing), "Banner . line\nsecond\n\n");
   EXPECT_EQ(TermScreenText(s.Cells, 0), "");
   Screen blank;
   EXPECT_EQ(TermScreenText(blank.Cells, 24), "");
+}
+
+// The frame that follows a blank screen after `edit`, without the first frame.
+template <typename Edit>
+std::string DiffAfter(const TermOptions& options, Edit edit) {
+  Screen s(' ', 0x07);
+  TermWriter writer;
+  writer.Frame(s.View, options);
+  edit(s);
+  return writer.Frame(s.View, options);
+}
+
+TEST(TermWriterRep, RunsOfOneGlyphAsBytes) {
+  auto fill = [](int column, int row, int count, uint8_t ch, uint8_t attr) {
+    return [=](Screen& s) { for (int i = 0; i < count; ++i) s.Put(column + i, row, ch, attr); };
+  };
+  struct Case { TermRep Rep; int Column, Count; uint8_t Glyph; const char* Bytes; };
+  const Case cases[] = {
+      {TermRep::Any, 0, 80, 0xB1, "\x1b[H\x1b[97;44m\u2592\x1b[79b"},    // a desktop row
+      {TermRep::Any, 10, 2, 0xB1, "\x1b[1;11H\x1b[97;44m\u2592\u2592"},  // REP no shorter
+      {TermRep::Any, 10, 3, 0xB1, "\x1b[1;11H\x1b[97;44m\u2592\x1b[2b"}, // 3-byte glyph: 3 pay
+      {TermRep::Any, 10, 5, 'x', "\x1b[1;11H\x1b[97;44mxxxxx"},           // REP no shorter
+      {TermRep::Any, 10, 6, 'x', "\x1b[1;11H\x1b[97;44mx\x1b[5b"},
+      {TermRep::Any, 70, 10, '-', "\x1b[1;71H\x1b[97;44m-\x1b[9b"},       // up to the right edge
+      {TermRep::Ascii, 0, 80, 0xCD, nullptr},                             // tmux: one-byte only
+      {TermRep::Ascii, 0, 80, 0xB1, "\x1b[H\x1b[97;44m\x0e" "a\x1b[79b"},   // but exact line glyphs
+      {TermRep::Ascii, 0, 80, 0xC4, "\x1b[H\x1b[97;44m\x0eq\x1b[79b"},
+      {TermRep::Ascii, 0, 80, '=', "\x1b[H\x1b[97;44m=\x1b[79b"},
+      {TermRep::None, 0, 80, '=', nullptr},
+  };
+  for (const Case& c : cases) {
+    TermOptions options;
+    options.Rep = c.Rep;
+    std::string out = DiffAfter(options, fill(c.Column, 0, c.Count, c.Glyph, 0x1F));
+    if (c.Bytes) {
+      EXPECT_EQ(out, c.Bytes) << int(c.Rep) << " " << c.Count << " x " << int(c.Glyph);
+    } else {
+      EXPECT_EQ(out.find('b'), std::string::npos) << out;
+      EXPECT_EQ(out.size(), std::string("\x1b[H\x1b[97;44m").size() + c.Count * std::strlen(Cp437Utf8(c.Glyph)));
+    }
+  }
+}
+
+TEST(TermWriterRep, RunEndsAtTheRowStyleAndTheLastChangedCell) {
+  TermOptions options;
+  options.Rep = TermRep::Any;
+  // A run across two rows is one REP per row.
+  EXPECT_EQ(DiffAfter(options, [](Screen& s) { for (int i = 70; i < 90; ++i) s.Put(i % 80, i / 80, '#', 0x07); }),
+            "\x1b[1;71H#\x1b[9b\n\r#\x1b[9b");
+  // A change of colour inside the run starts a new one.
+  EXPECT_EQ(DiffAfter(options, [](Screen& s) {
+              for (int i = 0; i < 20; ++i) s.Put(i, 3, '#', i < 10 ? 0x07 : 0x0E);
+            }),
+            "\x1b[4H#\x1b[9b\x1b[93m#\x1b[9b");
+  // tmux: a run of the shade in the line-drawing set, shifted back for UTF-8.
+  TermOptions tmux;
+  tmux.Rep = TermRep::Ascii;
+  EXPECT_EQ(DiffAfter(tmux, [](Screen& s) { s.Text(0, 0, "\xB1\xB1\xB1\xB1\xB1\xB1\xC9q", 0x07); }),
+            "\x1b[H\x0e" "a\x1b[5b\x0f\u2554q");
+  // Cells that already show the glyph are not rewritten past the last change.
+  Screen s(0xB1, 0x1F);
+  TermWriter writer;
+  writer.Frame(s.View, options);
+  s.Put(5, 2, 'A', 0x1F);
+  writer.Frame(s.View, options);
+  s.Put(5, 2, 0xB1, 0x1F);
+  EXPECT_EQ(writer.Frame(s.View, options), "\b\u2592");
+}
+
+// The first frame of a patterned desktop: REP brings it far below a frame
+// of plain glyphs, and the terminal still shows every cell.
+TEST(TermWriterRep, DesktopFrameShowsTheScreen) {
+  Screen s(0xB1, 0x1F);
+  s.Text(0, 0, "  Quinmox title bar  ", 0x1F);
+  for (int column = 10; column < 40; ++column) s.Put(column, 5, 0xCD, 0x3F);
+  for (TermRep rep : {TermRep::None, TermRep::Any}) {
+    TermOptions options;
+    options.Rep = rep;
+    TermWriter writer;
+    VtScreen vt;
+    std::string out = writer.Frame(s.View, options);
+    vt.Feed(out);
+    ExpectShows(vt, s, options);
+    if (rep == TermRep::Any) EXPECT_LT(out.size(), 600u);
+    else EXPECT_GT(out.size(), 5000u);
+  }
+}
+
+// Without UTF-8: the byte each of the 256 glyphs goes out as, in the ASCII
+// set and in the line-drawing set (g: shifted into G1, the VT100 graphics).
+TEST(TermWriterCharset, EveryGlyphsByte) {
+  const char* const kAscii[16] = {
+      " oov****#o#oodd*", "><|!PS-|^v><L-^v", " !\"#$%&'()*+,-./", "0123456789:;<=>?",
+      "@ABCDEFGHIJKLMNO", "PQRSTUVWXYZ[\\]^_", "`abcdefghijklmno", "pqrstuvwxyz{|}~^",
+      "CueaaaaceeeiiiAA", "EaAooouuyOUcLYPf", "aiounNao?--//!<>", ".:#|++++++|+++++",
+      "++++-++++++++=++", "+++++++++++#_||\"", "aBGpSsutFOOd8fen", "=+><()/~o..vn2# "};
+  const char* const kLine[16] = {
+      " oov`**~#o#oodd*", "><|!PS-|^v><L-^v", " !\"#$%&'()*+,-./", "0123456789:;<=>?",
+      "@ABCDEFGHIJKLMNO", "PQRSTUVWXYZ[\\]^_", "`abcdefghijklmno", "pqrstuvwxyz{|}~^",
+      "CueaaaaceeeiiiAA", "EaAooouuyOUc}YPf", "aiounNao?--//!<>", "aaaxuuukkuxkjjjk",
+      "mvwtqnttmlvwtqnv", "vwwmmllnnjl#_||\"", "aBG{SsutFOOd8fen", "=gzy()/~f~~vn2# "};
+  const char* const kShifted[16] = {
+      "....g..g........", "................", "................", "................",
+      "................", "................", "................", "................",
+      "................", "............g...", "................", "gggggggggggggggg",
+      "gggggggggggggggg", "ggggggggggg.....", "...g............", ".ggg....ggg....."};
+  for (int code = 0; code < 256; ++code) {
+    for (TermCharset charset : {TermCharset::Ascii, TermCharset::LineDrawing}) {
+      TermOptions options;
+      options.Charset = charset;
+      std::string out = DiffAfter(options, [code](Screen& s) { s.Put(0, 0, uint8_t(code), 0x07); });
+      bool line = charset == TermCharset::LineDrawing;
+      const char* row = line ? kLine[code / 16] : kAscii[code / 16];
+      char byte = row[code % 16];
+      std::string want = "\x1b[H";
+      if (code == 0xDB) want += "\x1b[30;47m ";          // full block: blank, colours swapped
+      else if (code == 0x20) want = "";                   // the screen is blank already
+      else want += (line && kShifted[code / 16][code % 16] == 'g' ? "\x0e" : "") + std::string(1, byte);
+      EXPECT_EQ(out, want) << std::hex << code << (line ? " line drawing" : " ascii");
+    }
+  }
+}
+
+TEST(TermWriterCharset, ShiftsOnlyWhereTheSetsDiffer) {
+  Screen s(' ', 0x07);
+  s.Text(0, 0, "\xDA\xC4\xBF", 0x07);
+  s.Text(0, 1, "\xB3 A \xB3", 0x07);                      // blank and A read alike in both sets
+  s.Text(0, 2, "\xC0\xC4\xD9ok", 0x07);
+  TermOptions options;
+  options.Charset = TermCharset::LineDrawing;
+  TermWriter writer;
+  std::string out = writer.Frame(s.View, options);
+  EXPECT_EQ(out.substr(0, 21), "\x1b[?25l\x1b[0m\x1b[H\x1b[2J\x1b)0\x0f");
+  EXPECT_NE(out.find("\x0elqk"), std::string::npos) << out;
+  EXPECT_NE(out.find("x A x"), std::string::npos) << out;
+  EXPECT_NE(out.find("mqj\x0fok"), std::string::npos) << out;
+  VtScreen vt;
+  vt.Feed(out);
+  ExpectShows(vt, s, options);
+  writer.Invalidate();                                    // the shell may have left G1 shifted in
+  vt.Feed("\x0e");
+  vt.Feed(writer.Frame(s.View, options));
+  ExpectShows(vt, s, options);
+  EXPECT_EQ(writer.SmallNotice(options).substr(0, 18), "\x1b[0m\x1b[?25l\x1b[H\x1b[2J\x0f");
+}
+
+TEST(TermTypes, TableAndLocale) {
+  struct TypeCase { const char* Term; bool Tmux; TermRep Rep; bool Line; };
+  const TypeCase types[] = {
+      {"xterm-256color", false, TermRep::Any, true}, {"xterm-kitty", false, TermRep::Any, true},
+      {"foot", false, TermRep::Any, true},           {"tmux-256color", false, TermRep::Ascii, true},
+      {"screen-256color", true, TermRep::Ascii, true},   // tmux with a screen TERM
+      {"screen", false, TermRep::None, true},        {"linux", false, TermRep::None, true},
+      {"vt220", false, TermRep::None, true},         {"rxvt-unicode", false, TermRep::None, true},
+      {"ansi", false, TermRep::None, false},         {"cons25", false, TermRep::None, false},
+  };
+  for (const TypeCase& c : types) {
+    TermTypeTraits traits = TermTypeTraitsOf(c.Term, c.Tmux);
+    EXPECT_EQ(traits.Rep, c.Rep) << c.Term;
+    EXPECT_EQ(traits.LineDrawing, c.Line) << c.Term;
+  }
+  struct LocaleCase { const char *All, *Ctype, *Lang; bool Utf8; };
+  const LocaleCase locales[] = {
+      {nullptr, nullptr, "en_GB.UTF-8", true}, {nullptr, nullptr, "C.utf8", true},
+      {nullptr, nullptr, "de_DE.UTF-8@euro", true}, {nullptr, nullptr, "C", false},
+      {nullptr, nullptr, nullptr, false},      {nullptr, nullptr, "de_DE.ISO-8859-1", false},
+      {nullptr, nullptr, "de_DE", false},      {"C", nullptr, "en_US.UTF-8", false},   // LC_ALL first
+      {"", "en_US.UTF-8", "C", true},          {nullptr, "POSIX", "en_US.UTF-8", false},
+  };
+  for (const LocaleCase& c : locales)
+    EXPECT_EQ(TermLocaleIsUtf8(c.All, c.Ctype, c.Lang), c.Utf8) << (c.Lang ? c.Lang : "-");
 }
 
 }  // namespace

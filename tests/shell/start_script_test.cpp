@@ -1,7 +1,7 @@
 // The start script with a stand-in program: the launch file's command lines
 // run one by one in one shell whatever they hold, the program folder is found
 // from a relative script path, and the station name is cleaned as the program
-// cleans it.
+// would clean it.
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <filesystem>
@@ -83,7 +83,9 @@ TEST_F(StartScriptTest, RelativeScriptPathIgnoresCdpath) {
   EXPECT_EQ(Station("OK.TXT"), "ok\n");
 }
 
-// Beyond the program's 127-character StationName: both clean the whole value.
+// The script never builds a path from the raw value: it cleans the whole of
+// it, past the program's 127-character StationName (the program refuses
+// such a value; a stand-in here does not).
 TEST_F(StartScriptTest, LongStationNameCleanedWhole) {
   folder_.Write("st/L1", Rems + CrLf({"echo d >D.TXT"}));
   EXPECT_EQ(Run("QUINMOX='" + std::string(130, '.') + "desk' STUB_NAME=desk.bat"), 0)

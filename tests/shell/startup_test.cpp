@@ -4,10 +4,14 @@
 #include <cstring>
 #include <filesystem>
 #include "support/program_fixture.h"
+#include "platform/cp437.h"
 #include "shell/startup.h"
 #include "tui/keyboard.h"
 
 namespace {
+
+// The exit text as the terminal gets it.
+std::string Shown(const std::string& text) { return Cp437ShownText(text.c_str()); }
 
 class StartupTest : public ::testing::Test {
  protected:
@@ -98,41 +102,47 @@ TEST_F(StartupTest, MenuSwitchAloneInRunMode) {
 
 struct StationCase {
   const char* Value;   // nullptr: QUINMOX not set
-  const char* Station;
   const char* Base;    // nullptr: refused
+  const char* Why;     // the reason given when refused
 };
 
+// A value is taken only when it is a DOS name base already, in any case, so
+// two different values never share a launch batch file.
 TEST_F(StartupTest, StationNames) {
-  // Past StationName's 127 characters: the file names still come from the
-  // whole value, as the start script cleans it.
-  const std::string longValue = std::string(130, '.') + "desk";
-  const std::string longStation = longValue.substr(0, 127);
+  const char* const bad = "has characters a DOS file name cannot hold";
+  const char* const tooLong = "is longer than the 8 characters of a DOS file name";
+  const char* const empty = "is not a valid file name";
+  const char* const device = "is the name of a DOS device";
   const StationCase cases[] = {
-      {longValue.c_str(), longStation.c_str(), "DESK"},
-      {nullptr, "LOCAL", "LOCAL"},
-      {"office", "office", "OFFICE"},
-      {"Room-12", "Room-12", "ROOM-12"},
-      {"ABCDEFGH", "ABCDEFGH", "ABCDEFGH"},
-      {"verylongname", "verylongname", "VERYLONG"},
-      {"a.b/c\\d:e", "a.b/c\\d:e", "ABCDE"},
-      {"x y\tz", "x y\tz", "XYZ"},
-      {"\x01st\xe9" "a~1", "\x01st\xe9" "a~1", "STA~1"},
-      {"!#$%&'()", "!#$%&'()", "!#$%&'()"},
-      {"@^_`{}~-9", "@^_`{}~-9", "@^_`{}~-"},
-      {"../..", "../..", nullptr},
-      {"", "", nullptr},
-      {"\\", "\\", nullptr},
+      {nullptr, "LOCAL", nullptr},
+      {"office", "OFFICE", nullptr},
+      {"Room-12", "ROOM-12", nullptr},
+      {"ABCDEFGH", "ABCDEFGH", nullptr},
+      {"!#$%&'()", "!#$%&'()", nullptr},
+      {"@^_`{}~-", "@^_`{}~-", nullptr},
+      {"STATION01", nullptr, tooLong},
+      {"verylongname", nullptr, tooLong},
+      {"a/b", nullptr, bad},
+      {"a b", nullptr, bad},
+      {"a.b/c\\d:e", nullptr, bad},
+      {"st\xe9" "a~1", nullptr, bad},
+      {"ABCDEFGH ", nullptr, bad},
+      {"con", nullptr, device},
+      {"Com1", nullptr, device},
+      {"CONSOLE", "CONSOLE", nullptr},
+      {"../..", nullptr, empty},
+      {"", nullptr, empty},
   };
   for (const StationCase& c : cases) {
     SCOPED_TRACE(c.Value ? c.Value : "(not set)");
     BootFolder(folder_);
     if (c.Value) ScriptSetEnv("QUINMOX", c.Value);
     int status = RunQuinmox();
-    EXPECT_STREQ(StationName, c.Station);
+    EXPECT_STREQ(StationName, c.Value ? c.Value : "LOCAL");
     if (!c.Base) {
       EXPECT_EQ(status, 2);
-      EXPECT_EQ(ScriptStdout(),
-                std::string("QUINMOX: Station name \"") + c.Value + "\" is not a valid file name\n");
+      EXPECT_EQ(ScriptStdout(), Shown(std::string("QUINMOX: Station name \"") + c.Value + "\" " + c.Why + "\n"));
+      EXPECT_TRUE(folder_.Names().empty());
       continue;
     }
     EXPECT_EQ(status, ScriptEnded);
@@ -141,12 +151,22 @@ TEST_F(StartupTest, StationNames) {
   }
 }
 
-TEST_F(StartupTest, RefusedStationNameIsShownPrintableAndCut) {
+// Control characters of a refused value reach the terminal as glyphs, and a
+// long value is cut.
+TEST_F(StartupTest, RefusedStationNameIsShownSafelyAndCut) {
   BootFolder(folder_);
-  ScriptSetEnv("QUINMOX", ("/\x1b[;/./" + std::string(40, '/')).c_str());
+  ScriptSetEnv("QUINMOX", ("\x1b]0;title\x07/" + std::string(60, 'x')).c_str());
   EXPECT_EQ(RunQuinmox(), 2);
-  EXPECT_EQ(ScriptStdout(), "QUINMOX: Station name \"/?[;/./" + std::string(17, '/') +
-                                "...\" is not a valid file name\n");
+  EXPECT_EQ(ScriptStdout(), "QUINMOX: Station name \"\u2190]0;title\u2022/" + std::string(25, 'x') +
+                                "...\" has characters a DOS file name cannot hold\n");
+}
+
+// Every text on the way out passes the one filter: controls as their code
+// page 437 glyphs, other characters of the code page as theirs.
+TEST_F(StartupTest, MenuFileNameInTheExitMessageIsShownAsGlyphs) {
+  BootFolder(folder_);
+  EXPECT_EQ(RunQuinmox({"-NOEDIT", "-M\x1b[2J\x9b" "1m\r\x9a.MN"}), 2);
+  EXPECT_EQ(ScriptStdout(), "QUINMOX: Unable to open menu file \u2190[2J\u00a21m\u266a\u00dc.MN\n");
 }
 
 TEST_F(StartupTest, HomeDirectoryFromTheProgramPath) {

@@ -35,14 +35,27 @@ void AppendUtf8(std::string* out, char32_t c) {
 
 }  // namespace
 
-VtScreen::VtScreen(int columns, int rows)
-    : columns_(columns), rows_(rows), cells_(columns * rows) {}
+char32_t VtLineDrawingGlyph(char c) {
+  static const char32_t kGlyphs[32] = {
+      U' ', U'◆', U'▒', U'␉', U'␌', U'␍', U'␊', U'°', U'±', U'␤', U'␋', U'┘', U'┐', U'┌', U'└', U'┼',
+      U'⎺', U'⎻', U'─', U'⎼', U'⎽', U'├', U'┤', U'┴', U'┬', U'│', U'≤', U'≥', U'π', U'≠', U'£', U'·'};
+  return c >= 0x5F && c <= 0x7E ? kGlyphs[c - 0x5F] : static_cast<char32_t>(c);
+}
+
+VtScreen::VtScreen(int columns, int rows, VtRep rep)
+    : columns_(columns), rows_(rows), cells_(columns * rows), rep_(rep) {}
 
 void VtScreen::Feed(const std::string& bytes) {
   for (unsigned char b : bytes) {
     if (!sequence_.empty()) {
       sequence_.push_back(static_cast<char>(b));
-      if (sequence_.size() == 2 && b != '[') {
+      if (sequence_.size() == 2 && (b == '(' || b == ')')) continue;   // designation: one more byte
+      if (sequence_.size() == 3 && sequence_[1] != '[') {
+        if (sequence_[1] == ')') g1Graphics_ = b == '0';
+        else unknown_.push_back(sequence_);
+        sequence_.clear();
+        last_ = 0;
+      } else if (sequence_.size() == 2 && b != '[') {
         unknown_.push_back(sequence_);
         sequence_.clear();
       } else if (sequence_.size() > 2 && b >= 0x40 && b <= 0x7E) {
@@ -54,11 +67,12 @@ void VtScreen::Feed(const std::string& bytes) {
     if (utf8Left_ > 0) {
       utf8Value_ = (utf8Value_ << 6) | (b & 0x3F);
       if (--utf8Left_ == 0) Print(utf8Value_);
+      lastOneByte_ = false;
       continue;
     }
     if (b == 0x1B) sequence_ = "\x1b";
     else if (b < 0x20) Control(b);
-    else if (b < 0x80) Print(b);
+    else if (b < 0x80) Print(shifted_ && g1Graphics_ ? VtLineDrawingGlyph(static_cast<char>(b)) : b);
     else if (b >= 0xE0) { utf8Left_ = 2; utf8Value_ = b & 0x0F; }
     else if (b >= 0xC0) { utf8Left_ = 1; utf8Value_ = b & 0x1F; }
     else unknown_.push_back("stray byte");
@@ -67,7 +81,9 @@ void VtScreen::Feed(const std::string& bytes) {
 
 void VtScreen::Control(char32_t c) {
   pendingWrap_ = false;
-  if (c == '\r') column_ = 0;
+  last_ = 0;
+  if (c == 0x0E || c == 0x0F) shifted_ = c == 0x0E;
+  else if (c == '\r') column_ = 0;
   else if (c == '\n') row_ = std::min(row_ + 1, rows_ - 1);
   else if (c == '\b') column_ = std::max(column_ - 1, 0);
   else unknown_.push_back("control " + std::to_string(c));
@@ -82,6 +98,8 @@ void VtScreen::Print(char32_t c) {
   VtCell cell = pen_;
   cell.Glyph = c;
   At(column_, row_) = cell;
+  last_ = c;
+  lastOneByte_ = true;
   if (column_ + 1 < columns_) ++column_;
   else if (autowrap_) pendingWrap_ = true;
 }
@@ -92,7 +110,22 @@ void VtScreen::Move(int row, int column) {
   column_ = std::clamp(column, 0, columns_ - 1);
 }
 
+// REP: the last character again, if the last thing received printed one.
+void VtScreen::Repeat(int count) {
+  char32_t c = last_;
+  bool allowed = rep_ == VtRep::Any || (rep_ == VtRep::Ascii && lastOneByte_);
+  if (c == 0 || !allowed) {
+    unknown_.push_back("REP not repeated");
+    return;
+  }
+  bool oneByte = lastOneByte_;
+  for (int i = 0; i < count; ++i) Print(c);
+  lastOneByte_ = oneByte;
+}
+
 void VtScreen::Csi(const std::string& params, char final) {
+  char32_t last = last_;
+  last_ = 0;
   std::string body = params;
   bool priv = !body.empty() && body[0] == '?';
   if (priv) body = body.substr(1);
@@ -122,6 +155,9 @@ void VtScreen::Csi(const std::string& params, char final) {
     std::fill(cells_.begin(), cells_.end(), blank);
   } else if (final == 'm') {
     Sgr(body);
+  } else if (final == 'b' && rep_ != VtRep::None) {
+    last_ = last;
+    Repeat(n);
   } else {
     unknown_.push_back("CSI " + params + final);
   }

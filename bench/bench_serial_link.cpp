@@ -1,0 +1,199 @@
+// The demo station over a slow serial line: the program's output for its
+// first frame, one move of the bar and the opening of a submenu is recorded
+// from the built program in a pseudo-terminal (as xterm with REP off and on,
+// as tmux, which repeats one-byte characters only, and as xterm in the
+// line-drawing character set), then replayed through a second
+// pseudo-terminal whose writer is held to 9,600 or 115,200 baud (10 bits a
+// byte). Reports the bytes of each step and the time until the last of them
+// has arrived, that is until the screen is complete.
+// Usage: bench_serial_link [--quinmox=PATH] [--demo=FOLDER] [benchmark flags]
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+std::string QuinmoxPath;
+std::string DemoFolder;
+
+struct Mode {
+  const char* Name;
+  const char* Term;
+  const char* Lang;
+  const char* Rep;
+};
+const Mode kModes[] = {
+    {"xterm_utf8_rep_off", "xterm-256color", "C.UTF-8", "0"},
+    {"xterm_utf8_rep_on", "xterm-256color", "C.UTF-8", "1"},
+    {"tmux_utf8_rep_on", "tmux-256color", "C.UTF-8", "1"},
+    {"xterm_linedrawing_rep_on", "xterm-256color", "C", "1"},
+};
+const char* const kSteps[] = {"first_frame", "bar_move", "submenu_open"};
+
+// What the program sent for each step, by mode.
+std::map<std::string, std::vector<std::string>> Recorded;
+
+int MsLeft(Clock::time_point end) {
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+  return left > 0 ? static_cast<int>(left) : 0;
+}
+
+// Reads what the program writes until `quietMs` pass without output, or until
+// `text` has appeared and then a quiet spell; at most maxMs.
+std::string ReadBurst(int fd, const std::string& text, int quietMs, int maxMs) {
+  std::string out;
+  Clock::time_point end = Clock::now() + std::chrono::milliseconds(maxMs);
+  for (;;) {
+    bool seen = text.empty() ? !out.empty() : out.find(text) != std::string::npos;
+    int wait = seen ? std::min(quietMs, MsLeft(end)) : MsLeft(end);
+    pollfd p = {fd, POLLIN, 0};
+    if (wait <= 0 || poll(&p, 1, wait) <= 0) break;
+    char buffer[65536];
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n <= 0) break;
+    out.append(buffer, static_cast<size_t>(n));
+  }
+  return out;
+}
+
+// Runs the demo in run mode in an 80x25 pseudo-terminal and records the
+// three steps. Each key goes just after a clock tick, so no tick falls in.
+std::vector<std::string> Record(const Mode& mode) {
+  std::string folder = (fs::temp_directory_path() / ("qmx-serial-" + std::to_string(getpid()))).string();
+  fs::create_directories(folder);
+  fs::copy_file(fs::path(DemoFolder) / "LOCAL.MNU", folder + "/LOCAL.MNU",
+                fs::copy_options::overwrite_existing);
+  fs::remove(folder + "/quinmox");
+  fs::create_symlink(fs::absolute(QuinmoxPath), folder + "/quinmox");
+  winsize size = {};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  int fd = -1;
+  pid_t pid = forkpty(&fd, nullptr, nullptr, &size);
+  if (pid == 0) {
+    if (chdir(folder.c_str()) != 0) _exit(126);
+    setenv("TERM", mode.Term, 1);
+    setenv("LANG", mode.Lang, 1);
+    setenv("QMX_REP", mode.Rep, 1);
+    for (const char* name : {"QUINMOX", "TMUX", "LC_ALL", "LC_CTYPE", "QMX_CHARSET"}) unsetenv(name);
+    execl("./quinmox", "quinmox", "-NOEDIT", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::vector<std::string> steps;
+  steps.push_back(ReadBurst(fd, "Leave the menu", 150, 5000));
+  for (const char* key : {"\x1b[B", "\r"}) {
+    ReadBurst(fd, "", 50, 1500);                 // the next clock tick
+    if (write(fd, key, std::strlen(key)) < 0) break;
+    steps.push_back(ReadBurst(fd, "", 150, 2000));
+  }
+  kill(pid, SIGTERM);
+  for (int i = 0; i < 100 && waitpid(pid, nullptr, WNOHANG) == 0; ++i) ReadBurst(fd, "", 10, 10);
+  if (waitpid(pid, nullptr, WNOHANG) == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+  close(fd);
+  fs::remove_all(folder);
+  return steps;
+}
+
+// Sends the bytes through a pseudo-terminal at `baud` and returns the seconds
+// until the reading side has all of them.
+double Replay(const std::string& bytes, int baud) {
+  int master = -1, slave = -1;
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return -1;
+  termios raw;
+  tcgetattr(slave, &raw);
+  cfmakeraw(&raw);
+  tcsetattr(slave, TCSANOW, &raw);
+  double bytesPerSecond = baud / 10.0;
+  size_t sent = 0, received = 0;
+  Clock::time_point start = Clock::now(), done = start;
+  while (received < bytes.size()) {
+    double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    size_t due = std::min(bytes.size(), static_cast<size_t>(elapsed * bytesPerSecond) + 1);
+    if (due > sent) {
+      ssize_t n = write(master, bytes.data() + sent, due - sent);
+      if (n > 0) sent += static_cast<size_t>(n);
+    }
+    pollfd p = {slave, POLLIN, 0};
+    if (poll(&p, 1, 1) > 0) {
+      char buffer[4096];
+      ssize_t n = read(slave, buffer, sizeof buffer);
+      if (n > 0) {
+        received += static_cast<size_t>(n);
+        done = Clock::now();
+      }
+    }
+  }
+  close(master);
+  close(slave);
+  return std::chrono::duration<double>(done - start).count();
+}
+
+void BM_SerialLink(benchmark::State& state, const Mode* mode, int step, int baud) {
+  auto found = Recorded.find(mode->Name);
+  if (found == Recorded.end()) found = Recorded.emplace(mode->Name, Record(*mode)).first;
+  if (found->second.size() <= static_cast<size_t>(step) || found->second[step].empty()) {
+    state.SkipWithError("the program did not draw the step");
+    return;
+  }
+  const std::string& bytes = found->second[step];
+  for (auto _ : state) state.SetIterationTime(Replay(bytes, baud));
+  state.counters["bytes"] = static_cast<double>(bytes.size());
+}
+
+std::string DefaultQuinmoxPath() {
+  std::error_code ec;
+  fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? "quinmox" : (self.parent_path().parent_path() / "quinmox").string();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QuinmoxPath = DefaultQuinmoxPath();
+  DemoFolder = (fs::path(__FILE__).parent_path().parent_path() / "demo").string();
+  std::vector<char*> args;
+  for (int i = 0; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--quinmox=", 10) == 0) QuinmoxPath = argv[i] + 10;
+    else if (std::strncmp(argv[i], "--demo=", 7) == 0) DemoFolder = argv[i] + 7;
+    else args.push_back(argv[i]);
+  }
+  if (!fs::exists(QuinmoxPath) || !fs::exists(fs::path(DemoFolder) / "LOCAL.MNU")) {
+    std::fprintf(stderr, "bench_serial_link: need the program (--quinmox=) and the demo folder (--demo=)\n");
+    return 2;
+  }
+  for (const Mode& mode : kModes) {
+    for (int step = 0; step < 3; ++step) {
+      for (int baud : {9600, 115200}) {
+        std::string name = std::string("BM_SerialLink/") + mode.Name + "/" + kSteps[step] + "/" +
+                           std::to_string(baud);
+        benchmark::RegisterBenchmark(name.c_str(), BM_SerialLink, &mode, step, baud)
+            ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+      }
+    }
+  }
+  int n = static_cast<int>(args.size());
+  benchmark::Initialize(&n, args.data());
+  if (benchmark::ReportUnrecognizedArguments(n, args.data())) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,144 @@
+#!/usr/bin/env bash
+# End-to-end test of the terminal's character sets and REP in tmux: the demo
+# menu drawn with REP shows exactly the cells it shows without (and REP was
+# sent); the same menu in the line-drawing set (LANG=C) and in ASCII
+# (QMX_CHARSET=ascii), checked cell by cell; the chart's glyph grid in the
+# line-drawing set; typed ISO 8859-1 letters and Alt+5-8 read as keys. The
+# screen is read from a second tmux attached to the first as a UTF-8 client,
+# so line-drawing cells are checked as the glyphs a person sees.
+# Usage: charsets.sh <quinmox> <qmx_chart> <source dir>
+set -u
+QUINMOX=$(realpath "$1")
+CHART=$(realpath "$2")
+SOURCE=$3
+
+if ! command -v tmux >/dev/null 2>&1; then
+  echo "SKIP: tmux is not installed"
+  exit 0
+fi
+
+WORK=$(mktemp -d)
+SOCKET="qmx-charsets-$$-0"
+STARTS=0
+FAILS=0
+PASSES=0
+VIEW="qmx-charsets-view-$$"
+trap 'tmux -L "$VIEW" kill-server >/dev/null 2>&1; tmux -L "$SOCKET" kill-server >/dev/null 2>&1
+      sleep 0.2; rm -rf "$WORK"' EXIT
+cat >"$WORK/tmux.conf" <<'CONF'
+set -g default-terminal tmux-256color
+set -g status off
+set -g escape-time 0
+CONF
+STATION="$WORK/station"
+mkdir -p "$STATION"
+cp "$SOURCE/demo/LOCAL.MNU" "$STATION/"
+ln -s "$QUINMOX" "$STATION/quinmox"
+
+tm() { tmux -L "$SOCKET" "$@"; }
+fail() { echo "FAIL: $*"; FAILS=$((FAILS + 1)); }
+pass() { echo "ok: $*"; PASSES=$((PASSES + 1)); }
+wait_for() {
+  for ((i = 0; i < ${2:-50}; i++)); do
+    if eval "$1"; then return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+# The screen with the title bar's clock blanked, so two runs compare.
+screen_text() { tmux -L "$VIEW" capture-pane -t view -p | sed -E 's/[A-Z][a-z]{2} [A-Z][a-z]{2} [0-9 ]{2} [0-9:]{8} [0-9]{4}/<clock>/'; }
+row() { screen_text | sed -n "${1}p"; }
+
+# Starts a program in a fresh 80x25 session with these environment settings;
+# its output to the terminal is kept in $WORK/out.
+start() {
+  tmux -L "$VIEW" kill-server >/dev/null 2>&1
+  tm kill-server >/dev/null 2>&1
+  STARTS=$((STARTS + 1))
+  SOCKET="qmx-charsets-$$-$STARTS"
+  : >"$WORK/out"
+  rm -f "$WORK/go"
+  tm -f "$WORK/tmux.conf" new-session -d -s qmx -x 80 -y 25 \
+    "cd '$STATION'; while [ ! -e '$WORK/go' ]; do sleep 0.05; done
+     env -u TMUX -u QUINMOX -u LC_ALL -u LC_CTYPE -u QMX_CHARSET -u QMX_REP $*; sleep 600"
+  tm pipe-pane -t qmx -O "cat >>'$WORK/out'"
+  tmux -L "$VIEW" -f "$WORK/tmux.conf" new-session -d -s view -x 80 -y 25 \
+    "env -u TMUX LANG=C.UTF-8 tmux -L '$SOCKET' attach -t qmx"
+  sleep 0.3
+  touch "$WORK/go"
+}
+
+sent_rep() { grep -qaP '\e\[\d*b' "$WORK/out"; }
+
+expect_row() {
+  local got
+  got=$(row "$1")
+  [[ "$got" == "$2" ]] && pass "$3" || fail "$3: row $1 is '$got', want '$2'"
+}
+
+# ---- REP: the same cells as without it ------------------------------------------
+start LANG=C.UTF-8 QMX_REP=0 ./quinmox -NOEDIT
+wait_for '[[ "$(screen_text)" == *"Leave the menu"* ]]' || fail "no demo menu without REP"
+sleep 0.3
+PLAIN=$(screen_text)
+sent_rep && fail "REP sent with QMX_REP=0" || pass "no REP with QMX_REP=0"
+
+start LANG=C.UTF-8 ./quinmox -NOEDIT
+wait_for '[[ "$(screen_text)" == *"Leave the menu"* ]]' || fail "no demo menu with REP"
+sleep 0.3
+[[ "$(screen_text)" == "$PLAIN" ]] && pass "with REP every cell as without" ||
+  fail "REP screen differs: $(diff <(echo "$PLAIN") <(screen_text) | head -5)"
+sent_rep && pass "REP sent under tmux" || fail "no REP sent under tmux"
+expect_row 1 "┌$(printf '─%.0s' {1..78})┐" "UTF-8: title bar frame"
+expect_row 4 "$(printf '▒%.0s' {1..80})" "UTF-8: desktop row"
+tm send-keys -t qmx Down Enter
+wait_for '[[ "$(screen_text)" == *"TOOLS"* ]]' && pass "REP: a submenu opens" || fail "REP: no submenu"
+sleep 0.3
+expect_row 10 "▒▒▒│ Protected      │▒▒▒▒║ Write a note ║$(printf '▒%.0s' {1..39})" "UTF-8: submenu row"
+
+# ---- Without UTF-8: the VT100 line-drawing set, then ASCII ---------------------
+start LANG=C ./quinmox -NOEDIT
+wait_for '[[ "$(screen_text)" == *"Leave the menu"* ]]' || fail "no demo menu with LANG=C"
+sleep 0.3
+grep -qa $'\e)0' "$WORK/out" && ! LC_ALL=C grep -qaP '[\x80-\xff]' "$WORK/out" &&
+  pass "LANG=C: line-drawing set, no UTF-8 sent" || fail "LANG=C: output not 7-bit line drawing"
+expect_row 1 "┌$(printf '─%.0s' {1..78})┐" "line drawing: title bar frame"
+expect_row 4 "$(printf '▒%.0s' {1..80})" "line drawing: desktop shade"
+expect_row 5 "▒▒▒┌────────────────┐$(printf '▒%.0s' {1..59})" "line drawing: double frame drawn single"
+expect_row 8 "▒▒▒│ Round trip     │$(printf '▒%.0s' {1..59})" "line drawing: entry row"
+tm send-keys -t qmx Down Enter
+wait_for '[[ "$(screen_text)" == *"TOOLS"* ]]' && pass "line drawing: a submenu opens" || fail "line drawing: no submenu"
+
+start LANG=C.UTF-8 QMX_CHARSET=ascii ./quinmox -NOEDIT
+wait_for '[[ "$(screen_text)" == *"Leave the menu"* ]]' || fail "no demo menu with QMX_CHARSET=ascii"
+sleep 0.3
+expect_row 1 "+$(printf -- '-%.0s' {1..78})+" "ascii: title bar frame"
+expect_row 4 "$(printf ':%.0s' {1..80})" "ascii: desktop shade"
+expect_row 5 ":::+================+$(printf ':%.0s' {1..59})" "ascii: double frame"
+expect_row 8 ":::| Round trip     |$(printf ':%.0s' {1..59})" "ascii: entry row"
+
+# ---- The chart in the line-drawing set: glyph grid and typed keys ---------------
+LOG="$WORK/chart.log"
+start LANG=C "'$CHART'" "'$LOG'"
+wait_for 'grep -qs READY "$LOG"' || fail "chart did not start with LANG=C"
+wait_for '[[ "$(screen_text)" == *"QMX CHART"* ]]'
+[[ "$(row 14)" == *"▒ ▒ ▒ │ ┤ ┤ ┤ ┐ ┐ ┤ │ ┐ ┘ ┘ ┘ ┐"* ]] && pass "chart: box row B in line drawing" ||
+  fail "chart row B: $(row 14)"
+[[ "$(row 15)" == *"└ ┴ ┬ ├ ─ ┼ ├ ├ └ ┌ ┴ ┬ ├ ─ ┼ ┴"* ]] && pass "chart: box row C in line drawing" ||
+  fail "chart row C: $(row 15)"
+expect_key() {
+  local before
+  before=$(grep -c . "$LOG")
+  tm send-keys -t qmx "$@"
+  wait_for '[[ $(grep -c . "$LOG") -gt $before ]]' 30
+  sed -n "$((before + 1)),\$p" "$LOG" | tr '\n' ' '
+}
+got=$(expect_key -H e9 fc)
+[[ "$got" == "130 129 " ]] && pass "ISO 8859-1 é ü typed as 130 129" || fail "typed é ü: '$got'"
+got=$(expect_key M-5)
+[[ "$got" == "1108 " ]] && pass "Alt+5 is Alt+F5" || fail "Alt+5: '$got'"
+got=$(expect_key M-8)
+[[ "$got" == "1111 " ]] && pass "Alt+8 is Alt+F8" || fail "Alt+8: '$got'"
+
+echo "$PASSES passed, $FAILS failed"
+[[ $FAILS -eq 0 ]]

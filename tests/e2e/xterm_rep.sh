@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# End-to-end test of REP and the line-drawing set in a real xterm under Xvfb:
+# the demo menu as xterm shows it (printed by xterm's own print-everything,
+# bound to F12) is the same with REP as without, and in the line-drawing set
+# (LANG=C) it shows lines, corners and the shade. Skips when xterm, Xvfb or
+# xdotool is not installed.
+# Usage: xterm_rep.sh <quinmox> <qmx_chart> <source dir>
+set -u
+QUINMOX=$(realpath "$1")
+SOURCE=$3
+for tool in xterm Xvfb xdotool; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "SKIP: $tool is not installed"
+    exit 0
+  fi
+done
+
+WORK=$(mktemp -d)
+FAILS=0
+PASSES=0
+XVFB_PID=""
+XTERM_PID=""
+stop_xterm() {
+  [[ -n "$XTERM_PID" ]] && kill "$XTERM_PID" 2>/dev/null && wait "$XTERM_PID" 2>/dev/null
+  XTERM_PID=""
+}
+cleanup() {
+  stop_xterm
+  [[ -n "$XVFB_PID" ]] && kill "$XVFB_PID" 2>/dev/null
+  sleep 0.2
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; FAILS=$((FAILS + 1)); }
+pass() { echo "ok: $*"; PASSES=$((PASSES + 1)); }
+wait_for() {
+  for ((i = 0; i < ${2:-50}; i++)); do
+    if eval "$1"; then return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 3>"$WORK/display" >/dev/null 2>&1 &
+XVFB_PID=$!
+wait_for '[[ -s "$WORK/display" ]]' || { echo "FAIL: Xvfb did not start"; exit 1; }
+export DISPLAY=":$(head -1 "$WORK/display")"
+STATION="$WORK/station"
+mkdir -p "$STATION"
+cp "$SOURCE/demo/LOCAL.MNU" "$STATION/"
+ln -s "$QUINMOX" "$STATION/quinmox"
+
+# Runs the demo in a fresh xterm with these settings and prints what xterm
+# shows into $WORK/$1.txt (the title bar's clock blanked) once the menu is up.
+# With PRINT_ATTRIBUTES=1 xterm marks the cells of its line-drawing set with
+# SO (and prints colours, which are dropped here).
+show_demo() {
+  local name=$1 lang=$2
+  shift 2
+  local printed="$WORK/$name.printed"
+  : >"$printed"
+  LANG=$lang xterm -geometry 80x25 -xrm "XTerm*printerCommand: cat >>'$printed'" \
+    -xrm "XTerm*printAttributes: ${PRINT_ATTRIBUTES:-0}" -xrm 'XTerm*VT100.translations: #override <Key>F12: print-everything()' \
+    -e env -u QUINMOX -u LC_ALL -u LC_CTYPE -u QMX_CHARSET -u QMX_REP "$@" \
+    sh -c "cd '$STATION' && ./quinmox -NOEDIT; sleep 30" >/dev/null 2>&1 &
+  XTERM_PID=$!
+  wait_for '[[ -n "$(xdotool search --pid "$XTERM_PID" 2>/dev/null)" ]]' || { fail "$name: no xterm window"; return; }
+  local window
+  window=$(xdotool search --pid "$XTERM_PID" 2>/dev/null | tail -1)
+  for ((try = 0; try < 30; try++)); do
+    sleep 0.3
+    : >"$printed"
+    xdotool windowfocus "$window" key F12 2>/dev/null
+    wait_for '[[ -s "$printed" ]]' 10
+    sed -E $'s/\x1b\\[[0-9;-]*m//g; s/\x1b#[0-9]//g' "$printed" | grep -q "Leave the menu" && break
+  done
+  LC_ALL=C.UTF-8 sed -E $'s/\x1b\\[[0-9;-]*m//g; s/\x1b#[0-9]//g' "$printed" |
+    sed -E 's/[A-Z][a-z]{2} [A-Z][a-z]{2} [0-9 ]{2} [0-9:]{8} [0-9]{4}/<clock>/' | tr -d '\r' |
+    head -25 >"$WORK/$name.txt"
+  stop_xterm
+}
+
+show_demo plain C.UTF-8 QMX_REP=0
+show_demo rep C.UTF-8
+grep -q "Leave the menu" "$WORK/rep.txt" && pass "REP: the demo menu in xterm" || fail "REP: no menu printed"
+cmp -s "$WORK/plain.txt" "$WORK/rep.txt" && pass "REP: every cell as without REP" ||
+  fail "REP screen differs: $(diff "$WORK/plain.txt" "$WORK/rep.txt" | head -5)"
+[[ "$(sed -n 4p "$WORK/rep.txt")" == "$(printf '▒%.0s' {1..80})" ]] && pass "REP: desktop row of shades" ||
+  fail "REP: desktop row '$(sed -n 4p "$WORK/rep.txt")'"
+
+PRINT_ATTRIBUTES=1 show_demo line C
+grep -q "Leave the menu" "$WORK/line.txt" && pass "LANG=C: the demo menu in xterm" || fail "LANG=C: no menu printed"
+! LC_ALL=C grep -qP '[\x80-\xff]' "$WORK/line.txt" && pass "LANG=C: 7-bit only" || fail "LANG=C: 8-bit bytes on screen"
+[[ "$(sed -n 1p "$WORK/line.txt" | tr -d '\016\017')" == "l$(printf 'q%.0s' {1..78})k" &&
+   "$(sed -n 1p "$WORK/line.txt")" == $'\016l'* ]] && pass "LANG=C: title frame in the line-drawing set" ||
+  fail "LANG=C: title row $(sed -n 1p "$WORK/line.txt" | od -c | head -2)"
+[[ "$(sed -n 4p "$WORK/line.txt")" == *$'\016a'* && "$(sed -n 4p "$WORK/line.txt" | tr -d '\016\017')" == "$(printf 'a%.0s' {1..80})" ]] &&
+  pass "LANG=C: desktop shade in the line-drawing set" || fail "LANG=C: desktop row $(sed -n 4p "$WORK/line.txt" | od -c | head -2)"
+
+echo "$PASSES passed, $FAILS failed"
+[[ $FAILS -eq 0 ]]

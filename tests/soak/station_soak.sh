@@ -1,0 +1,252 @@
+#!/usr/bin/env bash
+# The station soak: N stations run the real start script in one temporary
+# program folder, each in its own 80x25 tmux session, and launch the same
+# item again and again (an Enter sent to every station every 20 ms), while
+# two editors save the same menu file (SHARED.MNU) without pause and a reader
+# checks the menu file and its .BAK. It counts launches, refused starts and
+# torn reads, and fails on any refused start, torn or missing read, leftover
+# temporary file or shared launch file (a station whose launch file vanished).
+#
+# With --sshfs it runs again with the stations and the editors on two
+# separate sshfs mounts of one folder, served by an ssh server of its own on
+# 127.0.0.1, as stations on different machines see a network folder. It
+# starts that server and those mounts itself and removes only them.
+#
+# Usage: station_soak.sh <quinmox> <soak_tool> <source dir>
+#          [--stations N] [--seconds S] [--sshfs] [--long]
+#   the short form (the test command): 6 stations, 15 seconds, local only;
+#   --long: 20 stations, 120 seconds, local and then over sshfs.
+set -uo pipefail
+quinmox=$(realpath "$1")
+tool=$(realpath "$2")
+source_dir=$(realpath "$3")
+shift 3
+stations=6 seconds=15 sshfs=0
+while [ $# -gt 0 ]; do
+  case $1 in
+    --stations) stations=$2; shift ;;
+    --seconds) seconds=$2; shift ;;
+    --sshfs) sshfs=1 ;;
+    --long) stations=20 seconds=120 sshfs=1 ;;
+    *) echo "station_soak.sh: unknown option $1" >&2; exit 2 ;;
+  esac
+  shift
+done
+if ! command -v tmux >/dev/null; then
+  echo "SKIP: tmux is not installed"
+  exit 0
+fi
+
+work=$(mktemp -d /tmp/qmxsoak.XXXXXX)
+socket=qmxsoak$$
+pids=()            # background jobs of ours still running
+mounts=()          # sshfs mounts of ours
+sshd_pid=
+made_privsep=0
+cleanup() {
+  tmux -L "$socket" kill-server 2>/dev/null
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+  for mount in "${mounts[@]}"; do fusermount3 -u "$mount" 2>/dev/null || fusermount3 -uz "$mount"; done
+  [ -n "$sshd_pid" ] && kill "$sshd_pid" 2>/dev/null
+  [ "$made_privsep" -eq 1 ] && rmdir /run/sshd 2>/dev/null
+  [ -n "${SOAK_KEEP:-}" ] || rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+cat >"$work/tmux.conf" <<'EOF'
+set -g status off
+set -g default-terminal screen-256color
+set -g escape-time 0
+EOF
+tmx() { tmux -L "$socket" -f "$work/tmux.conf" "$@"; }
+
+# Sums the number after `word` in the files.
+sum_of() {
+  local word=$1
+  shift
+  cat "$@" 2>/dev/null | awk -v w="$word" '{ for (i = 1; i < NF; i++) if ($i == w) s += $(i + 1) } END { print s + 0 }'
+}
+
+# One soak. $1 label, $2 the program folder as the stations see it, $3 the
+# same folder as the editors see it, $4 the folder itself (for the checks).
+run_soak() {
+  local label=$1 station_dir=$2 editor_dir=$3 real_dir=$4
+  local log=$work/log-$label
+  mkdir -p "$log"
+  cp "$source_dir/station/menu.sh" "$real_dir/menu.sh"
+  ln -s "$quinmox" "$real_dir/quinmox"
+  local launch="echo x >>$log/\$QUINMOX.launches"
+  "$tool" init "$editor_dir" SHARED.MNU "$launch" || { fail "$label: could not write the first menu file"; return; }
+
+  local i names=()
+  for i in $(seq 1 "$stations"); do names+=("st$i"); done
+  for name in "${names[@]}"; do
+    tmx new-session -d -s "$name" -x 80 -y 25 \
+      "cd /; QUINMOX=$name sh '$station_dir/menu.sh' -MSHARED.MNU 2>'$log/$name.err'; echo \$? >'$log/$name.end'; sleep 3600"
+  done
+
+  local job_pids=()
+  "$tool" save "$editor_dir" SHARED.MNU 1 "$seconds" "$launch" >"$log/editor1.out" &
+  job_pids+=($!)
+  "$tool" save "$editor_dir" SHARED.MNU 2 "$seconds" "$launch" >"$log/editor2.out" &
+  job_pids+=($!)
+  "$tool" check "$station_dir" SHARED.MNU "$seconds" >"$log/check-stations.out" 2>&1 &
+  job_pids+=($!)
+  pids+=("${job_pids[@]}")
+  local keys=()
+  for name in "${names[@]}"; do keys+=(send-keys -t "$name" Enter \;); done
+  unset 'keys[${#keys[@]}-1]'
+  local end=$((SECONDS + ${seconds%.*}))
+  while [ "$SECONDS" -lt "$end" ]; do
+    tmx "${keys[@]}" 2>/dev/null
+    sleep 0.02
+  done
+  for pid in "${job_pids[@]}"; do wait "$pid"; done
+  pids=()
+
+  # Settle: the Enters still queued are taken, then every station waits in
+  # its menu, its launch file read and deleted.
+  local before=-1 now
+  for _ in $(seq 1 20); do
+    now=$(cat "$log"/*.launches 2>/dev/null | wc -l)
+    [ "$now" = "$before" ] && break
+    before=$now
+    sleep 1
+  done
+
+  local launches refused=0 vanished=0 other=0 idle=0 file status
+  launches=$(cat "$log"/*.launches 2>/dev/null | wc -l)
+  for name in "${names[@]}"; do
+    [ -s "$log/$name.launches" ] || idle=$((idle + 1))
+    [ -f "$log/$name.end" ] || continue
+    status=$(cat "$log/$name.end")
+    case $status in
+      2) refused=$((refused + 1)) ;;
+      4) vanished=$((vanished + 1)) ;;
+      *) other=$((other + 1)) ;;
+    esac
+    echo "  station $name ended with status $status:" \
+      "$(tmx capture-pane -p -S - -t "$name" 2>/dev/null | grep -a -m 2 -E 'QUINMOX:|menu.sh:')" \
+      "$(head -c 300 "$log/$name.err")"
+  done
+  local leftovers=()
+  for file in "$real_dir"/*; do
+    case ${file##*/} in
+      SHARED.MNU | SHARED.BAK | menu.sh | quinmox) ;;
+      ST*.BAT) ;;   # a station between its launch and its next start
+      *) leftovers+=("${file##*/}") ;;
+    esac
+  done
+  local saves failed reads torn missing
+  saves=$(sum_of saves "$log"/editor*.out)
+  failed=$(sum_of failed "$log"/editor*.out)
+  reads=$(sum_of reads "$log"/check-*.out)
+  torn=$(sum_of torn "$log"/check-*.out)
+  missing=$(sum_of missing "$log"/check-*.out)
+  echo "soak $label: $stations stations, ${seconds} s: $launches launches," \
+    "$refused refused starts, $vanished shared launch files, $saves saves ($failed failed)," \
+    "$reads reads of SHARED.MNU and SHARED.BAK, $torn torn, $missing missing," \
+    "${#leftovers[@]} leftover files"
+  [ "$launches" -gt 0 ] || fail "$label: no launches"
+  [ "$idle" -eq 0 ] || fail "$label: $idle stations never launched"
+  [ "$refused" -eq 0 ] || fail "$label: $refused refused starts"
+  [ "$vanished" -eq 0 ] || fail "$label: $vanished launch files taken by another station"
+  [ "$other" -eq 0 ] || fail "$label: $other stations ended"
+  [ "$torn" -eq 0 ] || fail "$label: $torn torn reads"
+  [ "$missing" -eq 0 ] || fail "$label: $missing reads found no file"
+  [ "$saves" -gt 0 ] || fail "$label: no saves"
+  [ "$failed" -eq 0 ] || fail "$label: $failed failed saves"
+  [ "${#leftovers[@]}" -eq 0 ] || fail "$label: leftover files ${leftovers[*]}"
+  tmux -L "$socket" kill-server 2>/dev/null
+}
+
+mkdir -p "$work/local"
+run_soak local "$work/local" "$work/local" "$work/local"
+
+# ---- The same over sshfs: an ssh server of our own on a free port of
+# 127.0.0.1 with keys made here, and two mounts of one folder.
+start_sshd() {
+  local ssh=$work/ssh port
+  mkdir -p "$ssh"
+  ssh-keygen -q -t ed25519 -N '' -f "$ssh/host" && ssh-keygen -q -t ed25519 -N '' -f "$ssh/user" || return 1
+  cp "$ssh/user.pub" "$ssh/authorized"
+  if [ ! -d /run/sshd ]; then
+    mkdir -p /run/sshd && chmod 755 /run/sshd && made_privsep=1
+  fi
+  for _ in 1 2 3 4 5; do
+    port=$((20000 + RANDOM % 30000))
+    cat >"$ssh/config" <<EOF
+Port $port
+ListenAddress 127.0.0.1
+HostKey $ssh/host
+AuthorizedKeysFile $ssh/authorized
+PidFile none
+PasswordAuthentication no
+KbdInteractiveAuthentication no
+UsePAM no
+StrictModes no
+Subsystem sftp internal-sftp
+EOF
+    /usr/sbin/sshd -D -f "$ssh/config" -E "$ssh/log" &
+    sshd_pid=$!
+    for _ in $(seq 1 50); do
+      if ssh -p "$port" -i "$ssh/user" -o StrictHostKeyChecking=no -o UserKnownHostsFile=/dev/null \
+        -o BatchMode=yes -o LogLevel=ERROR "$(id -un)@127.0.0.1" true 2>/dev/null; then
+        sshd_port=$port
+        return 0
+      fi
+      kill -0 "$sshd_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill "$sshd_pid" 2>/dev/null
+    wait "$sshd_pid" 2>/dev/null
+    sshd_pid=
+  done
+  return 1
+}
+
+# Mounts the folder at the mount point. sshfs's own directory cache and the
+# kernel's attribute and entry caches are off, and reads go to the server
+# (direct_io): otherwise a station may read a replaced menu file with the
+# old file's size, a torn read. The server follows links (this sshfs reads
+# no link that leads out of the folder, as the station's quinmox does). The
+# stations read on one mount and the editors save on the other: a rename
+# onto a file that is open through the same sshfs mount is done in two
+# steps (the file is first renamed aside), and the other mount may find no
+# menu file in between.
+mount_folder() {
+  mkdir -p "$2"
+  sshfs -p "$sshd_port" -o "IdentityFile=$work/ssh/user,StrictHostKeyChecking=no" \
+    -o "UserKnownHostsFile=/dev/null,BatchMode=yes,LogLevel=ERROR" \
+    -o "${SOAK_SSHFS_OPTIONS:-follow_symlinks,dir_cache=no,attr_timeout=0,entry_timeout=0,negative_timeout=0,direct_io}" \
+    "$(id -un)@127.0.0.1:$1" "$2" || return 1
+  mounts+=("$2")
+}
+
+if [ "$sshfs" -eq 1 ]; then
+  missing_tools=()
+  for t in /usr/sbin/sshd sshfs ssh ssh-keygen fusermount3; do
+    command -v "$t" >/dev/null || missing_tools+=("$t")
+  done
+  if [ ${#missing_tools[@]} -gt 0 ]; then
+    fail "sshfs: missing ${missing_tools[*]} (scripts/setup soak installs them)"
+  elif ! start_sshd; then
+    fail "sshfs: could not start an ssh server on 127.0.0.1: $(cat "$work/ssh/log" 2>/dev/null)"
+  else
+    mkdir -p "$work/net"
+    if mount_folder "$work/net" "$work/mnt-stations" && mount_folder "$work/net" "$work/mnt-editors"; then
+      run_soak sshfs "$work/mnt-stations" "$work/mnt-editors" "$work/net"
+    else
+      fail "sshfs: could not mount the folder"
+    fi
+  fi
+fi
+
+[ "$failures" -eq 0 ] || exit 1
+echo "PASS"

@@ -100,8 +100,10 @@ void BM_ReadMenuFile(benchmark::State& state) {
     Menu* root = ReadMenu(f);
     DosCloseFile(f);
     heap = HeapBytes - before;
+    state.PauseTiming();   // destroying the tree is not part of the read
     if (MenuFileDamaged()) state.SkipWithError("damaged");
     delete root;
+    state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
   state.SetBytesProcessed(int64_t(state.iterations() * fileBytes));

@@ -11,6 +11,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -28,10 +29,15 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 std::string QuinmoxPath;
+std::string OneBytePath;   // the bare process, beside this binary
 
 double Seconds(Clock::time_point a, Clock::time_point b) {
   return std::chrono::duration<double>(b - a).count();
 }
+
+// The items of the station's root menu (and of dialog's menu).
+const char* const ItemNames[] = {"Editor", "Spreadsheet", "Database", "Mail",
+                                 "Games", "Backup", "Utilities", "Network"};
 
 // A program folder with a link to the binary and a station menu file.
 class StationFolder {
@@ -55,9 +61,7 @@ class StationFolder {
     Menu* root = new Menu("", "", "", 10, 5);
     root->SetColours(0x3F, 0x3F, 0x3F, 0x0F);
     root->SetTitle("MAIN MENU");
-    const char* names[] = {"Editor", "Spreadsheet", "Database", "Mail",
-                           "Games", "Backup", "Utilities", "Network"};
-    for (const char* name : names) {
+    for (const char* name : ItemNames) {
       std::string info = std::string("Runs the ") + name + " program of this station";
       CommandItem* item = new CommandItem(name, info.c_str(), "");
       item->AddLine("echo bench");
@@ -82,25 +86,28 @@ struct Burst {
   Clock::time_point Last;
 };
 
-// Quinmox running in run mode on a pseudo-terminal of 80x25.
-class Station {
+// A program on a pseudo-terminal of 80x25, started in a folder (argv[0] is
+// looked up on PATH when it holds no slash).
+class PtyProcess {
  public:
-  explicit Station(const StationFolder& folder) {
+  PtyProcess(const std::string& folder, const std::vector<std::string>& argv) {
     struct winsize size = {};
     size.ws_row = 25;
     size.ws_col = 80;
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
     Started = Clock::now();
     pid_ = forkpty(&fd_, nullptr, nullptr, &size);
     if (pid_ == 0) {
-      if (chdir(folder.Path().c_str()) != 0) _exit(126);
+      if (chdir(folder.c_str()) != 0) _exit(126);
       setenv("TERM", "xterm-256color", 1);
       unsetenv("QUINMOX");
-      std::string exe = folder.Path() + "/quinmox";
-      execl(exe.c_str(), "quinmox", "-NOEDIT", static_cast<char*>(nullptr));
+      execvp(args[0], args.data());
       _exit(127);
     }
   }
-  ~Station() {
+  ~PtyProcess() {
     if (pid_ > 0) {
       kill(pid_, SIGTERM);
       for (int i = 0; i < 200 && waitpid(pid_, nullptr, WNOHANG) == 0; ++i) {
@@ -266,6 +273,13 @@ class Station {
   int fd_ = -1;
 };
 
+// Quinmox in run mode in the station folder, started as the start script
+// starts it.
+class Station : public PtyProcess {
+ public:
+  explicit Station(const StationFolder& folder) : PtyProcess(folder.Path(), {"./quinmox", "-NOEDIT"}) {}
+};
+
 const char TitleText[] = "Quinmox Version 2.00 by ZELB";
 const char LastEntry[] = "Network";
 
@@ -388,17 +402,84 @@ BENCHMARK_CAPTURE(BM_Flood, mixed, "\x1b[<0;70;20M\x1b[<0;70;20m\x1b[B\x1b[A\x1b
 BENCHMARK_CAPTURE(BM_Flood, down_keys, "\x1b[B")
     ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-std::string DefaultQuinmoxPath() {
+// The time from the start of a program to the end of the burst that holds
+// the text: its first complete frame.
+// -1 when the text never came.
+double StartToText(PtyProcess* process, const std::string& text) {
+  Burst b = process->ReadUntil(text, 20, 5000);
+  if (b.Bytes.find(text) == std::string::npos) return -1;
+  return Seconds(process->Started, b.Last);
+}
+
+bool AllCame(const std::vector<double>& times) {
+  return std::all_of(times.begin(), times.end(), [](double t) { return t >= 0; });
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+bool OnPath(const std::string& name) {
+  const char* path = getenv("PATH");
+  std::string entries = path ? path : "";
+  for (size_t start = 0; start <= entries.size();) {
+    size_t end = entries.find(':', start);
+    if (end == std::string::npos) end = entries.size();
+    if (access((entries.substr(start, end - start) + "/" + name).c_str(), X_OK) == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// Start to the first complete frame of Quinmox, of dialog --menu with the
+// same eight items, and of a bare process that writes one byte, side by side:
+// each round starts the three in turn, and the medians are compared. The
+// figure is Quinmox's start beyond the bare process as a share of dialog's.
+void BM_StartAgainstDialog(benchmark::State& state) {
+  if (!OnPath("dialog")) {
+    state.SkipWithError("dialog is not installed (apt-get install dialog)");
+    return;
+  }
+  StationFolder folder;
+  std::vector<std::string> dialog = {"dialog", "--no-items", "--title", "MAIN MENU", "--menu", "", "16", "40", "8"};
+  for (const char* name : ItemNames) dialog.push_back(name);
+  std::vector<double> bare, quinmox, other;
+  for (auto _ : state) {
+    for (int round = 0; round < int(state.range(0)); ++round) {
+      PtyProcess one(folder.Path(), {OneBytePath});
+      bare.push_back(StartToText(&one, "x"));
+      Station station(folder);
+      quinmox.push_back(StartToText(&station, LastEntry));
+      PtyProcess menu(folder.Path(), dialog);
+      other.push_back(StartToText(&menu, LastEntry + 1));   // its first letter has a colour of its own
+    }
+  }
+  if (!AllCame(bare) || !AllCame(quinmox) || !AllCame(other)) {
+    state.SkipWithError("a program did not draw its first frame");
+    return;
+  }
+  double b = Median(bare), q = Median(quinmox), d = Median(other);
+  state.SetIterationTime(q);
+  state.counters["bare_ms"] = b * 1000;
+  state.counters["quinmox_ms"] = q * 1000;
+  state.counters["dialog_ms"] = d * 1000;
+  state.counters["share_of_dialog"] = (q - b) / (d - b);
+}
+BENCHMARK(BM_StartAgainstDialog)->Arg(31)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The folder of this binary (build/bench).
+fs::path SelfFolder() {
   std::error_code ec;
   fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) return "quinmox";
-  return (self.parent_path().parent_path() / "quinmox").string();
+  return ec ? fs::path(".") : self.parent_path();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  QuinmoxPath = DefaultQuinmoxPath();
+  QuinmoxPath = (SelfFolder().parent_path() / "quinmox").string();
+  OneBytePath = (SelfFolder() / "bench_one_byte").string();
   if (const char* env = getenv("QMX_QUINMOX")) QuinmoxPath = env;
   std::vector<char*> args;
   for (int i = 0; i < argc; ++i) {

@@ -10,7 +10,7 @@
 #include "platform/pc.h"
 #include "shell/globals.h"
 #include "shell/startup.h"
-#include "tui/ascii.h"
+#include "platform/ascii.h"
 #include "tui/keyboard.h"
 #include "tui/line_input.h"
 #include "tui/pick_list.h"

@@ -3,6 +3,7 @@
 #include "editor/password_check.h"
 #include <cstring>
 #include "navigator/desktop.h"
+#include "platform/ascii.h"
 #include "shell/globals.h"
 #include "tui/line_input.h"
 #include "tui/regions.h"
@@ -13,16 +14,12 @@ namespace {
 constexpr int16_t PasswordLength = 30;
 char PasswordInput[32];   // scratch for one prompt; cleared before and after
 
-uint8_t FoldAscii(uint8_t c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 'a' + 'A') : c;
-}
-
 // 0 when the two texts are equal to their ends, letters a-z folded to A-Z.
 int16_t ComparePassword(const char* typed, const char* stored) {
   const uint8_t* a = reinterpret_cast<const uint8_t*>(typed);
   const uint8_t* b = reinterpret_cast<const uint8_t*>(stored);
   for (;; ++a, ++b) {
-    uint8_t x = FoldAscii(*a), y = FoldAscii(*b);
+    uint8_t x = uint8_t(UpperAscii(char(*a))), y = uint8_t(UpperAscii(char(*b)));
     if (x != y) return x < y ? -2 : 1;   // never -1: that means Escape
     if (x == 0) return 0;
   }

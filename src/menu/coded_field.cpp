@@ -59,10 +59,9 @@ uint8_t RotateRight8(uint8_t value, int n) {
   return n ? uint8_t((value >> n) | (value << (8 - n))) : value;
 }
 
-int ReadCodedFieldChecked(char* buffer, FILE* file) {
+int DecodeCodedLine(const char* line, char* buffer) {
   memset(buffer, 0, 32);
-  if (!ReadWholeLine(CodedLine, sizeof CodedLine, file)) return -1;
-  const char* p = CodedLine;
+  const char* p = line;
   uint8_t length = 0;
   if (!NextHexNumber(&p, &length) || length > MaxNameText) return -1;
   uint8_t prev = length;
@@ -76,6 +75,12 @@ int ReadCodedFieldChecked(char* buffer, FILE* file) {
     k = NextRotation(k);
   }
   return OnlyHexNumbersLeft(p) ? 0 : -1;
+}
+
+int ReadCodedFieldChecked(char* buffer, FILE* file) {
+  memset(buffer, 0, 32);
+  if (!ReadWholeLine(CodedLine, sizeof CodedLine, file)) return -1;
+  return DecodeCodedLine(CodedLine, buffer);
 }
 
 void ReadCodedField(char* buffer, FILE* file) {

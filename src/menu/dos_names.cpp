@@ -1,7 +1,7 @@
 // DOS file name rules shared by the station name and the menu file picker.
 #include "menu/dos_names.h"
 #include <cstring>
-#include "tui/ascii.h"
+#include "platform/ascii.h"
 
 namespace {
 

@@ -21,21 +21,29 @@ const char* const SecondHeader = "WARNING!!  WARNING!!  DO NOT MODIFY THIS MENU 
 
 // ---- Reading ----------------------------------------------------------------
 
-// The next whole line into LineBuffer. Once the file is damaged nothing more
-// is read.
-bool NextLine(FILE* file) {
+// The current line, in place in the block the file is read through.
+char* Line = LineBuffer;
+size_t LineLength;
+
+// The next whole line, its CR LF removed: a line that ends in LF within 99
+// bytes and holds no NUL byte. Once the file is damaged nothing more is read.
+bool NextLine() {
   if (Damaged) return false;
-  if (ReadWholeLine(LineBuffer, sizeof LineBuffer, file)) return true;
+  char* text = NextWholeLine(sizeof LineBuffer - 1, &LineLength);
+  if (text) {
+    Line = text;
+    return true;
+  }
   Damaged = true;
   return false;
 }
 
 // A text line into a field buffer, cut to the buffer; the field keeps its
 // value when the line cannot be read.
-bool ReadText(FILE* file, char* field, size_t size) {
-  if (!NextLine(file)) return false;
-  size_t length = strnlen(LineBuffer, size - 1);
-  memcpy(field, LineBuffer, length);
+bool ReadText(char* field, size_t size) {
+  if (!NextLine()) return false;
+  size_t length = LineLength < size - 1 ? LineLength : size - 1;
+  memcpy(field, Line, length);
   field[length] = 0;
   return true;
 }
@@ -43,19 +51,15 @@ bool ReadText(FILE* file, char* field, size_t size) {
 // A header line. It is never compared, so any bytes up to its LF are
 // accepted, NUL bytes too; only a line cut by the end of the file or longer
 // than a text line is damage.
-bool ReadHeader(FILE* file, char* field, size_t size) {
+bool ReadHeader(char* field, size_t size) {
   if (Damaged) return false;
-  int length = 0;
-  int c = 0;
-  while (length < int(sizeof LineBuffer) - 1 && (c = getc(file)) != EOF) {
-    LineBuffer[length++] = char(c);
-    if (c == '\n') break;
-  }
-  LineBuffer[length] = 0;
-  if (length == 0 || LineBuffer[length - 1] != '\n') {
+  TextLine line = NextTextLine(sizeof LineBuffer - 1);
+  if (!line.EndsInLf) {
     Damaged = true;
     return false;
   }
+  memcpy(LineBuffer, line.Text, size_t(line.Length));
+  LineBuffer[line.Length] = 0;
   CutTail(LineBuffer, 2);
   size_t kept = strnlen(LineBuffer, size - 1);
   memcpy(field, LineBuffer, kept);
@@ -63,9 +67,9 @@ bool ReadHeader(FILE* file, char* field, size_t size) {
   return true;
 }
 
-bool ReadPassword(FILE* file) {
+bool ReadPassword() {
   if (Damaged) return false;
-  if (ReadCodedFieldChecked(PassBuffer, file) == 0) return true;
+  if (NextLine() && DecodeCodedLine(Line, PassBuffer) == 0) return true;
   memset(PassBuffer, 0, sizeof PassBuffer);
   Damaged = true;
   return false;
@@ -74,9 +78,9 @@ bool ReadPassword(FILE* file) {
 // A number line as the decimal conversion reads it: leading white space, an
 // optional sign, digits up to the first other character (wrapping modulo
 // 2^32). A line without digits is damage (it would read as 0).
-bool ReadNumber(FILE* file, int32_t* value) {
-  if (!NextLine(file)) return false;
-  const char* p = LineBuffer;
+bool ReadNumber(int32_t* value) {
+  if (!NextLine()) return false;
+  const char* p = Line;
   while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
   bool negative = *p == '-';
   if (*p == '-' || *p == '+') ++p;
@@ -92,9 +96,9 @@ bool ReadNumber(FILE* file, int32_t* value) {
 }
 
 // The 16-bit fields take the low 16 bits of the number.
-bool ReadNumber16(FILE* file, int16_t* value) {
+bool ReadNumber16(int16_t* value) {
   int32_t v = 0;
-  if (!ReadNumber(file, &v)) return false;
+  if (!ReadNumber(&v)) return false;
   *value = int16_t(uint16_t(uint32_t(v)));
   return true;
 }
@@ -106,17 +110,17 @@ struct MenuHead {
   int32_t Count;
 };
 
-bool ReadMenuHead(FILE* file, MenuHead* head) {
+bool ReadMenuHead(MenuHead* head) {
   NameBuffer[0] = InfoBuffer[0] = TitleBuffer[0] = 0;
   memset(PassBuffer, 0, sizeof PassBuffer);
   *head = {1, 4, DisplaySettings.DefaultMenuLines, DisplaySettings.DefaultMenuTitle,
            DisplaySettings.DefaultMenuText, DisplaySettings.DefaultMenuBar, 0};
-  return ReadText(file, NameBuffer, sizeof NameBuffer) &&
-         ReadText(file, InfoBuffer, sizeof InfoBuffer) && ReadPassword(file) &&
-         ReadText(file, TitleBuffer, sizeof TitleBuffer) && ReadNumber16(file, &head->Column) &&
-         ReadNumber16(file, &head->Row) && ReadNumber16(file, &head->Lines) &&
-         ReadNumber16(file, &head->Title) && ReadNumber16(file, &head->Text) &&
-         ReadNumber16(file, &head->Bar) && ReadNumber(file, &head->Count);
+  return ReadText(NameBuffer, sizeof NameBuffer) &&
+         ReadText(InfoBuffer, sizeof InfoBuffer) && ReadPassword() &&
+         ReadText(TitleBuffer, sizeof TitleBuffer) && ReadNumber16(&head->Column) &&
+         ReadNumber16(&head->Row) && ReadNumber16(&head->Lines) &&
+         ReadNumber16(&head->Title) && ReadNumber16(&head->Text) &&
+         ReadNumber16(&head->Bar) && ReadNumber(&head->Count);
 }
 
 Menu* NewMenuFromHead(const MenuHead& head) {
@@ -128,11 +132,11 @@ Menu* NewMenuFromHead(const MenuHead& head) {
 }
 
 // A command item record after its kind line; nullptr when it is incomplete.
-CommandItem* ReadCommandItem(FILE* file) {
+CommandItem* ReadCommandItem() {
   int32_t lines = 0;
-  if (!ReadText(file, NameBuffer, sizeof NameBuffer) ||
-      !ReadText(file, InfoBuffer, sizeof InfoBuffer) || !ReadPassword(file) ||
-      !ReadNumber(file, &lines))
+  if (!ReadText(NameBuffer, sizeof NameBuffer) ||
+      !ReadText(InfoBuffer, sizeof InfoBuffer) || !ReadPassword() ||
+      !ReadNumber(&lines))
     return nullptr;
   if (lines < 0) {
     Damaged = true;
@@ -141,46 +145,66 @@ CommandItem* ReadCommandItem(FILE* file) {
   CommandItem* item = new (std::nothrow) CommandItem(NameBuffer, InfoBuffer, PassBuffer);
   if (!item) OutOfMemoryAbort();
   for (int32_t i = 0; i < lines; ++i) {
-    if (!NextLine(file)) {
+    if (!NextLine()) {
       delete item;
       return nullptr;
     }
-    item->AddLine(LineBuffer);   // a line beyond the 100th is dropped
+    item->AddLine(Line);   // a line beyond the 100th is dropped
   }
   return item;
 }
 
-Menu* ReadMenuRecord(FILE* file, int depth);
+Menu* ReadMenuRecord(int depth);
 
 // One entry record into the menu; an entry beyond the 16th is read and
 // dropped, an incomplete one is not added.
-void ReadEntry(FILE* file, Menu* menu, int depth) {
+void ReadEntry(Menu* menu, int depth) {
   int16_t kind = 0;
-  if (!ReadNumber16(file, &kind)) return;
+  if (!ReadNumber16(&kind)) return;
   if (kind == KindMenu) {
-    Menu* submenu = ReadMenuRecord(file, depth + 1);
+    Menu* submenu = ReadMenuRecord(depth + 1);
     if (submenu && !menu->AddSubmenu(submenu)) delete submenu;
     return;
   }
-  CommandItem* item = ReadCommandItem(file);
+  CommandItem* item = ReadCommandItem();
   if (item && !menu->AddCommand(item)) delete item;
 }
 
 // A menu record with its entries. A submenu is kept once its own fields are
 // whole, holding the entries completed before any damage; the root is always
 // returned.
-Menu* ReadMenuRecord(FILE* file, int depth) {
+Menu* ReadMenuRecord(int depth) {
   if (depth > MaxMenuDepth) {
     Damaged = true;
     return nullptr;
   }
   MenuHead head;
-  bool whole = ReadMenuHead(file, &head);
+  bool whole = ReadMenuHead(&head);
   if (!whole && depth > 1) return nullptr;
   Menu* menu = NewMenuFromHead(head);
   if (whole && head.Count < 0) Damaged = true;
-  for (int32_t i = 0; i < head.Count && !Damaged; ++i) ReadEntry(file, menu, depth);
+  for (int32_t i = 0; i < head.Count && !Damaged; ++i) ReadEntry(menu, depth);
   return menu;
+}
+
+// Fields the file does not hold (a damaged file) keep their defaults.
+void ReadSettingsLines() {
+  memset(HeaderLine1, 0, sizeof HeaderLine1);
+  memset(HeaderLine2, 0, sizeof HeaderLine2);
+  DisplaySettings = DefaultDisplaySettings;
+  DisplaySettingsRecord& s = DisplaySettings;
+  int16_t* const fields[] = {&s.DefaultMenuLines, &s.DefaultMenuTitle, &s.DefaultMenuText,
+                             &s.DefaultMenuBar,   &s.DesktopLines,     &s.DesktopText,
+                             &s.DesktopFill,      &s.DesktopInput,     &s.HelpColour,
+                             &s.FillChar};
+  if (!ReadHeader(HeaderLine1, sizeof HeaderLine1) ||
+      !ReadHeader(HeaderLine2, sizeof HeaderLine2))
+    return;
+  for (int16_t* field : fields) {
+    if (!ReadNumber16(field)) return;
+  }
+  int32_t delay = 0;
+  if (ReadNumber(&delay)) s.BlankDelay = delay;
 }
 
 // ---- Writing ----------------------------------------------------------------
@@ -234,31 +258,26 @@ bool WriteMenuRecord(const Menu* menu, FILE* file, int depth) {
   return true;
 }
 
+// White space and DOS end-of-file marks (Ctrl-Z, added by some copy tools)
+// may follow the root record, as when an editor ends the file in a newline;
+// other bytes mean the counts did not match.
+void ReadFileEnd() {
+  int c;
+  while ((c = NextTextByte()) == ' ' || (c >= '\t' && c <= '\r') || c == 0x1A) {}
+  if (c != EOF) Damaged = true;
+}
+
 }  // namespace
 
 bool MenuFileDamaged() { return Damaged; }
 void ClearMenuFileDamage() { Damaged = false; }
 void MarkMenuFileDamaged() { Damaged = true; }
 
-// Fields the file does not hold (a damaged file) keep their defaults.
 void ReadSettings(FILE* file) {
   Damaged = false;
-  memset(HeaderLine1, 0, sizeof HeaderLine1);
-  memset(HeaderLine2, 0, sizeof HeaderLine2);
-  DisplaySettings = DefaultDisplaySettings;
-  DisplaySettingsRecord& s = DisplaySettings;
-  int16_t* const fields[] = {&s.DefaultMenuLines, &s.DefaultMenuTitle, &s.DefaultMenuText,
-                             &s.DefaultMenuBar,   &s.DesktopLines,     &s.DesktopText,
-                             &s.DesktopFill,      &s.DesktopInput,     &s.HelpColour,
-                             &s.FillChar};
-  if (!ReadHeader(file, HeaderLine1, sizeof HeaderLine1) ||
-      !ReadHeader(file, HeaderLine2, sizeof HeaderLine2))
-    return;
-  for (int16_t* field : fields) {
-    if (!ReadNumber16(file, field)) return;
-  }
-  int32_t delay = 0;
-  if (ReadNumber(file, &delay)) s.BlankDelay = delay;
+  BeginLines(file);
+  ReadSettingsLines();
+  EndLines();
 }
 
 int WriteSettings(FILE* file) {
@@ -275,15 +294,11 @@ int WriteSettings(FILE* file) {
   return WriteLine(WriteBuffer, file);
 }
 
-// Nothing follows the root record but perhaps DOS end-of-file marks (Ctrl-Z,
-// added by some copy tools); other bytes mean the counts did not match.
 Menu* ReadMenu(FILE* file) {
-  Menu* root = ReadMenuRecord(file, 1);
-  if (!Damaged) {
-    int c;
-    while ((c = fgetc(file)) == 0x1A) {}
-    if (c != EOF) Damaged = true;
-  }
+  BeginLines(file);
+  Menu* root = ReadMenuRecord(1);
+  if (!Damaged) ReadFileEnd();
+  EndLines();
   return root;
 }
 

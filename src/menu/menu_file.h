@@ -40,6 +40,8 @@ void MarkMenuFileDamaged();
 // whole line of comma-separated hex numbers holding a length of at most 31
 // followed by at least that many numbers.
 int ReadCodedFieldChecked(char* buffer, FILE* file);
+// The same check and decoding of a coded line already read (CR LF removed).
+int DecodeCodedLine(const char* line, char* buffer);
 // The backup name of a menu file: the name cut at its first full stop, then
 // ".BAK" (out holds at least 17 bytes).
 void BackupFileName(const char* menuFileName, char* out);

@@ -9,7 +9,7 @@
 #include "menu/menu_file.h"
 #include "platform/pc.h"
 #include "shell/globals.h"
-#include "tui/ascii.h"
+#include "platform/ascii.h"
 
 namespace {
 

@@ -106,14 +106,29 @@ void Menu::SetColours(int16_t lines, int16_t title, int16_t text, int16_t bar) {
 }
 
 CommandItem::CommandItem(const char* name, const char* info, const char* password)
-    : MenuNode(name, info, password), Lines{}, LineCount(0) {}
+    : MenuNode(name, info, password), Lines(FirstLines), LineCount(0), LineRoom(FirstLineSlots),
+      FirstLines{} {}
 
 CommandItem::~CommandItem() {
   for (int16_t i = 0; i < LineCount; ++i) delete[] Lines[i];
+  if (Lines != FirstLines) delete[] Lines;
+}
+
+// Room for one more line: the item's own few slots first, then a table on
+// the heap that doubles up to MaxLines.
+void CommandItem::GrowLines() {
+  int16_t room = int16_t(LineRoom * 2 < MaxLines ? LineRoom * 2 : MaxLines);
+  char** grown = new (std::nothrow) char*[size_t(room)]();
+  if (!grown) OutOfMemoryAbort();
+  memcpy(grown, Lines, sizeof(char*) * size_t(LineCount));
+  if (Lines != FirstLines) delete[] Lines;
+  Lines = grown;
+  LineRoom = room;
 }
 
 int16_t CommandItem::AddLine(const char* text) {
   if (LineCount >= MaxLines) return -1;
+  if (LineCount >= LineRoom) GrowLines();
   Lines[LineCount] = CopyString(text);
   return LineCount++;
 }

@@ -44,11 +44,22 @@ class Menu : public MenuNode {
 class CommandItem : public MenuNode {
  public:
   CommandItem(const char* name, const char* info, const char* password);
+  CommandItem(const CommandItem&) = delete;   // Lines may point into the item
+  CommandItem& operator=(const CommandItem&) = delete;
   ~CommandItem() override;
   int16_t AddLine(const char* text);         // index, or -1 when full
 
-  char* Lines[MaxLines];
+  // Slots 0..LineCount-1 hold the lines. The table grows with them (room
+  // for LineRoom, at most MaxLines): the item's own slots first, then the
+  // heap, so an item costs what its lines need.
+  char** Lines;
   int16_t LineCount;
+  int16_t LineRoom;
+
+ private:
+  static constexpr int16_t FirstLineSlots = 4;
+  void GrowLines();
+  char* FirstLines[FirstLineSlots];
 };
 
 // Copy of a string in a block of exactly its length plus one.

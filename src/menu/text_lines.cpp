@@ -1,6 +1,97 @@
-// ReadLine, WriteLine and CutTail: lines of text ended by CR LF.
+// ReadLine, WriteLine and CutTail: lines of text ended by CR LF; the block
+// that every text file is read through.
 #include "menu/text_lines.h"
 #include <cstring>
+
+namespace {
+
+struct InputBlock {
+  FILE* File;
+  size_t Want;        // bytes asked of the stream at a time
+  size_t Pos, End;    // the unused bytes are Data[Pos..End)
+  bool AtEnd;
+  bool HoldsNul;      // a NUL byte among the unused bytes
+  char Data[1 << 16];
+};
+InputBlock Input;
+
+void StartBlock(FILE* file, size_t want) {
+  Input.File = file;
+  Input.Want = ftell(file) >= 0 ? want : 1;
+  Input.Pos = Input.End = 0;
+  Input.AtEnd = Input.HoldsNul = false;
+}
+
+// Keeps the unused bytes and adds more after them; false at the end.
+bool Refill() {
+  if (Input.AtEnd) return false;
+  size_t left = Input.End - Input.Pos;
+  memmove(Input.Data, Input.Data + Input.Pos, left);
+  Input.Pos = 0;
+  size_t room = sizeof Input.Data - left;
+  size_t asked = room < Input.Want ? room : Input.Want;
+  size_t n = fread(Input.Data + left, 1, asked, Input.File);
+  Input.End = left + n;
+  Input.AtEnd = n < asked;   // fread stops short only at the end or on an error
+  Input.HoldsNul = memchr(Input.Data, 0, Input.End) != nullptr;
+  return n > 0;
+}
+
+// Whether the unused bytes hold as much of the next line as may be taken.
+// Read one byte at a time, they end at the first LF.
+bool LineInBlock(size_t most) {
+  size_t left = Input.End - Input.Pos;
+  return left >= most || (Input.Want == 1 && left > 0 && Input.Data[Input.End - 1] == '\n');
+}
+
+}  // namespace
+
+void BeginLines(FILE* file) { StartBlock(file, sizeof Input.Data); }
+
+void EndLines() {
+  if (Input.End > Input.Pos) fseek(Input.File, -long(Input.End - Input.Pos), SEEK_CUR);
+  Input.Pos = Input.End = 0;
+}
+
+TextLine NextTextLine(int most) {
+  size_t limit = most < 1 ? 0 : size_t(most);
+  if (limit > sizeof Input.Data) limit = sizeof Input.Data;
+  while (!LineInBlock(limit) && Refill()) {}
+  size_t left = Input.End - Input.Pos;
+  size_t scan = left < limit ? left : limit;
+  char* text = Input.Data + Input.Pos;
+  const char* lf = static_cast<const char*>(memchr(text, '\n', scan));
+  size_t n = lf ? size_t(lf - text) + 1 : scan;
+  Input.Pos += n;
+  if (n == 0) return {text, -1, false, false};
+  return {text, int(n), lf != nullptr, Input.HoldsNul && memchr(text, 0, n) != nullptr};
+}
+
+char* NextWholeLine(int most, size_t* length) {
+  TextLine line = NextTextLine(most);
+  if (!line.EndsInLf || line.HoldsNul) return nullptr;
+  size_t kept = line.Length >= 2 ? size_t(line.Length) - 2 : 0;
+  line.Text[kept] = 0;
+  *length = kept;
+  return line.Text;
+}
+
+int NextTextByte() {
+  if (Input.Pos == Input.End && !Refill()) return EOF;
+  return (unsigned char)Input.Data[Input.Pos++];
+}
+
+TextLine ReadTextLine(char* buffer, int size, FILE* file) {
+  if (size < 1) return {buffer, -1, false, false};
+  StartBlock(file, size_t(size - 1));
+  TextLine line = NextTextLine(size - 1);
+  size_t n = line.Length > 0 ? size_t(line.Length) : 0;
+  memcpy(buffer, line.Text, n);
+  buffer[n] = 0;
+  EndLines();
+  line.Text = buffer;
+  return line;
+}
 
 int16_t CutTail(char* text, int16_t n) {
   size_t length = strlen(text);
@@ -17,17 +108,9 @@ char* ReadLine(char* buffer, int size, FILE* file) {
 }
 
 bool ReadWholeLine(char* buffer, int size, FILE* file) {
-  if (size < 1) return false;
-  if (!fgets(buffer, size, file)) {
-    buffer[0] = 0;
-    return false;
-  }
-  // strlen stops at a NUL byte, so the line is whole only when the last byte
-  // before the first NUL is the LF that ended the read.
-  size_t length = strlen(buffer);
-  bool whole = length > 0 && buffer[length - 1] == '\n';
-  CutTail(buffer, 2);
-  return whole;
+  TextLine line = ReadTextLine(buffer, size, file);
+  CutTail(buffer, 2);   // a line holding NUL loses two characters before it
+  return line.EndsInLf && !line.HoldsNul;
 }
 
 int WriteLine(const char* text, FILE* file) {

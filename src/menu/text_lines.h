@@ -1,6 +1,7 @@
 // The line primitives of every text file the program reads or writes:
 // lines end in CR LF, written explicitly; reading always drops two characters.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -12,3 +13,33 @@ int16_t CutTail(char* text, int16_t n);         // characters removed
 // within size - 1 bytes and held no NUL byte. False for a line cut by the
 // buffer size or by the end of the file, and at the end of the file.
 bool ReadWholeLine(char* buffer, int size, FILE* file);
+
+// ---- The one reader of raw lines ---------------------------------------------
+// A line is the bytes up to and including the next LF, at most a given number
+// of them; the rest of a longer line is left for the next read. Text points
+// at its bytes in the block (NUL bytes included, LF included when it ends in
+// one), which the caller may change; they stay until the next read. Length
+// is -1 at the end of the file.
+struct TextLine {
+  char* Text;
+  int Length;
+  bool EndsInLf;
+  bool HoldsNul;
+};
+
+// Lines are cut in place from one large block of the file in memory; what a
+// reading did not use goes back to the stream at its end, so the stream is
+// then just past the lines taken. A stream that cannot seek is read one byte
+// at a time instead. One file is read this way at a time.
+void BeginLines(FILE* file);
+TextLine NextTextLine(int most);
+// The next line if it is whole (it ends in LF within most bytes and holds
+// no NUL byte), its last two characters removed as ReadLine removes them;
+// nullptr otherwise. *length is the length of what is left.
+char* NextWholeLine(int most, size_t* length);
+int NextTextByte();   // the next byte, or EOF
+void EndLines();
+
+// One raw line into buffer (at most size - 1 bytes and a NUL), the stream
+// left just past it.
+TextLine ReadTextLine(char* buffer, int size, FILE* file);

@@ -12,6 +12,7 @@
 #include "navigator/colour_scheme.h"
 #include "navigator/navigator.h"
 #include "navigator/navigator_parts.h"
+#include "platform/ascii.h"
 #include "shell/globals.h"
 #include "shell/launch_batch.h"
 #include "shell/startup.h"
@@ -100,8 +101,6 @@ int16_t StepHighlight(Menu* menu, int16_t step) {
 int16_t UpKey(Menu* menu, int16_t*) { return StepHighlight(menu, -1); }
 int16_t DownKey(Menu* menu, int16_t*) { return StepHighlight(menu, 1); }
 
-char FoldUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
-
 bool IsSearchKey(int16_t key) {
   return (key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z') || (key >= 'a' && key <= 'z');
 }
@@ -109,10 +108,10 @@ bool IsSearchKey(int16_t key) {
 // The next entry after the highlighted one whose name starts with the key.
 void SearchLetter(Menu* menu, int16_t key) {
   int16_t start = menu->Current;
-  char wanted = FoldUpper(static_cast<char>(key));
+  char wanted = UpperAscii(static_cast<char>(key));
   do {
     menu->Current = (menu->Current + 1) % menu->Count;
-  } while (FoldUpper(menu->Entries[menu->Current]->Name[0]) != wanted &&
+  } while (UpperAscii(menu->Entries[menu->Current]->Name[0]) != wanted &&
            menu->Current != start);
 }
 

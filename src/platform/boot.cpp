@@ -6,13 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/ascii.h"
 #include "platform/terminal.h"
 
 extern char** environ;
@@ -86,7 +86,7 @@ std::string DosProgramName(const char* argv0) {
   std::string base = argv0 && *argv0 ? argv0 : "quinmox";
   size_t slash = base.rfind('/');
   if (slash != std::string::npos) base = base.substr(slash + 1);
-  for (char& c : base) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char& c : base) c = UpperAscii(c);
   if (base.size() < 4 || base.compare(base.size() - 4, 4, ".EXE") != 0) base += ".EXE";
   return "C:\\" + base;
 }

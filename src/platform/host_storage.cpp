@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include "platform/ascii.h"
 
 namespace {
 
@@ -17,10 +18,8 @@ std::string Root;                   // host folder as mounted
 std::string RealRoot;               // the same with links resolved
 std::vector<std::string> CurrentDir;  // host names below the root
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; }
-
 std::string UpperCase(std::string s) {
-  for (char& c : s) c = Upper(c);
+  for (char& c : s) c = UpperAscii(c);
   return s;
 }
 
@@ -90,7 +89,7 @@ bool IsFile(const std::string& path) {
 bool ParsePath(const char* dosName, std::vector<std::string>* parts) {
   const char* p = dosName;
   if (p[0] && p[1] == ':') {
-    if (Upper(p[0]) != 'C') return false;
+    if (UpperAscii(p[0]) != 'C') return false;
     p += 2;
   }
   if (IsSeparator(*p)) parts->clear(); else *parts = CurrentDir;
@@ -150,7 +149,7 @@ bool Template(const std::string& text, bool wildcards, char out[11]) {
         std::memset(dest + i, '?', width - i);
         return;
       }
-      dest[i] = Upper(field[i]);
+      dest[i] = UpperAscii(field[i]);
     }
   };
   fill(name, out, 8);

@@ -6,6 +6,7 @@
 namespace {
 
 constexpr uint32_t MemorySize = 1u << 20;
+constexpr uint32_t LowMemorySize = 1u << 16;   // interrupt vectors and BIOS data area
 uint8_t Memory[MemorySize];
 
 uint32_t Linear(uint16_t segment, uint16_t offset) {
@@ -63,9 +64,13 @@ void PokeWord(uint16_t segment, uint16_t offset, uint16_t value) {
   PokeByte(segment, uint16_t(offset + 1), uint8_t(value >> 8));
 }
 
+// The program uses only the low memory (interrupt vectors, BIOS data area)
+// and the video windows, so only they are cleared, the video by blanking; the
+// rest of the megabyte is never written and stays zero from the start, which
+// spares every start some 900 KB of page faults.
 void PcResetMachine() {
   PcCloseOpenFiles();
-  std::memset(Memory, 0, sizeof Memory);
+  std::memset(Memory, 0, LowMemorySize);
   ResetBiosData();
   BlankVideo(0xB800);
   BlankVideo(0xB000);

@@ -2,6 +2,7 @@
 // mode switches, and the mouse set-up.
 #include <cstdio>
 #include <cstring>
+#include "platform/ascii.h"
 #include "platform/pc.h"
 #include "shell/globals.h"
 #include "shell/startup.h"
@@ -11,8 +12,6 @@
 #include "tui/screen_output.h"
 
 namespace {
-
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 
 // Whether text begins with prefix, letters compared without regard to case.
 bool HasPrefix(const char* text, const char* prefix) {

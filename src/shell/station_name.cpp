@@ -4,7 +4,7 @@
 #include "shell/station_name.h"
 #include <cstring>
 #include "menu/dos_names.h"
-#include "tui/ascii.h"
+#include "platform/ascii.h"
 
 StationNameFault StationBaseName(const char* value, char* base) {
   int n = 0, kept = 0;

@@ -14,20 +14,24 @@ namespace {
 char PathLine[MenuPathSize + 3];
 char NumberLine[100];
 
+// The rest of a line; whether it held any byte.
+bool SkipRestOfLine(FILE* file) {
+  char scrap[128];
+  bool skipped = false;
+  for (;;) {
+    TextLine part = ReadTextLine(scrap, sizeof scrap, file);
+    if (part.Length <= 0) return skipped;
+    skipped = true;
+    if (part.EndsInLf) return true;
+  }
+}
+
 // Reads one line as ReadLine does (at most size - 1 bytes kept, the last two
 // removed), but an over-long line is cut and its rest skipped, so the next
 // read starts on the next line.
 void ReadStateLine(char* buffer, int size, FILE* file) {
-  int n = 0, c = 0;
-  bool cut = false;
-  while ((c = fgetc(file)) != EOF) {
-    if (n < size - 1)
-      buffer[n++] = char(c);
-    else
-      cut = true;
-    if (c == '\n') break;
-  }
-  buffer[n] = 0;
+  TextLine line = ReadTextLine(buffer, size, file);
+  bool cut = !line.EndsInLf && line.Length == size - 1 && SkipRestOfLine(file);
   if (!cut) CutTail(buffer, 2);
 }
 

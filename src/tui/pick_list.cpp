@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include "platform/pc.h"
-#include "tui/ascii.h"
+#include "platform/ascii.h"
 #include "tui/keyboard.h"
 #include "tui/regions.h"
 #include "tui/screen_output.h"

@@ -269,6 +269,70 @@ TEST(MenuFileLines, LongLineIsReadInPiecesAndNulIsNoWholeLine) {
   EXPECT_FALSE(ReadWholeLine(buf, 100, f.get()));
 }
 
+// A tree whose file is several times the reader's block: 16 submenus of 16
+// items with 100 lines each.
+Menu* BigTree() {
+  Menu* root = MenuAt("", "BIG", 1, 4);
+  std::vector<std::string> lines;
+  for (int i = 0; i < 100; ++i) lines.push_back("LINE " + std::to_string(i) + std::string(size_t(i % 40), '-'));
+  for (int m = 0; m < MaxEntries; ++m) {
+    Menu* sub = root->AddSubmenu(MenuAt(("Menu " + std::to_string(m)).c_str(), "SUB", 2, 5));
+    for (int i = 0; i < MaxEntries; ++i) sub->AddCommand(Item(("Item " + std::to_string(i)).c_str(), lines, "", "pw"));
+  }
+  return root;
+}
+
+// The reader takes the file in large blocks and gives back what it did not
+// use: each call leaves the stream just past its own lines.
+TEST(MenuFileLines, EachReadingLeavesTheStreamJustPastItsLines) {
+  std::unique_ptr<Menu> tree(BigTree());
+  std::string bytes = Written(tree.get());
+  ASSERT_GT(bytes.size(), 4u << 16);
+  File f = FileOf(bytes + "tail\r\n");
+  ClearMenuFileDamage();
+  ReadSettings(f.get());
+  size_t settingsEnd = 0;
+  for (int i = 0; i < 13; ++i) settingsEnd = bytes.find('\n', settingsEnd) + 1;
+  EXPECT_EQ(ftell(f.get()), long(settingsEnd));
+  std::unique_ptr<Menu> root(ReadMenu(f.get()));
+  EXPECT_TRUE(MenuFileDamaged());   // the tail line
+  EXPECT_EQ(Describe(root.get()), Describe(tree.get()));
+  rewind(f.get());
+  ReadSettings(f.get());
+  char buf[100];
+  EXPECT_TRUE(ReadWholeLine(buf, 100, f.get()));   // the root's name line
+  EXPECT_TRUE(ReadWholeLine(buf, 100, f.get()));
+  ASSERT_TRUE(ReadWholeLine(buf, 100, f.get()));
+  EXPECT_STREQ(buf, "00");
+  DisplaySettings = DefaultDisplaySettings;
+}
+
+// A stream that cannot seek back (a pipe) is read one byte at a time, to the
+// same tree, and is never read past the lines taken.
+TEST(MenuFileLines, PipeReadsLikeAFile) {
+  std::unique_ptr<Menu> tree(BigTree());
+  std::string bytes = Written(tree.get());
+  std::string path = testing::TempDir() + "qmx_pipe_test.mnu";
+  std::ofstream(path, std::ios::binary) << bytes << "\r\n";
+  FILE* pipe = popen(("cat " + path).c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  ClearMenuFileDamage();
+  ReadSettings(pipe);
+  char buf[100];
+  ASSERT_TRUE(ReadWholeLine(buf, 100, pipe));   // the root's name line
+  EXPECT_STREQ(buf, "");
+  pclose(pipe);
+  pipe = popen(("cat " + path).c_str(), "r");
+  ClearMenuFileDamage();
+  ReadSettings(pipe);
+  std::unique_ptr<Menu> root(ReadMenu(pipe));
+  EXPECT_FALSE(MenuFileDamaged());
+  EXPECT_EQ(Describe(root.get()), Describe(tree.get()));
+  pclose(pipe);
+  std::remove(path.c_str());
+  DisplaySettings = DefaultDisplaySettings;
+}
+
 TEST(MenuFileLines, WriteLineEndsInCrLfAndReportsErrors) {
   File f(tmpfile());
   EXPECT_EQ(WriteLine("abc", f.get()), 0);
@@ -486,12 +550,23 @@ TEST(MenuFileLayout, NumberLinesReadAsTheDecimalConversion) {
   }
 }
 
-TEST(MenuFileLayout, EndOfFileMarksAfterTheRootAreAccepted) {
-  std::string good = Join(SettingsLines() + EmptyRootLines("0"));
-  EXPECT_FALSE(Load(good + "\x1A").Damaged);
-  EXPECT_FALSE(Load(good + "\x1A\x1A").Damaged);
-  EXPECT_TRUE(Load(good + "\x1Ax").Damaged);
-  EXPECT_TRUE(Load(good + "\r\n").Damaged);
+// A text editor's final newline or a copy tool's Ctrl-Z ends a sound file;
+// anything else after the root record means the counts did not match.
+TEST(MenuFileLayout, WhiteSpaceAndEndOfFileMarksAfterTheRootAreAccepted) {
+  std::string good = Join(SettingsLines() + EmptyRootLines("1") + ItemLines("I", {"x"}));
+  struct Case { std::string tail; bool damaged; };
+  const Case cases[] = {
+      {"\r\n", false},        {"\n", false},           {" \t\r\n\r\n\v\f", false},
+      {"\x1A", false},         {"\x1A\x1A", false},     {"\r\n\x1A", false},
+      {"\x1A\r\n", false},    {"\x1Ax", true},         {"\r\nx", true},
+      {"0\r\n", true},        {std::string(1, '\0'), true},
+      {Join(ItemLines("J", {})), true},
+  };
+  for (const Case& c : cases) {
+    Loaded back = Load(good + c.tail);
+    EXPECT_EQ(back.Damaged, c.damaged) << Escaped(c.tail.c_str());
+    EXPECT_EQ(back.Root->Count, 1) << Escaped(c.tail.c_str());
+  }
 }
 
 TEST(MenuFileLayout, MalformedNumbersAreDamage) {
@@ -665,7 +740,7 @@ TEST(MenuFileDamage, MalformedLines) {
       {"NUL in a name", Join(SettingsLines() + EmptyRootLines("1") + ItemLines(std::string("a\0b", 3), {}))},
       {"bad password", Join(SettingsLines() + EmptyRootLines("1")) + "2\r\nI\r\n\r\n03,40\r\n0\r\n"},
       {"no final LF", good.substr(0, good.size() - 1)},
-      {"trailing bytes", good + "\r\n"},
+      {"trailing bytes", good + "x\r\n"},
       {"empty file", ""},
   };
   EXPECT_FALSE(Load(good).Damaged);

@@ -155,9 +155,12 @@ TEST_F(NavigatorTest, AltXEndsFromASubmenuGivingBackEveryWindow) {
 TEST_F(NavigatorTest, MarkedEntryRefusesEditingKeysThenMovesOnSecondAltM) {
   Menu* sub = Placed(ItemMenu("Sub", {"x"}), 30, 10);
   station.Load(WithEntries(ItemMenu("", {}), {sub, NewItem("Cmd"), NewItem("Two")}));
-  for (int key : {KeyAltM, KeyEnter, KeyAltD, KeyDown, KeyDel, KeyAltC, KeyAltP, KeyF10}) ScriptKey(key);
+  for (int key : {KeyAltM, KeyEnter, KeyAltD, KeyDown, KeyDel, KeyAltC, KeyAltP, KeyF10, KeySpace,
+                  KeyIns, KeyAltI, KeyAltE})
+    ScriptKey(key);
   ScriptDo([] {
     EXPECT_EQ(Names(RootMenu), "Sub,Cmd,Two,");
+    EXPECT_EQ(MessageLine(), "");   // no dialog asked for anything
     EXPECT_EQ(SubmenuAt(RootMenu, 0)->SavedBackground, nullptr);   // never opened
     EXPECT_EQ(Clipboard.Entry, nullptr);
     EXPECT_EQ(BarOn(RootMenu, TestMarkedBar), 1);
@@ -170,9 +173,21 @@ TEST_F(NavigatorTest, MarkedEntryRefusesEditingKeysThenMovesOnSecondAltM) {
   EXPECT_FALSE(station.Folder.Exists("LOCAL.BAK"));   // F10 was refused
 }
 
-TEST_F(NavigatorTest, AltXStillEndsWhileAnEntryIsMarked) {
+// F1, F4 and Alt+B open their screens while an entry is marked; Alt+X ends.
+TEST_F(NavigatorTest, HelpTitleBlankDelayAndAltXStillWorkWhileAnEntryIsMarked) {
   station.Load(ItemMenu("", {"A", "B"}));
-  for (int key : {KeyAltM, KeyF1, KeyF4, KeyAltB, KeyAltX}) ScriptKey(key);
+  ScriptKey(KeyAltM);
+  ScriptKey(KeyF1);
+  ScriptDo([] { EXPECT_EQ(ScreenText(5, 11, 17), "Ostreva"); });
+  ScriptKey(KeyEsc);
+  ScriptKey(KeyF4);
+  ScriptDo([] { EXPECT_EQ(ScreenText(12, 17, 23), "Title ="); });
+  ScriptKey(KeyEsc);
+  ScriptKey(KeyAltB);
+  ScriptDo([] { EXPECT_EQ(ScreenText(12, 22, 34), "Blank Delay ="); });
+  ScriptKey(KeyEsc);
+  ScriptDo([] { EXPECT_EQ(BarOn(RootMenu, TestMarkedBar), 0); });
+  ScriptKey(KeyAltX);
   EXPECT_EQ(station.Edit(), 1);
 }
 

@@ -38,9 +38,14 @@ void PcSetMousePresent(bool present);
 void PcMountC(const char* hostFolder);
 
 // Host input handed in by a backend.
-void PcQueueKey(uint8_t character, uint8_t scan);   // fed to the BIOS buffer as room allows
+// Fed to the BIOS buffer as room allows; past 8192 keys waiting for room a
+// key is dropped, as PcInputDropped says.
+void PcQueueKey(uint8_t character, uint8_t scan);
 void PcMouseInput(int x, int y, int buttons);       // driver units; buttons bit 0 left, 1 right, 2 middle
 void PcCtrlBreak();                                  // delivered to the break handler at the next console check
+// Host input was dropped because a queue was full: the BIOS's error tone,
+// at most once a second.
+void PcInputDropped();
 
 // What a backend reads to show the machine.
 const uint8_t* PcActivePage();                       // 80x25 cells of the page being shown

@@ -296,4 +296,25 @@ TEST_F(NavigatorTest, F10FailureShowsANoticeOnceOnTheMessageLine) {
   EXPECT_FALSE(station.Folder.Exists("LOCAL.BAK"));
 }
 
+// A flood of keys typed at once: the keyboard takes what fits (15 in the
+// BIOS buffer, 8192 waiting), the rest, an Enter among it, is dropped with one
+// error tone; the menu waits for input again and the next key is taken.
+TEST_F(NavigatorTest, AFloodOfTypedKeysIsCutAndTheMenuGoesOn) {
+  station.Load(ItemMenu("", {"A", "B", "C"}));
+  ScriptDo([] {
+    std::vector<int> flood(100000, KeyDown);
+    flood.push_back(KeyEnter);
+    ScriptTypeAhead(flood);
+  });
+  ScriptWait(2);
+  ScriptDo([] { EXPECT_EQ(MessageLine(), "About C"); });   // (15 + 8192) % 3 downs
+  ScriptKey(KeyEnter);
+  EXPECT_EQ(station.Run(), 0);
+  EXPECT_EQ(RootMenu->Current, 2);
+  int dropTones = 0;
+  for (const ScriptTone& tone : ScriptTones()) dropTones += tone.Frequency == 900;
+  EXPECT_EQ(dropTones, 1);
+  EXPECT_TRUE(station.Folder.Exists("LOCAL.BAT"));
+}
+
 }  // namespace

@@ -12,39 +12,17 @@ QUINMOX=$(realpath "$1")
 CHART=$(realpath "$2")
 SOURCE=$3
 
-if ! command -v tmux >/dev/null 2>&1; then
-  echo "SKIP: tmux is not installed"
-  exit 0
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
+need_tools tmux
 
-WORK=$(mktemp -d)
-SOCKET="qmx-charsets-$$-0"
+make_work
 STARTS=0
-FAILS=0
-PASSES=0
 VIEW="qmx-charsets-view-$$"
-trap 'tmux -L "$VIEW" kill-server >/dev/null 2>&1; tmux -L "$SOCKET" kill-server >/dev/null 2>&1
-      sleep 0.2; rm -rf "$WORK"' EXIT
-cat >"$WORK/tmux.conf" <<'CONF'
-set -g default-terminal tmux-256color
-set -g status off
-set -g escape-time 0
-CONF
-STATION="$WORK/station"
-mkdir -p "$STATION"
-cp "$SOURCE/demo/LOCAL.MNU" "$STATION/"
-ln -s "$QUINMOX" "$STATION/quinmox"
+OWN_SOCKETS+=("$VIEW")
+use_socket "qmx-charsets-$$-0"
+tmux_conf
+make_station "$QUINMOX" "$SOURCE/demo/LOCAL.MNU"
 
-tm() { tmux -L "$SOCKET" "$@"; }
-fail() { echo "FAIL: $*"; FAILS=$((FAILS + 1)); }
-pass() { echo "ok: $*"; PASSES=$((PASSES + 1)); }
-wait_for() {
-  for ((i = 0; i < ${2:-50}; i++)); do
-    if eval "$1"; then return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
 # The screen with the title bar's clock blanked, so two runs compare.
 screen_text() { tmux -L "$VIEW" capture-pane -t view -p | sed -E 's/[A-Z][a-z]{2} [A-Z][a-z]{2} [0-9 ]{2} [0-9:]{8} [0-9]{4}/<clock>/'; }
 row() { screen_text | sed -n "${1}p"; }
@@ -55,7 +33,7 @@ start() {
   tmux -L "$VIEW" kill-server >/dev/null 2>&1
   tm kill-server >/dev/null 2>&1
   STARTS=$((STARTS + 1))
-  SOCKET="qmx-charsets-$$-$STARTS"
+  use_socket "qmx-charsets-$$-$STARTS"
   : >"$WORK/out"
   rm -f "$WORK/go"
   tm -f "$WORK/tmux.conf" new-session -d -s qmx -x 80 -y 25 \
@@ -140,5 +118,4 @@ got=$(expect_key M-5)
 got=$(expect_key M-8)
 [[ "$got" == "1111 " ]] && pass "Alt+8 is Alt+F8" || fail "Alt+8: '$got'"
 
-echo "$PASSES passed, $FAILS failed"
-[[ $FAILS -eq 0 ]]
+verdict

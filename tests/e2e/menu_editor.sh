@@ -9,27 +9,11 @@ set -u
 export LC_ALL=C.UTF-8
 QUINMOX=$(realpath "$1")
 
-if ! command -v tmux >/dev/null 2>&1; then
-  echo "SKIP: tmux is not installed"
-  exit 0
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
+need_tools tmux
 
-WORK=$(mktemp -d /tmp/qmxedit.XXXXXX)
-SOCKET="qmx-edit-$$"
-FAILS=0
-trap 'tmux -L "$SOCKET" kill-server >/dev/null 2>&1; rm -rf "$WORK"' EXIT
-
-tm() { tmux -L "$SOCKET" "$@"; }
-fail() { echo "FAIL: $*"; FAILS=$((FAILS + 1)); }
-pass() { echo "ok: $*"; }
-wait_for() {
-  local tries=${2:-50}
-  for ((i = 0; i < tries; i++)); do
-    if eval "$1"; then return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
+make_work /tmp/qmxedit.XXXXXX
+use_socket "qmx-edit-$$"
 screen_text() { tm capture-pane -t edit -p; }
 row() { screen_text | sed -n "$1p"; }
 # The character at 1-based column $1, row $2.
@@ -57,11 +41,7 @@ menu_file LOCAL.MNU LOCAL 10 6 Alpha Beta
 menu_file SECOND.MNU SECOND 30 8 Gamma
 ln -s "$QUINMOX" "$WORK/quinmox"
 
-cat >"$WORK/tmux.conf" <<'CONF'
-set -g default-terminal tmux-256color
-set -g status off
-set -g escape-time 0
-CONF
+tmux_conf
 tm -f "$WORK/tmux.conf" new-session -d -s edit -x 80 -y 25 \
   "cd '$WORK' && ./quinmox; echo \$? >status1; ./quinmox; echo \$? >status2; sleep 60"
 

@@ -6,15 +6,10 @@
 # Usage: screenshot.sh <quinmox> <qmx_chart> <source dir>
 set -u
 QUINMOX=$(realpath "$1") SRC=$(realpath "$3")
-for tool in tmux python3; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 0; }
-done
-WORK=$(mktemp -d)
-SOCKET="qmx-shot-e2e-$$"
-trap 'tmux -L "$SOCKET" kill-server >/dev/null 2>&1; rm -rf "$WORK"' EXIT
-FAILS=0
-fail() { echo "FAIL: $*"; FAILS=$((FAILS + 1)); }
-pass() { echo "ok: $*"; }
+source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
+need_tools tmux python3
+make_work
+use_socket "qmx-shot-e2e-$$"
 
 if python3 "$SRC/scripts/screenshot" --quinmox "$QUINMOX" --output "$WORK/shot.svg"; then
   cmp -s "$WORK/shot.svg" "$SRC/screenshots/demo-menu.svg" && pass "screenshot is the committed one" ||

@@ -9,36 +9,12 @@ CHART=$(realpath "$2")
 export LANG=C.UTF-8                                  # the glyphs below are checked as UTF-8
 unset LC_ALL LC_CTYPE QMX_CHARSET
 
-if ! command -v tmux >/dev/null 2>&1; then
-  echo "SKIP: tmux is not installed"
-  exit 0
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
+need_tools tmux
 
-WORK=$(mktemp -d)
-SOCKET="qmx-e2e-$$"
-FAILS=0
-PASSES=0
-trap 'tmux -L "$SOCKET" kill-server >/dev/null 2>&1; sleep 0.2; rm -rf "$WORK"' EXIT
-
-cat >"$WORK/tmux.conf" <<'CONF'
-set -g default-terminal tmux-256color
-set -g status off
-set -g escape-time 0
-CONF
-
-tm() { tmux -L "$SOCKET" "$@"; }
-fail() { echo "FAIL: $*"; FAILS=$((FAILS + 1)); }
-pass() { echo "ok: $*"; PASSES=$((PASSES + 1)); }
-
-# Waits up to $2 tenths of a second for command $1 to succeed.
-wait_for() {
-  local tries=${2:-50}
-  for ((i = 0; i < tries; i++)); do
-    if eval "$1"; then return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
+make_work
+use_socket "qmx-e2e-$$"
+tmux_conf
 
 screen_text() { tm capture-pane -t qmx -p; }
 screen_sgr() { tm capture-pane -t qmx -p -e; }
@@ -287,5 +263,4 @@ out=$(env -u TERM "$CHART" "$WORK/noterm.log" 2>&1 </dev/null); status=$?
 out=$(setsid -w "$CHART" "$WORK/notty.log" 2>&1 </dev/null); status=$?
 [[ $status -ne 0 && "$out" == *"terminal"* ]] && pass "no terminal refused: $out" || fail "no tty: status $status, '$out'"
 
-echo "$PASSES passed, $FAILS failed"
-[[ $FAILS -eq 0 ]]
+verdict

@@ -6,48 +6,17 @@
 # Usage: xterm.sh <quinmox> <qmx_chart> <source dir>
 set -u
 CHART=$(realpath "$2")
-for tool in xterm Xvfb xdotool; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "SKIP: $tool is not installed"
-    exit 0
-  fi
-done
+source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
+need_tools xterm Xvfb xdotool
 
-WORK=$(mktemp -d)
-FAILS=0
-PASSES=0
-XVFB_PID=""
-XTERM_PID=""
-cleanup() {
-  [[ -n "$XTERM_PID" ]] && kill "$XTERM_PID" 2>/dev/null
-  [[ -n "$XVFB_PID" ]] && kill "$XVFB_PID" 2>/dev/null
-  sleep 0.2
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; FAILS=$((FAILS + 1)); }
-pass() { echo "ok: $*"; PASSES=$((PASSES + 1)); }
-wait_for() {
-  for ((i = 0; i < ${2:-50}; i++)); do
-    if eval "$1"; then return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
-
-Xvfb -displayfd 3 -screen 0 1024x768x24 3>"$WORK/display" >/dev/null 2>&1 &
-XVFB_PID=$!
-wait_for '[[ -s "$WORK/display" ]]' || { echo "FAIL: Xvfb did not start"; exit 1; }
-export DISPLAY=":$(head -1 "$WORK/display")"
+make_work
+start_xvfb
 
 LOG="$WORK/chart.log"
-xterm -geometry 80x24 -xrm 'XTerm*allowWindowOps: true' \
+start_xterm -geometry 80x24 -xrm 'XTerm*allowWindowOps: true' \
   -e sh -c "while [ ! -e '$WORK/go' ]; do sleep 0.05; done; '$CHART' '$LOG'; echo \$? > '$WORK/status'
-            while [ ! -e '$WORK/go2' ]; do sleep 0.05; done; '$CHART' '$WORK/chart2.log'; sleep 30" \
-  >/dev/null 2>&1 &
-XTERM_PID=$!
-wait_for '[[ -n "$(xdotool search --pid "$XTERM_PID" 2>/dev/null)" ]]' || fail "no xterm window"
-WINDOW=$(xdotool search --pid "$XTERM_PID" 2>/dev/null | tail -1)
+            while [ ! -e '$WORK/go2' ]; do sleep 0.05; done; '$CHART' '$WORK/chart2.log'; sleep 30" ||
+  fail "no xterm window"
 height() { xdotool getwindowgeometry "$WINDOW" | sed -n 's/.*Geometry: [0-9]*x//p'; }
 HEIGHT24=$(( $(height) ))
 touch "$WORK/go"
@@ -98,5 +67,4 @@ wait_for 'grep -qs END "$WORK/chart2.log"' || fail "Esc Esc did not end the seco
 sleep 0.5
 [[ $(( $(height) )) -eq 500 ]] && pass "a size set by hand is kept at exit" || fail "size changed at exit: $(height)"
 
-echo "$PASSES passed, $FAILS failed"
-[[ $FAILS -eq 0 ]]
+verdict

@@ -6,33 +6,10 @@
 # Usage: xterm_drag.sh <quinmox> <qmx_chart> <source dir>
 set -u
 QUINMOX=$(realpath "$1")
-for tool in xterm Xvfb xdotool; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "SKIP: $tool is not installed"
-    exit 0
-  fi
-done
+source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
+need_tools xterm Xvfb xdotool
 
-WORK=$(mktemp -d /tmp/qmxdrag.XXXXXX)
-FAILS=0
-XVFB_PID=""
-XTERM_PID=""
-cleanup() {
-  [[ -n "$XTERM_PID" ]] && kill "$XTERM_PID" 2>/dev/null
-  [[ -n "$XVFB_PID" ]] && kill "$XVFB_PID" 2>/dev/null
-  sleep 0.2
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; FAILS=$((FAILS + 1)); }
-pass() { echo "ok: $*"; }
-wait_for() {
-  for ((i = 0; i < ${2:-50}; i++)); do
-    if eval "$1"; then return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
+make_work /tmp/qmxdrag.XXXXXX
 
 # LOCAL.MNU: default settings (blanker off), root titled LOCAL at 10,6.
 {
@@ -42,16 +19,9 @@ wait_for() {
 } >"$WORK/LOCAL.MNU"
 ln -s "$QUINMOX" "$WORK/quinmox"
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 3>"$WORK/display" >/dev/null 2>&1 &
-XVFB_PID=$!
-wait_for '[[ -s "$WORK/display" ]]' || { echo "FAIL: Xvfb did not start"; exit 1; }
-export DISPLAY=":$(head -1 "$WORK/display")"
-
-xterm -geometry 80x25 -b 0 -xrm 'XTerm*allowWindowOps: true' \
-  -e sh -c "cd '$WORK' && ./quinmox; echo \$? > '$WORK/status'" >/dev/null 2>&1 &
-XTERM_PID=$!
-wait_for '[[ -n "$(xdotool search --pid "$XTERM_PID" 2>/dev/null)" ]]' || fail "no xterm window"
-WINDOW=$(xdotool search --pid "$XTERM_PID" 2>/dev/null | tail -1)
+start_xvfb
+start_xterm -geometry 80x25 -b 0 -xrm 'XTerm*allowWindowOps: true' \
+  -e sh -c "cd '$WORK' && ./quinmox; echo \$? > '$WORK/status'" || fail "no xterm window"
 sleep 1
 xdotool windowfocus "$WINDOW" 2>/dev/null
 

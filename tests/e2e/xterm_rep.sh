@@ -8,47 +8,12 @@
 set -u
 QUINMOX=$(realpath "$1")
 SOURCE=$3
-for tool in xterm Xvfb xdotool; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "SKIP: $tool is not installed"
-    exit 0
-  fi
-done
+source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
+need_tools xterm Xvfb xdotool
 
-WORK=$(mktemp -d)
-FAILS=0
-PASSES=0
-XVFB_PID=""
-XTERM_PID=""
-stop_xterm() {
-  [[ -n "$XTERM_PID" ]] && kill "$XTERM_PID" 2>/dev/null && wait "$XTERM_PID" 2>/dev/null
-  XTERM_PID=""
-}
-cleanup() {
-  stop_xterm
-  [[ -n "$XVFB_PID" ]] && kill "$XVFB_PID" 2>/dev/null
-  sleep 0.2
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; FAILS=$((FAILS + 1)); }
-pass() { echo "ok: $*"; PASSES=$((PASSES + 1)); }
-wait_for() {
-  for ((i = 0; i < ${2:-50}; i++)); do
-    if eval "$1"; then return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
-
-Xvfb -displayfd 3 -screen 0 1024x768x24 3>"$WORK/display" >/dev/null 2>&1 &
-XVFB_PID=$!
-wait_for '[[ -s "$WORK/display" ]]' || { echo "FAIL: Xvfb did not start"; exit 1; }
-export DISPLAY=":$(head -1 "$WORK/display")"
-STATION="$WORK/station"
-mkdir -p "$STATION"
-cp "$SOURCE/demo/LOCAL.MNU" "$STATION/"
-ln -s "$QUINMOX" "$STATION/quinmox"
+make_work
+start_xvfb
+make_station "$QUINMOX" "$SOURCE/demo/LOCAL.MNU"
 
 # Runs the demo in a fresh xterm with these settings and prints what xterm
 # shows into $WORK/$1.txt (the title bar's clock blanked) once the menu is up.
@@ -59,18 +24,14 @@ show_demo() {
   shift 2
   local printed="$WORK/$name.printed"
   : >"$printed"
-  LANG=$lang xterm -geometry 80x25 -xrm "XTerm*printerCommand: cat >>'$printed'" \
+  LANG=$lang start_xterm -geometry 80x25 -xrm "XTerm*printerCommand: cat >>'$printed'" \
     -xrm "XTerm*printAttributes: ${PRINT_ATTRIBUTES:-0}" -xrm 'XTerm*VT100.translations: #override <Key>F12: print-everything()' \
     -e env -u QUINMOX -u LC_ALL -u LC_CTYPE -u QMX_CHARSET -u QMX_REP "$@" \
-    sh -c "cd '$STATION' && ./quinmox -NOEDIT; sleep 30" >/dev/null 2>&1 &
-  XTERM_PID=$!
-  wait_for '[[ -n "$(xdotool search --pid "$XTERM_PID" 2>/dev/null)" ]]' || { fail "$name: no xterm window"; return; }
-  local window
-  window=$(xdotool search --pid "$XTERM_PID" 2>/dev/null | tail -1)
+    sh -c "cd '$STATION' && ./quinmox -NOEDIT; sleep 30" || { fail "$name: no xterm window"; return; }
   for ((try = 0; try < 30; try++)); do
     sleep 0.3
     : >"$printed"
-    xdotool windowfocus "$window" key F12 2>/dev/null
+    xdotool windowfocus "$WINDOW" key F12 2>/dev/null
     wait_for '[[ -s "$printed" ]]' 10
     sed -E $'s/\x1b\\[[0-9;-]*m//g; s/\x1b#[0-9]//g' "$printed" | grep -q "Leave the menu" && break
   done
@@ -97,5 +58,4 @@ grep -q "Leave the menu" "$WORK/line.txt" && pass "LANG=C: the demo menu in xter
 [[ "$(sed -n 4p "$WORK/line.txt")" == *$'\016a'* && "$(sed -n 4p "$WORK/line.txt" | tr -d '\016\017')" == "$(printf 'a%.0s' {1..80})" ]] &&
   pass "LANG=C: desktop shade in the line-drawing set" || fail "LANG=C: desktop row $(sed -n 4p "$WORK/line.txt" | od -c | head -2)"
 
-echo "$PASSES passed, $FAILS failed"
-[[ $FAILS -eq 0 ]]
+verdict

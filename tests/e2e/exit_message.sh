@@ -5,40 +5,27 @@
 # Usage: exit_message.sh <quinmox> <qmx_chart> <source dir>
 set -u
 quinmox=$(realpath "$1")
-if ! command -v tmux >/dev/null 2>&1; then
-  echo "SKIP: tmux is not installed"
-  exit 0
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
+need_tools tmux
 
-work=$(mktemp -d /tmp/qmxexitmsg.XXXXXX)
-socket=qmxexitmsg$$
-trap 'tmux -L "$socket" kill-server >/dev/null 2>&1; rm -rf "$work"' EXIT
-cat >"$work/tmux.conf" <<'CONF'
-set -g default-terminal tmux-256color
-set -g status off
-set -g escape-time 0
-set -g allow-rename on
-CONF
-ln -s "$quinmox" "$work/quinmox"
+make_work /tmp/qmxexitmsg.XXXXXX
+use_socket qmxexitmsg$$
+tmux_conf tmux-256color "set -g allow-rename on"
+ln -s "$quinmox" "$WORK/quinmox"
 value=$(printf 'a\033]2;PWNED\007\033[2Jb')
-tmux -L "$socket" -f "$work/tmux.conf" new-session -d -s msg -x 80 -y 25 \
-  "cd '$work' && env QUINMOX='$value' TERM=tmux-256color ./quinmox -NOEDIT; echo \"STATUS \$?\"; sleep 600"
+tm -f "$WORK/tmux.conf" new-session -d -s msg -x 80 -y 25 \
+  "cd '$WORK' && env QUINMOX='$value' TERM=tmux-256color ./quinmox -NOEDIT; echo \"STATUS \$?\"; sleep 600"
 
 screen=
 for _ in $(seq 1 50); do
-  screen=$(tmux -L "$socket" capture-pane -p -J -t msg)
+  screen=$(tm capture-pane -p -J -t msg)
   [[ "$screen" == *"STATUS "* ]] && break
   sleep 0.1
 done
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
 want='QUINMOX: Station name "a←]2;PWNED•←[2Jb" has characters a DOS file name cannot hold'
 [[ "$screen" == *"$want"* ]] || fail "message not shown with glyphs:"$'\n'"$screen"
 [[ "$screen" == *"STATUS 2"* ]] || fail "status is not 2"
-title=$(tmux -L "$socket" display -p -t msg '#{pane_title}')
+title=$(tm display -p -t msg '#{pane_title}')
 [[ "$title" != *PWNED* ]] || fail "the window title was changed to $title"
-[ "$failures" -eq 0 ] || exit 1
+[ "$FAILS" -eq 0 ] || exit 1
 echo "PASS"

@@ -9,19 +9,13 @@ set -uo pipefail
 quinmox=$(realpath "$1")
 source_dir=$(realpath "$3")
 
-work=$(mktemp -d /tmp/qmxtrip.XXXXXX)
-socket=qmxtrip$$-0
-cleanup() {
-  command -v tmux >/dev/null && tmux -L "$socket" kill-server 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-failures=0
+source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
+make_work /tmp/qmxtrip.XXXXXX
 
 # ---- The start script's reading of launch files, with a stand-in program:
 # run n takes line n of PLAN ("<file> <status> <content in printf form>",
 # file - for none), leaves that launch file, logs its arguments and exits.
-stub=$work/stub
+stub=$WORK/stub
 mkdir -p "$stub"
 cp "$source_dir/station/menu.sh" "$stub/menu.sh"
 cat >"$stub/quinmox" <<'EOF'
@@ -36,11 +30,6 @@ exit "$code"
 EOF
 chmod +x "$stub/quinmox"
 
-stub_fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-
 # Runs the stub station on a plan (extra arguments: the environment) and
 # checks the script's status and the number of program runs.
 stub_case() {
@@ -50,14 +39,14 @@ stub_case() {
   printf '%s\n' "$plan" >"$stub/PLAN"
   (cd / && env "$@" sh "$stub/menu.sh" -X </dev/null >"$stub/OUT" 2>&1)
   local status=$? got
-  [ "$status" = "$expect" ] || { stub_fail "$label: status $status, not $expect"; cat "$stub/OUT"; }
+  [ "$status" = "$expect" ] || { fail "$label: status $status, not $expect"; cat "$stub/OUT"; }
   got=$(wc -l <"$stub/RUNS")
-  [ "$got" = "$runs" ] || stub_fail "$label: $got runs, not $runs"
-  if grep -qv -- '^-NOEDIT -X$' "$stub/RUNS"; then stub_fail "$label: arguments $(cat "$stub/RUNS")"; fi
+  [ "$got" = "$runs" ] || fail "$label: $got runs, not $runs"
+  if grep -qv -- '^-NOEDIT -X$' "$stub/RUNS"; then fail "$label: arguments $(cat "$stub/RUNS")"; fi
 }
 
 stub_file() {   # label, file, expected content
-  [ "$(cat "$stub/$2" 2>/dev/null)" = "$3" ] || stub_fail "$1: $2 holds '$(cat "$stub/$2" 2>/dev/null)'"
+  [ "$(cat "$stub/$2" 2>/dev/null)" = "$3" ] || fail "$1: $2 holds '$(cat "$stub/$2" 2>/dev/null)'"
 }
 
 rems='REM \r\nREM 0\r\nREM 0\r\n'
@@ -84,80 +73,37 @@ stub_file "commands before a drive line" C.TXT c
 # Status 0 promises a written launch file: one that is not there vanished
 # (status 4); any other status means none was written, and says so.
 stub_case "a launch file that vanished" 4 1 "- 0 -" -u QUINMOX
-grep -q "LOCAL.BAT vanished before it could be run" "$stub/OUT" || stub_fail "vanished: $(cat "$stub/OUT")"
+grep -q "LOCAL.BAT vanished before it could be run" "$stub/OUT" || fail "vanished: $(cat "$stub/OUT")"
 stub_case "a program that wrote no launch file" 139 1 "- 139 -" -u QUINMOX
-grep -q "status 139 and wrote no launch batch file" "$stub/OUT" || stub_fail "never written: $(cat "$stub/OUT")"
+grep -q "status 139 and wrote no launch batch file" "$stub/OUT" || fail "never written: $(cat "$stub/OUT")"
 
 if ! command -v tmux >/dev/null; then
-  [ "$failures" -eq 0 ] || exit 1
+  [ "$FAILS" -eq 0 ] || exit 1
   echo "SKIP: tmux is not installed (the start script checks passed)"
   exit 0
 fi
 
-station=$work/station
-mkdir -p "$station"
-cp "$source_dir/tests/e2e/round_trip.MNU" "$station/LOCAL.MNU"
-cp "$source_dir/station/menu.sh" "$station/menu.sh"
-ln -s "$quinmox" "$station/quinmox"
-cat >"$work/tmux.conf" <<'EOF'
-set -g status off
-set -g default-terminal screen-256color
-set -g escape-time 0
-EOF
-
-fail() {
-  echo "FAIL: $*"
-  echo "---- screen ----"
-  tmux -L "$socket" capture-pane -p -t trip 2>/dev/null
-  echo "----------------"
-  failures=$((failures + 1))
-}
+use_socket qmxtrip$$-0
+SESSION=trip
+FAIL_SHOWS_SCREEN=1
+make_station "$quinmox" "$source_dir/station/menu.sh"
+cp "$source_dir/tests/e2e/round_trip.MNU" "$STATION/LOCAL.MNU"
+tmux_conf screen-256color
 
 # Starts the start script with these arguments in a fresh 80x25 session; the
 # pane reports the script's exit status and then stays open.
 starts=0
 start_station() {
-  [ "$starts" -gt 0 ] && tmux -L "$socket" kill-server 2>/dev/null
+  [ "$starts" -gt 0 ] && tm kill-server 2>/dev/null
   starts=$((starts + 1))
-  socket=qmxtrip$$-$starts
-  tmux -L "$socket" -f "$work/tmux.conf" new-session -d -s trip -x 80 -y 25 \
-    "cd /; env -u QUINMOX -u QMX_HOME sh '$station/menu.sh' $*; echo \"SCRIPT STATUS \$?\"; sleep 600"
+  use_socket qmxtrip$$-$starts
+  tm -f "$WORK/tmux.conf" new-session -d -s trip -x 80 -y 25 \
+    "cd /; env -u QUINMOX -u QMX_HOME sh '$STATION/menu.sh' $*; echo \"SCRIPT STATUS \$?\"; sleep 600"
 }
 
-screen_text() { tmux -L "$socket" capture-pane -p -t trip; }
-screen_colours() { tmux -L "$socket" capture-pane -p -e -t trip; }
-keys() { tmux -L "$socket" send-keys -t trip "$@"; }
-
-# Polls the screen until the text appears (up to about 10 s).
-wait_for() {
-  local i
-  for i in $(seq 100); do
-    screen_text | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  fail "waited in vain for: $1"
-  return 1
-}
-
-wait_gone() {
-  local i
-  for i in $(seq 100); do
-    screen_text | grep -qF -- "$1" || return 0
-    sleep 0.1
-  done
-  fail "still on the screen: $1"
-  return 1
-}
-
-wait_file() {
-  local i
-  for i in $(seq 100); do
-    [ -f "$1" ] && return 0
-    sleep 0.1
-  done
-  fail "no file $1"
-  return 1
-}
+screen_text() { session_screen; }
+screen_colours() { tm capture-pane -p -e -t trip; }
+keys() { tm send-keys -t trip "$@"; }
 
 # The SGR parameters in force over a name on its row. The name's first
 # letter is left out: the mouse pointer, drawn on a clicked cell, splits it.
@@ -227,36 +173,36 @@ click_on() {
 
 # ---- Keys: two submenus deep, the commands leave a file, the menu returns.
 start_station
-wait_for "Alpha" || exit 1
+wait_text "Alpha" || exit 1
 keys Enter
-wait_for "First"
+wait_text "First"
 keys Down Enter
-wait_for "Xray"
+wait_text "Xray"
 keys Down Enter
-wait_file "$station/out/TRACE.TXT"   # the cd of the line before carried over
-[ "$(cat "$station/out/TRACE.TXT" 2>/dev/null)" = trace ] || fail "TRACE.TXT holds the wrong text"
-wait_for "Xray"
-wait_for "First"
+wait_file "$STATION/out/TRACE.TXT"   # the cd of the line before carried over
+[ "$(cat "$STATION/out/TRACE.TXT" 2>/dev/null)" = trace ] || fail "TRACE.TXT holds the wrong text"
+wait_text "Xray"
+wait_text "First"
 expect_highlighted "Trace"
 expect_plain "Xray"
-[ -f "$station/LOCAL.BAT" ] && fail "the launch file was not deleted at the restart"
+[ -f "$STATION/LOCAL.BAT" ] && fail "the launch file was not deleted at the restart"
 
 # ---- Ctrl-C in a menu: redrawn, still running, still answering keys.
 keys C-c
 sleep 0.5
-wait_for "Xray"
+wait_text "Xray"
 expect_highlighted "Trace"
 keys Up
 expect_highlighted "Xray"
 
 # ---- Ctrl-C during a command ends the command, not the script.
 keys Down Down Enter
-wait_for "sleeping"
+wait_text "sleeping"
 sleep 0.3
 keys C-c
-wait_for "Sleeper"
+wait_text "Sleeper"
 expect_highlighted "Sleeper"
-[ -f "$station/AWAKE.TXT" ] && fail "the interrupted item went on after the Ctrl-C"
+[ -f "$STATION/AWAKE.TXT" ] && fail "the interrupted item went on after the Ctrl-C"
 
 # ---- Mouse: right click inside closes a menu, left clicks open and launch.
 keys Escape
@@ -268,12 +214,12 @@ if [ -n "$at" ]; then
 fi
 wait_gone "First"
 click_on "Alpha"
-wait_for "First"
+wait_text "First"
 click_on "First"
-wait_file "$station/FIRST.TXT"
-wait_for "First"
+wait_file "$STATION/FIRST.TXT"
+wait_text "First"
 expect_highlighted "First"
-rm -f "$station/FIRST.TXT"
+rm -f "$STATION/FIRST.TXT"
 
 # ---- Passwords: a wrong one keeps the submenu shut, the right one opens it;
 # the replay after the launch asks again.
@@ -281,45 +227,41 @@ prompt="Input the password"
 keys Escape
 wait_gone "First"
 keys Down Enter
-wait_for "$prompt"
+wait_text "$prompt"
 keys x x Enter
 wait_gone "$prompt"
 screen_text | grep -qF "Inside" && fail "a wrong password opened Locked"
 keys Enter
-wait_for "$prompt"
+wait_text "$prompt"
 keys p w Enter
-wait_for "Inside"
+wait_text "Inside"
 keys Enter
-wait_file "$station/INSIDE.TXT"
-wait_for "$prompt"
+wait_file "$STATION/INSIDE.TXT"
+wait_text "$prompt"
 screen_text | grep -qF "Inside" && fail "Locked reopened before its password was given"
 keys p w Enter
-wait_for "Inside"
+wait_text "Inside"
 expect_highlighted "Inside"
 
 # ---- An !exit item: its commands run and the script ends.
 keys Escape
 wait_gone "Inside"
 keys Down Enter
-wait_for "SCRIPT STATUS 0"
-wait_file "$station/BYE.TXT"
+wait_text "SCRIPT STATUS 0"
+wait_file "$STATION/BYE.TXT"
 
 # ---- -NORETURN: the commands run and the script ends after them.
 # The !exit item's launch file stayed behind; this start reads and deletes it,
 # so the root menu opens with Quit highlighted.
 start_station -NORETURN
-wait_for "Alpha"
+wait_text "Alpha"
 expect_highlighted "Quit"
-[ -f "$station/LOCAL.BAT" ] && fail "the launch file of the !exit item was not deleted"
+[ -f "$STATION/LOCAL.BAT" ] && fail "the launch file of the !exit item was not deleted"
 keys Up Up Enter
-wait_for "First"
+wait_text "First"
 keys Enter
-wait_for "SCRIPT STATUS 0"
-wait_file "$station/FIRST.TXT"
+wait_text "SCRIPT STATUS 0"
+wait_file "$STATION/FIRST.TXT"
 if screen_text | grep -qF "Alpha"; then fail "the menu came back after -NORETURN"; fi
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures check(s) failed"
-  exit 1
-fi
-echo "station round trip: all checks passed"
+verdict_checks "station round trip"

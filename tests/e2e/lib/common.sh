@@ -137,12 +137,12 @@ make_station() {
 
 # ---- Polling the screen of $SESSION (about 10 s), failing with the screen --------
 
-screen_in() { tm capture-pane -p -t "$SESSION"; }
+session_screen() { tm capture-pane -p -t "$SESSION"; }
 
 wait_text() {
   local i
   for i in $(seq 100); do
-    screen_in | grep -qF -- "$1" && return 0
+    session_screen | grep -qF -- "$1" && return 0
     sleep 0.1
   done
   fail "waited in vain for: $1"
@@ -152,7 +152,7 @@ wait_text() {
 wait_gone() {
   local i
   for i in $(seq 100); do
-    screen_in | grep -qF -- "$1" || return 0
+    session_screen | grep -qF -- "$1" || return 0
     sleep 0.1
   done
   fail "still on the screen: $1"

@@ -6,19 +6,9 @@
 # Usage: install_tree.sh <build dir> <source dir>
 set -u
 build=$(realpath "$1") src=$(realpath "$2")
-WORK=$(mktemp -d)
-SOCKET="qmx-install-$$"
-# Installing rewrites the build folder's install_manifest.txt, the list a
-# user uninstalls by: it is put back as it was.
-MANIFEST=$build/install_manifest.txt
-[[ -f "$MANIFEST" ]] && cp -p "$MANIFEST" "$WORK/manifest.saved"
-restore_manifest() {
-  if [[ -f "$WORK/manifest.saved" ]]; then cp -p "$WORK/manifest.saved" "$MANIFEST"; else rm -f "$MANIFEST"; fi
-}
-trap 'restore_manifest; tmux -L "$SOCKET" kill-server >/dev/null 2>&1; rm -rf "$WORK"' EXIT
-FAILS=0
-fail() { echo "FAIL: $*"; FAILS=$((FAILS + 1)); }
-pass() { echo "ok: $*"; }
+source "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib/common.sh"
+make_work
+keep_manifest "$build"
 check() { local what=$1; shift; if "$@"; then pass "$what"; else fail "$what"; fi; }
 
 P=$WORK/prefix
@@ -104,17 +94,14 @@ if ! command -v tmux >/dev/null; then
   echo "SKIP: tmux is not installed: the installed station is not started"
   exit $((FAILS > 0))
 fi
-printf 'set -g status off\nset -g escape-time 0\nset -g default-terminal tmux-256color\n' >"$WORK/tmux.conf"
-screen_text() { tmux -L "$SOCKET" capture-pane -t st -p; }
-wait_for() {
-  for ((i = 0; i < ${2:-50}; i++)); do eval "$1" && return 0; sleep 0.1; done
-  return 1
-}
-tmux -L "$SOCKET" -f "$WORK/tmux.conf" new-session -d -s st -x 80 -y 25 \
+use_socket "qmx-install-$$"
+tmux_conf
+screen_text() { tm capture-pane -t st -p; }
+tm -f "$WORK/tmux.conf" new-session -d -s st -x 80 -y 25 \
   "cd /; env -u QMX_HOME QUINMOX=desk '$ST/menu.sh'; echo \"status=\$?\"; sleep 30"
 if wait_for '[[ "$(screen_text)" == *"QUINMOX DEMO"* ]]'; then
   pass "installed station shows the demo menu"
-  tmux -L "$SOCKET" send-keys -t st l Enter          # the "Leave the menu" item: !exit
+  tm send-keys -t st l Enter          # the "Leave the menu" item: !exit
   wait_for '[[ "$(screen_text)" == *"status=0"* ]]' &&
     [[ "$(screen_text)" == *"You have left the Quinmox demo."* ]] && pass "installed station: !exit item ran and ended it" ||
     fail "installed station after !exit: $(screen_text | grep -v '^$' | tail -3)"

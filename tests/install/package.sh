@@ -8,18 +8,9 @@ build=$(realpath "$1") src=$(realpath "$2")
 for tool in cpack dpkg-deb dpkg dpkg-shlibdeps; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed (dpkg-dev)"; exit 77; }
 done
-WORK=$(mktemp -d)
-# Installing rewrites the build folder's install_manifest.txt, the list a
-# user uninstalls by: it is put back as it was.
-MANIFEST=$build/install_manifest.txt
-[[ -f "$MANIFEST" ]] && cp -p "$MANIFEST" "$WORK/manifest.saved"
-restore_manifest() {
-  if [[ -f "$WORK/manifest.saved" ]]; then cp -p "$WORK/manifest.saved" "$MANIFEST"; else rm -f "$MANIFEST"; fi
-}
-trap 'restore_manifest; rm -rf "$WORK"' EXIT
-FAILS=0
-fail() { echo "FAIL: $*"; FAILS=$((FAILS + 1)); }
-pass() { echo "ok: $*"; }
+source "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib/common.sh"
+make_work
+keep_manifest "$build"
 
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$WORK/out" >"$WORK/cpack.log" 2>&1 ||
   { cat "$WORK/cpack.log"; echo "FAIL: cpack"; exit 1; }

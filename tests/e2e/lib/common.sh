@@ -10,6 +10,7 @@ XVFB_PID=""
 XTERM_PID=""
 SOCKET=""
 OWN_SOCKETS=()
+MANIFEST=""
 
 # Skips the whole test (status 0) when one of these tools is not installed.
 need_tools() {
@@ -37,7 +38,19 @@ cleanup() {
     tmux -L "$socket" kill-server >/dev/null 2>&1
   done
   sleep 0.2
+  [[ -n "$MANIFEST" ]] && restore_manifest
   [[ -n "$WORK" ]] && rm -rf "$WORK"
+}
+
+# Installing rewrites the build folder's install_manifest.txt, the list a
+# user uninstalls by: keep_manifest <build dir> has the cleanup put it back.
+keep_manifest() {
+  MANIFEST=$1/install_manifest.txt
+  [[ -f "$MANIFEST" ]] && cp -p "$MANIFEST" "$WORK/manifest.saved"
+  return 0
+}
+restore_manifest() {
+  if [[ -f "$WORK/manifest.saved" ]]; then cp -p "$WORK/manifest.saved" "$MANIFEST"; else rm -f "$MANIFEST"; fi
 }
 
 # With FAIL_SHOWS_SCREEN set, a failure also prints the screen of $SESSION.

@@ -27,12 +27,8 @@ typed() { [ -z "$1" ] || tm send-keys -t build -l "$1"; }
 
 # Starts a command in the program folder in a fresh 80x25 session; the pane
 # reports its exit status and then stays open.
-starts=0
 start() {
-  [ "$starts" -gt 0 ] && tm kill-server 2>/dev/null
-  starts=$((starts + 1))
-  use_socket qmxbuild$$-$starts
-  tm -f "$WORK/tmux.conf" new-session -d -s build -x 80 -y 25 \
+  fresh_session qmxbuild$$ \
     "cd '$STATION'; env -u QUINMOX -u QMX_HOME $*; echo \"EXIT STATUS \$?\"; sleep 600"
 }
 

@@ -92,12 +92,8 @@ tmux_conf screen-256color
 
 # Starts the start script with these arguments in a fresh 80x25 session; the
 # pane reports the script's exit status and then stays open.
-starts=0
 start_station() {
-  [ "$starts" -gt 0 ] && tm kill-server 2>/dev/null
-  starts=$((starts + 1))
-  use_socket qmxtrip$$-$starts
-  tm -f "$WORK/tmux.conf" new-session -d -s trip -x 80 -y 25 \
+  fresh_session qmxtrip$$ \
     "cd /; env -u QUINMOX -u QMX_HOME sh '$STATION/menu.sh' $*; echo \"SCRIPT STATUS \$?\"; sleep 600"
 }
 

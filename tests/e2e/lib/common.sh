@@ -136,6 +136,16 @@ tmux_conf() {
   } >"$WORK/tmux.conf"
 }
 
+# Runs shell command $2 in a fresh 80x25 session $SESSION on socket "$1-N",
+# N counting the starts; the server of the start before is ended first.
+SESSION_STARTS=0
+fresh_session() {
+  [ "$SESSION_STARTS" -gt 0 ] && tm kill-server 2>/dev/null
+  SESSION_STARTS=$((SESSION_STARTS + 1))
+  use_socket "$1-$SESSION_STARTS"
+  tm -f "$WORK/tmux.conf" new-session -d -s "$SESSION" -x 80 -y 25 "$2"
+}
+
 # ---- A program folder ------------------------------------------------------------
 
 # Makes $WORK/station (STATION) with the program $1 linked in as quinmox and

@@ -20,6 +20,21 @@ constexpr int Input = 0x4F, DeskText = 0x1F;
 
 class EntryDialogsTest : public ::testing::Test {
  protected:
+  struct Shots { ScreenImage before{}, during{}, after{}; };
+
+  // Runs the editor: the screen before key, with its dialog open, and after
+  // Esc closed it.
+  Shots OpenAndCancel(int key) {
+    Shots shot;
+    ScriptDo([&] { shot.before = CaptureScreen(); });
+    ScriptKey(key);
+    ScriptDo([&] { shot.during = CaptureScreen(); });
+    ScriptKey(KeyEsc);
+    ScriptDo([&] { shot.after = CaptureScreen(); });
+    EXPECT_EQ(station.Edit(), ScriptEnded);
+    return shot;
+  }
+
   Station station;
 };
 
@@ -55,15 +70,9 @@ TEST_F(EntryDialogsTest, EntryFormPanelCellByCell) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.status);
     station.Load(Sample());
-    ScreenImage before{}, during{}, after{};
-    ScriptDo([&] { before = CaptureScreen(); });
-    ScriptKey(c.key);
-    ScriptDo([&] { during = CaptureScreen(); });
-    ScriptKey(KeyEsc);
-    ScriptDo([&] { after = CaptureScreen(); });
-    EXPECT_EQ(station.Edit(), ScriptEnded);
+    const Shots shot = OpenAndCancel(c.key);
 
-    ScreenImage want = WithoutBar(before);
+    ScreenImage want = WithoutBar(shot.before);
     SetFramedBox(want, 3, 10, 76, 14, Input);
     SetShadow(want, 3, 10, 76, 14, 0x08);
     SetText(want, 5, 11, "Name = ", Input);
@@ -75,8 +84,8 @@ TEST_F(EntryDialogsTest, EntryFormPanelCellByCell) {
       SetText(want, 12, 13, "***", Input);   // the password only as stars
     }
     SetStatus(want, c.status, DeskText);
-    EXPECT_TRUE(want == during) << DescribeDifference(want, during);
-    EXPECT_TRUE(before == after) << DescribeDifference(before, after);
+    EXPECT_TRUE(want == shot.during) << DescribeDifference(want, shot.during);
+    EXPECT_TRUE(shot.before == shot.after) << DescribeDifference(shot.before, shot.after);
   }
 }
 
@@ -106,22 +115,16 @@ TEST_F(EntryDialogsTest, TitleAndBlankDelayPanelsCellByCell) {
     Menu* root = Sample();
     root->SetTitle("MAIN");
     station.Load(root);
-    ScreenImage before{}, during{}, after{};
-    ScriptDo([&] { before = CaptureScreen(); });
-    ScriptKey(c.key);
-    ScriptDo([&] { during = CaptureScreen(); });
-    ScriptKey(KeyEsc);
-    ScriptDo([&] { after = CaptureScreen(); });
-    EXPECT_EQ(station.Edit(), ScriptEnded);
+    const Shots shot = OpenAndCancel(c.key);
 
-    ScreenImage want = WithoutBar(before);
+    ScreenImage want = WithoutBar(shot.before);
     SetFramedBox(want, c.left, 11, c.right, 13, Input);
     SetShadow(want, c.left, 11, c.right, 13, 0x08);
     SetText(want, c.left + 2, 12, c.label, Input);
     SetText(want, c.field, 12, c.text, Input);
     SetStatus(want, c.status, DeskText);
-    EXPECT_TRUE(want == during) << DescribeDifference(want, during);
-    EXPECT_TRUE(before == after) << DescribeDifference(before, after);
+    EXPECT_TRUE(want == shot.during) << DescribeDifference(want, shot.during);
+    EXPECT_TRUE(shot.before == shot.after) << DescribeDifference(shot.before, shot.after);
   }
 }
 

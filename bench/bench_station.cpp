@@ -1,5 +1,6 @@
 // Benchmarks of the built program in a pseudo-terminal: CPU time of an idle
-// station, time to the first frame, key-to-frame latency, bytes per frame.
+// station, time to the first frame, key-to-frame latency, bytes per frame,
+// and memory and CPU under a flood of input (QMX_FLOOD_MB, 100 by default).
 // Usage: bench_station [--quinmox=PATH] [benchmark flags]; without a path the
 // program is taken from the build tree (../quinmox beside this binary). The
 // Time column is the measured figure (manual time); CPU is this harness's own.
@@ -190,6 +191,60 @@ class PtyProcess {
     return static_cast<double>(utime + stime) / sysconf(_SC_CLK_TCK);
   }
 
+  // A figure of the program's /proc status in KB: VmRSS now, VmHWM the peak.
+  long MemoryKb(const char* field) const {
+    FILE* f = fopen(("/proc/" + std::to_string(pid_) + "/status").c_str(), "r");
+    if (!f) return 0;
+    char line[256];
+    long kb = 0;
+    size_t n = strlen(field);
+    while (fgets(line, sizeof line, f)) {
+      if (strncmp(line, field, n) == 0 && line[n] == ':') kb = strtol(line + n + 1, nullptr, 10);
+    }
+    fclose(f);
+    return kb;
+  }
+
+  // Writes `unit` over and over, `total` bytes in all, as fast as the
+  // terminal takes them, while reading (and answering) what the program sends.
+  void Flood(const std::string& unit, size_t total) {
+    std::string chunk;
+    while (chunk.size() < 65536) chunk += unit;
+    int flags = fcntl(fd_, F_GETFL);
+    fcntl(fd_, F_SETFL, flags | O_NONBLOCK);
+    std::string sink;
+    size_t pos = 0;
+    for (size_t sent = 0; sent < total;) {
+      struct pollfd p = {fd_, POLLIN | POLLOUT, 0};
+      if (poll(&p, 1, 100) <= 0) continue;
+      if (p.revents & POLLIN) {
+        ReadSome(0, &sink);
+        sink.clear();
+      }
+      if (!(p.revents & POLLOUT)) continue;
+      ssize_t n = write(fd_, chunk.data() + pos, std::min(chunk.size() - pos, total - sent));
+      if (n <= 0) continue;
+      sent += static_cast<size_t>(n);
+      pos = (pos + static_cast<size_t>(n)) % chunk.size();
+    }
+    fcntl(fd_, F_SETFL, flags);
+  }
+
+  // Seconds until the program is idle (a 50 ms stretch costing under 0.5 ms
+  // of CPU), reading its output meanwhile; maxS when it never is.
+  double SecondsUntilIdle(double maxS) {
+    Clock::time_point start = Clock::now();
+    while (Seconds(start, Clock::now()) < maxS) {
+      Clock::time_point from = Clock::now();
+      double cpu = CpuSeconds();
+      while (Seconds(from, Clock::now()) < 0.05) Drain(10);
+      if (CpuSeconds() - cpu < 0.0005) return Seconds(start, from);
+    }
+    return maxS;
+  }
+
+  bool Alive() const { return waitpid(pid_, nullptr, WNOHANG) == 0; }
+
   Clock::time_point Started;
 
  private:
@@ -301,6 +356,51 @@ void BM_IdleCpu10s(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_IdleCpu10s)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A flood of input through the terminal: the time it takes the program to
+// take it all (Time), its CPU meanwhile, its memory before and at the peak,
+// how long until it is idle after the last byte, and its CPU in the second
+// after that.
+void BM_Flood(benchmark::State& state, const char* unit) {
+  const char* mb = getenv("QMX_FLOOD_MB");
+  size_t total = static_cast<size_t>(mb ? atof(mb) * 1e6 : 100e6);
+  StationFolder folder;
+  for (auto _ : state) {
+    Station station(folder);
+    if (!station.Ok()) {
+      state.SkipWithError("could not start the program in a pseudo-terminal");
+      return;
+    }
+    station.ReadUntil(LastEntry, 100, 5000);
+    long before = station.MemoryKb("VmRSS");
+    double cpu0 = station.CpuSeconds();
+    Clock::time_point t0 = Clock::now();
+    station.Flood(unit, total);
+    double wall = Seconds(t0, Clock::now());
+    double cpu = station.CpuSeconds() - cpu0;
+    double idle = station.SecondsUntilIdle(30);
+    double cpu1 = station.CpuSeconds();
+    station.Read(1000, 1000);
+    state.SetIterationTime(wall);
+    state.counters["MB_per_s"] = total / 1e6 / wall;
+    state.counters["cpu_percent"] = 100 * cpu / wall;
+    state.counters["rss_before_kb"] = static_cast<double>(before);
+    state.counters["rss_peak_kb"] = static_cast<double>(station.MemoryKb("VmHWM"));
+    state.counters["idle_after_ms"] = idle * 1000;
+    state.counters["cpu_next_1s_ms"] = (station.CpuSeconds() - cpu1) * 1000;
+    state.counters["alive"] = station.Alive() ? 1 : 0;
+  }
+}
+// Clicks on the desktop beside the menu (press and release), Ctrl-C, clicks
+// mixed with keys and out-of-range sequences, and Down keys.
+BENCHMARK_CAPTURE(BM_Flood, mouse_clicks, "\x1b[<0;70;20M\x1b[<0;70;20m")
+    ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Flood, breaks, "\x03")
+    ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Flood, mixed, "\x1b[<0;70;20M\x1b[<0;70;20m\x1b[B\x1b[A\x1b[999999999999~")
+    ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Flood, down_keys, "\x1b[B")
+    ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The time from the start of a program to the end of the burst that holds
 // the text: its first complete frame.

@@ -61,8 +61,10 @@ bool LeftClick(Menu* menu) {
   return true;
 }
 
+// A key is activity: a tool it opens counts its idle time from here.
 bool TakeKey(Menu* menu) {
   menu->LastKey = GetKey(0);
+  LastActivity = DosTime();
   if (menu->Count > 0) RemoveBar(menu);
   return true;
 }

@@ -1,8 +1,9 @@
 // The navigator's key table: preconditions of each key and its action.
-// Keys whose tool is not part of the program yet pass their preconditions
-// and do nothing.
 #include <cstdio>
 #include <cstring>
+#include "editor/command_editor.h"
+#include "editor/entry_dialogs.h"
+#include "editor/help_screens.h"
 #include "editor/menu_file_picker.h"
 #include "editor/menu_move.h"
 #include "editor/password_check.h"
@@ -36,7 +37,7 @@ using KeyAction = int16_t (*)(Menu* menu, int16_t* marked);
 struct KeyRule {
   int16_t Code;
   uint8_t Needs;
-  KeyAction Action;    // nullptr: nothing to do yet
+  KeyAction Action;
 };
 
 void ClampCurrent(Menu* menu) {
@@ -148,6 +149,42 @@ int16_t SaveKey(Menu*, int16_t*) {
   return KeyDone;
 }
 
+int16_t EditEntryKey(Menu* menu, int16_t*) {
+  EditEntryDialog(menu->Entries[menu->Current]);
+  DrawMenu(menu, 2);
+  return KeyDone;
+}
+
+int16_t CommandEditorKey(Menu* menu, int16_t*) {
+  CommandEditor(static_cast<CommandItem*>(menu->Entries[menu->Current]));
+  return KeyDone;
+}
+
+int16_t AddSubmenuKey(Menu* menu, int16_t*) {
+  AddSubmenuDialog(menu);
+  return KeyDone;
+}
+
+int16_t AddCommandKey(Menu* menu, int16_t*) {
+  AddCommandDialog(menu);
+  return KeyDone;
+}
+
+int16_t TitleKey(Menu* menu, int16_t*) {
+  MenuTitleDialog(menu);
+  return KeyDone;
+}
+
+int16_t BlankDelayKey(Menu*, int16_t*) {
+  BlankDelayDialog();
+  return KeyDone;
+}
+
+int16_t HelpKey(Menu*, int16_t*) {
+  EditorHelpScreen();
+  return KeyDone;
+}
+
 int16_t ExitKey(Menu*, int16_t*) {
   ExitAction = 4;   // the pass loop closes the window and returns
   return KeyDone;
@@ -177,19 +214,19 @@ const KeyRule KeyRules[] = {
     {KeyTab, EditFree, MoveKey},
     {KeyEnter, NeedEntries | NeedUnmarked | NeedNamed, EnterKey},
     {KeyEsc, 0, EscapeKey},
-    {KeySpace, EditEntry, nullptr},               // entry dialog
-    {KeyAltE, EditEntry | NeedCommand | NeedNamed, nullptr},   // command editor
-    {KeyAltI, EditAdd, nullptr},                  // add submenu dialog
+    {KeySpace, EditEntry, EditEntryKey},
+    {KeyAltE, EditEntry | NeedCommand | NeedNamed, CommandEditorKey},
+    {KeyAltI, EditAdd, AddSubmenuKey},
     {KeyAltP, EditAdd, PasteKey},
     {KeyAltD, EditEntry | NeedSubmenu, DeleteKey},
     {KeyAltX, NeedEdit, ExitKey},
     {KeyAltC, EditEntry, ClipKey},
-    {KeyAltB, NeedEdit, nullptr},                 // blank delay dialog
+    {KeyAltB, NeedEdit, BlankDelayKey},
     {KeyAltM, NeedEdit | NeedEntries, MarkKey},
-    {KeyF1, NeedEdit, nullptr},                   // editor help
+    {KeyF1, NeedEdit, HelpKey},
     {KeyF2, EditFree, ColourKey},                 // fill character
     {KeyF3, EditFree, ColourKey},                 // help colour
-    {KeyF4, NeedEdit, nullptr},                   // menu title dialog
+    {KeyF4, NeedEdit, TitleKey},
     {KeyF5, EditFree, ColourKey},                 // this menu's colours
     {KeyF6, EditFree, ColourKey},
     {KeyF7, EditFree, ColourKey},
@@ -198,7 +235,7 @@ const KeyRule KeyRules[] = {
     {KeyF10, EditFree, SaveKey},
     {KeyUp, NeedEntries, UpKey},
     {KeyDown, NeedEntries, DownKey},
-    {KeyIns, EditAdd, nullptr},                   // add command dialog
+    {KeyIns, EditAdd, AddCommandKey},
     {KeyDel, EditEntry | NeedCommand, DeleteKey},
     {KeyShiftF5, EditFree, ColourKey},            // default menu colours
     {KeyShiftF6, EditFree, ColourKey},
@@ -239,6 +276,5 @@ int16_t ActOnKey(Menu* menu, int16_t* marked) {
   }
   const KeyRule* rule = FindRule(key);
   if (!rule || !Allowed(menu, rule->Needs, *marked)) return KeyRefused;
-  if (!rule->Action) return KeyDone;
   return rule->Action(menu, marked);
 }

@@ -19,6 +19,7 @@ class PcBackend {
   virtual void Speaker(uint16_t frequency) = 0;   // 0 = off
   virtual void Delay(uint16_t milliseconds) = 0;
   virtual void WriteStdout(const char* text) = 0;
+  virtual void WriteStderr(const char* text) { fputs(text, stderr); }
   [[noreturn]] virtual void Exit(int status) = 0;
 };
 
@@ -37,9 +38,14 @@ void PcSetMousePresent(bool present);
 void PcMountC(const char* hostFolder);
 
 // Host input handed in by a backend.
-void PcQueueKey(uint8_t character, uint8_t scan);   // fed to the BIOS buffer as room allows
+// Fed to the BIOS buffer as room allows; past 8192 keys waiting for room a
+// key is dropped, as PcInputDropped says.
+void PcQueueKey(uint8_t character, uint8_t scan);
 void PcMouseInput(int x, int y, int buttons);       // driver units; buttons bit 0 left, 1 right, 2 middle
 void PcCtrlBreak();                                  // delivered to the break handler at the next console check
+// Host input was dropped because a queue was full: the BIOS's error tone,
+// at most once a second.
+void PcInputDropped();
 
 // What a backend reads to show the machine.
 const uint8_t* PcActivePage();                       // 80x25 cells of the page being shown

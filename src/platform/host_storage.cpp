@@ -199,6 +199,8 @@ void HostMount(const char* folder) {
 
 void HostResetDir() { CurrentDir.clear(); }
 
+std::string HostCurrentFolder() { return Join(CurrentDir); }
+
 bool DosComponent(const std::string& in, std::string* out) {
   for (unsigned char c : in)
     if (!ValidNameChar(c)) return false;

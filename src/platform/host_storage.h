@@ -14,6 +14,7 @@ void HostMount(const char* folder);   // also makes C:\ current
 void HostResetDir();                  // current DOS directory back to C:\ .
 bool HostResolve(const char* dosName, HostWant want, std::string* hostPath);
 int HostChangeDir(const char* dosPath);   // 0 or -1
+std::string HostCurrentFolder();          // host path of the current DOS directory
 // The full DOS name ("C:\\DIR\\NAME.EXT") of the file a name leads to, links
 // followed, host case kept; for a file that does not exist yet, its folder's
 // full name and the upper-cased name. False when it leads outside the folder,

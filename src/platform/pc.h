@@ -56,6 +56,9 @@ void DosSetBreakHandler(BreakHandler handler);   // interrupt 0x23 vector
 int DosSelectDrive(int drive);                   // 0 = A; returns 0 or -1
 int DosChangeDir(const char* path);              // returns 0 or -1
 const char* DosGetEnv(const char* name);         // value or nullptr
+// Not a DOS service: the host folder behind the current DOS directory as PC
+// text (code page 437), for messages that tell where files were looked for.
+const char* PcHostCurrentDir();
 
 // Files by DOS name, looked up without regard to case in the current DOS
 // directory; a new file gets the upper-cased name. Modes as for fopen. Close
@@ -126,5 +129,7 @@ void PcDelay(uint16_t milliseconds);
 // Text for standard output, shown after the screen is given back: code
 // page 437, each character as its glyph (controls too), line ends kept.
 void PcWriteStdout(const char* text);
+// Text for standard error; shown after the standard output text.
+void PcWriteStderr(const char* text);
 // Ends the program with the status. Never returns.
 [[noreturn]] void PcExitProcess(int status);

@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 #include "platform/backend.h"
+#include "platform/cp437.h"
 #include "platform/host_storage.h"
 
 namespace {
@@ -109,6 +110,15 @@ void DosSetBreakHandler(BreakHandler handler) { Handler = handler; }
 
 int DosSelectDrive(int drive) { return drive == 2 ? 0 : -1; }   // only C: exists
 int DosChangeDir(const char* path) { return HostChangeDir(path); }
+
+// The host's UTF-8 path as PC text, like every other text of the program.
+const char* PcHostCurrentDir() {
+  static std::string folder;
+  std::string host = HostCurrentFolder();
+  folder.clear();
+  Utf8ToCp437(host.data(), host.size(), &folder);
+  return folder.c_str();
+}
 
 const char* DosGetEnv(const char* name) {
   auto it = name ? Environment.find(name) : Environment.end();

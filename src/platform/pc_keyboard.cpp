@@ -1,16 +1,22 @@
 // The BIOS keyboard buffer at 0040:001E, the host-side queue that feeds it, and
 // the DOS console services on top of it (console input, input status), with
 // Ctrl-Break delivery and the idle rule that keeps a polling program asleep.
+// A key past a full host queue is dropped with the BIOS's error tone.
 #include <cmath>
 #include <deque>
 #include "platform/backend.h"
 
 namespace {
 
+// Room for a long paste (a whole command list) beyond the BIOS buffer's 15.
+constexpr size_t kHostQueueCap = 8192;
+constexpr uint16_t kDropToneHz = 900, kDropToneMs = 50;
+
 std::deque<uint16_t> HostQueue;   // (scan << 8) | character, waiting for room
 int PendingScan = -1;             // second byte of an extended key
 bool BreakPending = false;
 int EmptyPolls = 0;               // consecutive input status calls that found nothing
+double DropToneAt = -1e9;         // when the error tone last sounded
 
 uint16_t Head() { return PeekWord(BiosDataSeg, BdaKbdHead); }
 uint16_t Tail() { return PeekWord(BiosDataSeg, BdaKbdTail); }
@@ -80,12 +86,28 @@ void PcResetKeyboard() {
   PendingScan = -1;
   BreakPending = false;
   EmptyPolls = 0;
+  DropToneAt = -1e9;
 }
 
 void PcQueueKey(uint8_t character, uint8_t scan) {
-  HostQueue.push_back(uint16_t(scan << 8 | character));
   EmptyPolls = 0;
+  if (HostQueue.size() >= kHostQueueCap) {
+    PcInputDropped();
+    return;
+  }
+  HostQueue.push_back(uint16_t(scan << 8 | character));
   FeedBuffer();
+}
+
+// At most one tone a second however much is dropped (a clock set back
+// starts the second afresh).
+void PcInputDropped() {
+  double now = PcGetBackend()->Now();
+  if (now >= DropToneAt && now < DropToneAt + 1) return;
+  DropToneAt = now;
+  SpeakerOn(kDropToneHz);
+  PcDelay(kDropToneMs);
+  SpeakerOff();
 }
 
 void PcCtrlBreak() {

@@ -47,6 +47,7 @@ void PcSetBackend(PcBackend* backend) { Backend = backend ? backend : &HostOnly;
 PcBackend* PcGetBackend() { return Backend; }
 
 void PcWriteStdout(const char* text) { Backend->WriteStdout(Cp437ShownText(text ? text : "").c_str()); }
+void PcWriteStderr(const char* text) { Backend->WriteStderr(Cp437ShownText(text ? text : "").c_str()); }
 
 void PcExitProcess(int status) {
   Backend->Exit(status);

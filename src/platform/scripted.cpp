@@ -21,7 +21,7 @@ struct Item {
 
 std::deque<Item> Items;
 std::vector<ScriptTone> Tones;
-std::string Stdout;
+std::string Stdout, Stderr;
 int64_t ClockMs = 0;
 bool SpeakerSounding = false;
 std::vector<std::string> ArgStore;     // argv of the current run
@@ -115,6 +115,7 @@ class ScriptedBackend : public PcBackend {
     if (SpeakerSounding) Tones.back().Milliseconds += milliseconds;
   }
   void WriteStdout(const char* text) override { Stdout += text; }
+  void WriteStderr(const char* text) override { Stderr += text; }
   [[noreturn]] void Exit(int status) override { EndRun(status); }
 };
 
@@ -135,6 +136,7 @@ void ScriptReset(const char* programFolder, int32_t startTime) {
   Items.clear();
   Tones.clear();
   Stdout.clear();
+  Stderr.clear();
   SpeakerSounding = false;
   ClockMs = int64_t(startTime) * 1000;
 }
@@ -216,6 +218,7 @@ bool ScriptBlinkEnabled() { return PcBlinkEnabled(); }
 const std::vector<ScriptTone>& ScriptTones() { return Tones; }
 void ScriptClearTones() { Tones.clear(); }
 const std::string& ScriptStdout() { return Stdout; }
+const std::string& ScriptStderr() { return Stderr; }
 int ScriptMouseHideCount() { return PcPointerHideCount(); }
 bool ScriptMouseHandlerInstalled() { return PcMouseHandlerInstalled(); }
 double ScriptClock() { return ClockMs / 1000.0; }

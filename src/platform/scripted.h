@@ -26,8 +26,9 @@ void ScriptWait(double seconds);        // idle time that passes while the progr
 void ScriptCall(void (*callback)(void*), void* context);
 // Not a script item: puts the keys (codes as for ScriptKey) into the keyboard
 // at once, as if typed ahead before the program reads them. Keys beyond the
-// BIOS buffer's 15 wait in the host queue and follow as room frees up. Call it
-// from a ScriptCall callback for type-ahead in the middle of a run.
+// BIOS buffer's 15 wait in the host queue (at most 8192; further ones are
+// dropped with the error tone) and follow as room frees up. Call it from a
+// ScriptCall callback for type-ahead in the middle of a run.
 void ScriptTypeAhead(const std::vector<int>& keys);
 
 // Runs entry(argc, argv) on the machine; argv[0] should be a DOS path such as
@@ -47,6 +48,7 @@ struct ScriptTone { int Frequency, Milliseconds; };
 const std::vector<ScriptTone>& ScriptTones();
 void ScriptClearTones();
 const std::string& ScriptStdout();
+const std::string& ScriptStderr();
 int ScriptMouseHideCount();                // driver's hide counter (0 = pointer shown)
 bool ScriptMouseHandlerInstalled();
 double ScriptClock();                      // virtual seconds since 1970

@@ -4,7 +4,6 @@
 #include "platform/term_decoder.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "platform/cp437.h"
 
@@ -12,19 +11,25 @@ namespace {
 
 constexpr uint8_t kEsc = 0x1B;
 constexpr size_t kLongest = 64;      // no terminal report is longer than this
+constexpr int kNumberMax = 65535;    // nor holds a larger number
 
 bool IsFinal(uint8_t b) { return b >= 0x40 && b <= 0x7E; }
 bool IsParam(uint8_t b) { return b >= 0x30 && b <= 0x3F; }
 bool IsIntermediate(uint8_t b) { return b >= 0x20 && b <= 0x2F; }
 
 // The numbers of a parameter string "a;b;c" (empty fields count as 0).
-std::vector<int> Numbers(std::string_view params) {
-  std::vector<int> values(1, 0);
+// False when one is out of range: the sequence is then ignored.
+bool Numbers(std::string_view params, std::vector<int>* values) {
+  values->assign(1, 0);
   for (char c : params) {
-    if (c == ';' || c == ':') values.push_back(0);
-    else if (c >= '0' && c <= '9') values.back() = values.back() * 10 + (c - '0');
+    if (c == ';' || c == ':') {
+      values->push_back(0);
+    } else if (c >= '0' && c <= '9') {
+      values->back() = values->back() * 10 + (c - '0');
+      if (values->back() > kNumberMax) return false;
+    }
   }
-  return values;
+  return true;
 }
 
 TermEvent KeyOf(const TermPcKey& key) {
@@ -183,7 +188,7 @@ size_t TermDecoder::ParseCsi(size_t at, bool final, int alt, std::vector<TermEve
     KeyEvent(std::string_view(pending_).substr(at + 1, 3), alt, out);
     return 4;
   }
-  if (first == 'M' && !alt) return ParseX10Mouse(at, out);
+  if (first == 'M' && !alt) return ParseX10Mouse(at, final, out);
   for (; i < n && i - at < kLongest; ++i) {
     uint8_t b = static_cast<uint8_t>(pending_[i]);
     if (IsParam(b) || (IsIntermediate(b) && b != '$')) continue;
@@ -218,7 +223,9 @@ size_t TermDecoder::ParseSs3(size_t at, bool final, int alt, std::vector<TermEve
     }
     return i - at;
   }
-  int modifier = i > at + 2 ? std::atoi(pending_.substr(at + 2, i - at - 2).c_str()) : 1;
+  std::vector<int> digits;
+  if (!Numbers(std::string_view(pending_).substr(at + 2, i - at - 2), &digits)) return i - at + 1;
+  int modifier = i > at + 2 ? digits[0] : 1;
   std::string body = "O";
   body.push_back(static_cast<char>(b));
   KeyEvent(body, (modifier > 1 ? modifier - 1 : 0) | alt, out);
@@ -239,7 +246,8 @@ void TermDecoder::KeyEvent(std::string_view body, int modifiers, std::vector<Ter
 void TermDecoder::CsiEvent(std::string_view params, char final, int alt,
                            std::vector<TermEvent>* out) {
   bool priv = !params.empty() && params[0] >= 0x3C && params[0] <= 0x3F;
-  std::vector<int> values = Numbers(priv ? params.substr(1) : params);
+  std::vector<int> values;
+  if (!Numbers(priv ? params.substr(1) : params, &values)) return;
   if (priv) {
     if (params[0] == '<' && (final == 'M' || final == 'm') && values.size() >= 3 && !alt)
       MouseEvent(values[0], final == 'M', (values[0] & 32) != 0, values[1], values[2], out);
@@ -282,9 +290,10 @@ void TermDecoder::CsiEvent(std::string_view params, char final, int alt,
   KeyEvent(body, modifiers | alt, out);
 }
 
-// X10 report: ESC [ M then button, column and row, each plus 32.
-size_t TermDecoder::ParseX10Mouse(size_t at, std::vector<TermEvent>* out) {
-  if (at + 6 > pending_.size()) return 0;
+// X10 report: ESC [ M then button, column and row, each plus 32. One cut
+// short is dropped once time is up.
+size_t TermDecoder::ParseX10Mouse(size_t at, bool final, std::vector<TermEvent>* out) {
+  if (at + 6 > pending_.size()) return final ? pending_.size() - at : 0;
   int code = static_cast<uint8_t>(pending_[at + 3]) - 32;
   int column = static_cast<uint8_t>(pending_[at + 4]) - 32;
   int row = static_cast<uint8_t>(pending_[at + 5]) - 32;

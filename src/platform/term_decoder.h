@@ -83,7 +83,7 @@ class TermDecoder {
   size_t ParseEscape(size_t at, bool final, std::vector<TermEvent>* out);
   size_t ParseCsi(size_t at, bool final, int alt, std::vector<TermEvent>* out);
   size_t ParseSs3(size_t at, bool final, int alt, std::vector<TermEvent>* out);
-  size_t ParseX10Mouse(size_t at, std::vector<TermEvent>* out);
+  size_t ParseX10Mouse(size_t at, bool final, std::vector<TermEvent>* out);
   size_t ParseText(size_t at, bool final, std::vector<TermEvent>* out);
   size_t SkipLong(size_t at);
   void Dispatch(bool final, std::vector<TermEvent>* out);

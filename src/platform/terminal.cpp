@@ -42,7 +42,7 @@ bool StartsWith(const char* text, const char* prefix) {
 // ESCDELAY milliseconds (the curses convention) for links slower than it.
 double EscapeTimeout() {
   const char* text = std::getenv("ESCDELAY");
-  int ms = text ? std::atoi(text) : 0;
+  long ms = text ? std::strtol(text, nullptr, 10) : 0;   // saturates, never overflows
   if (ms <= 0) return TermEscapeWait;
   return (ms < 5 ? 5 : ms > 1000 ? 1000 : ms) / 1000.0;
 }
@@ -283,38 +283,79 @@ int TerminalBackend::HandleSignals() {
 
 // ---- Input ------------------------------------------------------------------
 
+// The decoder's clock: host time that stands still while input waits
+// unread, so the end of a pass never cuts a sequence that was all there.
+double TerminalBackend::DecoderNow() const { return (backlog_ ? readAt_ : Monotonic()) - held_; }
+
+// One pass: at most kPassBytes of what is waiting, decoded into the queue.
 bool TerminalBackend::ReadInput(int timeoutMs, bool* lost) {
   if (timeoutMs != 0) WaitForInput(timeoutMs);
-  unsigned char buffer[1024];
-  bool any = false;
-  for (int n; (n = TtyRead(buffer, sizeof buffer)) != 0;) {
-    if (n < 0) {
-      *lost = true;
-      return any;
-    }
-    decoder_.Feed(buffer, static_cast<size_t>(n), Monotonic(), &events_);
-    any = true;
-  }
-  return any;
+  if (backlog_) held_ += Monotonic() - readAt_;
+  backlog_ = false;
+  unsigned char buffer[kPassBytes];
+  int n = TtyRead(buffer, sizeof buffer);
+  if (n < 0) *lost = true;
+  if (n <= 0) return false;
+  readAt_ = Monotonic();
+  decoder_.Feed(buffer, static_cast<size_t>(n), DecoderNow(), &decoded_);
+  QueueDecoded();
+  backlog_ = TtyInputWaiting();   // left over, or came during the pass (a drop tone)
+  return true;
 }
 
-// Hands decoded events to the PC in order; keys and mouse while the screen
+// Keys, mouse reports and breaks go into the queue; reports are not the
+// PC's business. Past the cap a key is dropped (with the PC's error tone)
+// and a break is taken at once; of the mouse only the latest state is kept
+// (until it is handed on, later ones replace it), to follow when the queue
+// is empty, so no button stays down.
+void TerminalBackend::QueueDecoded() {
+  for (const TermEvent& e : decoded_) {
+    bool mouse = e.Kind == TermEventKind::Mouse;
+    if (!mouse && e.Kind != TermEventKind::Key && e.Kind != TermEventKind::Break) continue;
+    if (mouse && (hasLateMouse_ || queue_.size() >= kQueueCap)) {
+      lateMouse_ = e;
+      hasLateMouse_ = true;
+    } else if (queue_.size() < kQueueCap) {
+      queue_.push_back(e);
+    } else if (e.Kind == TermEventKind::Break) {
+      PcCtrlBreak();
+    } else {
+      PcInputDropped();
+    }
+  }
+  decoded_.clear();
+}
+
+// The next event for the PC: the queue's front, then a kept mouse state.
+bool TerminalBackend::TakeEvent(TermEvent* e) {
+  if (!queue_.empty()) {
+    *e = queue_.front();
+    queue_.pop_front();
+    return true;
+  }
+  if (!hasLateMouse_) return false;
+  *e = lateMouse_;
+  hasLateMouse_ = false;
+  return true;
+}
+
+// Hands queued events to the PC in order; keys and mouse while the screen
 // is too small to be seen are dropped. A change of the mouse buttons ends the
 // batch: a press and its release read together would set and clear the
 // program's click flag before it polls, so the rest waits for the next Pump.
 // Returns how many reached the PC.
 int TerminalBackend::Deliver() {
   int delivered = 0;
-  size_t next = 0;
   bool buttonsChanged = false;
-  while (next < events_.size() && !buttonsChanged) {
-    const TermEvent& e = events_[next++];
+  TermEvent e;
+  while (!buttonsChanged && TakeEvent(&e)) {
     if (e.Kind == TermEventKind::Break) {
       PcCtrlBreak();
     } else if (e.Kind == TermEventKind::Key && !TooSmall()) {
       PcQueueKey(e.Char, e.Scan);
     } else if (e.Kind == TermEventKind::Mouse && mouse_ && !TooSmall()) {
       PcMouseInput(e.X, e.Y, e.Buttons);
+      pointerSeen_ = true;
       buttonsChanged = e.Buttons != buttons_;
       buttons_ = e.Buttons;
     } else {
@@ -322,7 +363,6 @@ int TerminalBackend::Deliver() {
     }
     ++delivered;
   }
-  events_.erase(events_.begin(), events_.begin() + static_cast<long>(next));
   return delivered;
 }
 
@@ -331,13 +371,14 @@ void TerminalBackend::Pump(int waitMs) {
   for (bool first = true;; first = false) {
     int breaks = HandleSignals();
     double now = Monotonic();
-    double left = decoder_.TimeLeft(now);
+    double left = decoder_.TimeLeft(DecoderNow());
     int wait = first ? 0 : waitMs < 0 ? -1 : static_cast<int>(std::ceil((deadline - now) * 1000));
     if (!first && left >= 0 && (wait < 0 || left * 1000 < wait))
       wait = static_cast<int>(std::ceil(left * 1000));
     bool lost = false;
     ReadInput(wait < 0 ? -1 : wait, &lost);
-    decoder_.Expire(Monotonic(), &events_);
+    decoder_.Expire(DecoderNow(), &decoded_);
+    QueueDecoded();
     int delivered = Deliver() + breaks;
     if (lost) {
       lost_ = true;
@@ -379,7 +420,9 @@ void TerminalBackend::Present() {
   view.Cells = PcActivePage();
   view.Blink = PcBlinkEnabled();
   PcCursorInfo(&view.CursorColumn, &view.CursorRow, &view.CursorStart, &view.CursorEnd);
-  view.PointerShown = mouse_ && PcPointerShown(&view.PointerX, &view.PointerY);
+  // Until the terminal reports where the mouse is, the driver's position is
+  // not the user's: a pointer drawn there would be a stray cell.
+  view.PointerShown = mouse_ && pointerSeen_ && PcPointerShown(&view.PointerX, &view.PointerY);
   Send(writer_.Frame(view, Options()));
 }
 
@@ -411,9 +454,12 @@ void TerminalBackend::Delay(uint16_t milliseconds) {
 }
 
 void TerminalBackend::WriteStdout(const char* text) { stdout_ += text; }
+void TerminalBackend::WriteStderr(const char* text) { stderr_ += text; }
 
 void TerminalBackend::FlushStdout() {
   std::fwrite(stdout_.data(), 1, stdout_.size(), stdout);
   std::fflush(stdout);
   stdout_.clear();
+  std::fwrite(stderr_.data(), 1, stderr_.size(), stderr);
+  stderr_.clear();
 }

@@ -3,6 +3,7 @@
 // the whole process, from boot to exit. Also the tty and signal helpers it
 // is built on (terminal_tty.cpp, terminal_signals.cpp).
 #pragma once
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -24,11 +25,13 @@ class TerminalBackend : public PcBackend {
   void Speaker(uint16_t frequency) override;
   void Delay(uint16_t milliseconds) override;
   void WriteStdout(const char* text) override;
+  void WriteStderr(const char* text) override;
   [[noreturn]] void Exit(int status) override;
 
   // Gives the terminal back as it was (idempotent); used by every way out.
   void Leave(bool drain);
-  // Writes the program's standard output text, kept while the screen was up.
+  // Writes the program's standard output text, then its standard error
+  // text, both kept while the screen was up.
   void FlushStdout();
 
  private:
@@ -41,7 +44,10 @@ class TerminalBackend : public PcBackend {
   void AskFor80x25();
   int HandleSignals();
   void Suspend();
+  double DecoderNow() const;
   bool ReadInput(int timeoutMs, bool* lost);
+  void QueueDecoded();
+  bool TakeEvent(TermEvent* e);
   int Deliver();
   void DrainInput();
   void Send(const std::string& text);
@@ -52,7 +58,16 @@ class TerminalBackend : public PcBackend {
   TermFamily family_ = TermFamily::Xterm;
   TermDecoder decoder_;
   TermWriter writer_;
-  std::vector<TermEvent> events_;
+  // Input is bounded: a pass reads at most kPassBytes, and at most kQueueCap
+  // events wait for the PC (the events of one pass of keys fit).
+  static constexpr int kPassBytes = 4096;
+  static constexpr size_t kQueueCap = 4096;
+  std::vector<TermEvent> decoded_;         // one pass's events, before queueing
+  std::deque<TermEvent> queue_;            // waiting for the PC, oldest first
+  TermEvent lateMouse_;                    // the latest mouse state past the cap
+  bool hasLateMouse_ = false;
+  bool backlog_ = false;                   // the last pass left input unread
+  double readAt_ = 0, held_ = 0;           // its time; time the decoder's clock stood still
   bool mouse_ = true, eightColours_ = false, xtermControls_ = true;
   TermCursorStyle cursorStyle_ = TermCursorStyle::Decscusr;
   TermCharset charset_ = TermCharset::Utf8;
@@ -62,7 +77,8 @@ class TerminalBackend : public PcBackend {
   int askedColumns_ = 0, askedRows_ = 0;   // size before we asked for 80x25
   int setColumns_ = 0, setRows_ = 0;       // the size we asked for
   int buttons_ = 0;                        // mouse buttons as last handed to the PC
-  std::string stdout_;
+  bool pointerSeen_ = false;               // the terminal has reported a mouse position
+  std::string stdout_, stderr_;
 };
 
 // ---- Controlling terminal (terminal_tty.cpp) --------------------------------
@@ -74,9 +90,11 @@ int TtyFd();
 bool TtyWrite(const std::string& text);  // all of it; false when the terminal is gone
 // Reads what is waiting: bytes (>0), 0 for nothing, -1 when the terminal is gone.
 int TtyRead(unsigned char* buffer, int size);
+bool TtyInputWaiting();                  // input is there to read now
 bool TtySize(int* columns, int* rows);
-// While the screen is up, text written to a terminal on stderr is kept in a
-// temporary file and printed when StderrRelease gives stderr back.
+// While the screen is up, text written to a terminal on stderr is kept in
+// memory (an anonymous memory file) and printed when StderrRelease gives
+// stderr back.
 void StderrCapture();
 void StderrRelease();
 // What a signal handler writes to give the terminal back, prepared ahead.

@@ -1,10 +1,11 @@
 // The controlling terminal: raw mode and its undoing, reads and writes,
-// size, stderr kept aside while the screen is up, and the emergency restore
-// that signal handlers use.
+// size, stderr kept in memory while the screen is up, and the emergency
+// restore that signal handlers use.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -106,6 +107,11 @@ int TtyRead(unsigned char* buffer, int size) {
   return n > 0 ? static_cast<int>(n) : -1;     // EOF or EIO: the terminal is gone
 }
 
+bool TtyInputWaiting() {
+  pollfd p = {Fd, POLLIN, 0};
+  return poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
+}
+
 bool TtySize(int* columns, int* rows) {
   winsize size{};
   if (ioctl(Fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return false;
@@ -116,10 +122,8 @@ bool TtySize(int* columns, int* rows) {
 
 void StderrCapture() {
   if (StderrSaved >= 0 || !isatty(2)) return;   // a log file keeps getting its lines
-  char name[] = "/tmp/qmx-stderr-XXXXXX";
-  int file = mkstemp(name);
+  int file = memfd_create("qmx-stderr", MFD_CLOEXEC);   // in memory: no file anywhere
   if (file < 0) return;
-  unlink(name);
   fflush(stderr);
   StderrSaved = fcntl(2, F_DUPFD_CLOEXEC, 3);
   if (StderrSaved < 0 || dup2(file, 2) < 0) {

@@ -5,6 +5,7 @@
 #include "platform/ascii.h"
 #include "platform/pc.h"
 #include "shell/globals.h"
+#include "shell/menu_file_name.h"
 #include "shell/startup.h"
 #include "shell/station_name.h"
 #include "tui/cursor.h"
@@ -60,10 +61,14 @@ void SetStationNames() {
   snprintf(MenuFileName, sizeof MenuFileName, "%s.MNU", base);
 }
 
-void ApplySwitch(const char* arg) {
+// menuValue: the whole -M value that counts (a later one replaces an earlier one).
+void ApplySwitch(const char* arg, const char** menuValue) {
   if (HasPrefix(arg, "-NOR")) NoReturn = 1;
   if (HasPrefix(arg, "-NOE")) NoEdit = 1;
-  if (HasPrefix(arg, "-M")) CopyCut(MenuFileName, arg + 2, sizeof MenuFileName - 1);
+  if (HasPrefix(arg, "-M")) {
+    CopyCut(MenuFileName, arg + 2, sizeof MenuFileName - 1);
+    *menuValue = arg + 2;
+  }
   if (HasPrefix(arg, "-B")) CopyCut(StartBatchName, arg + 2, 12);
 }
 
@@ -85,8 +90,10 @@ void ParseCommandLine(int argc, char** argv) {
   SetStationNames();
   SetBlink(0);
   memset(&CycleState, 0, sizeof CycleState);
+  const char* menuValue = nullptr;
   for (int i = 0; i < argc; ++i)
-    if (argv[i]) ApplySwitch(argv[i]);
+    if (argv[i]) ApplySwitch(argv[i], &menuValue);
+  CheckMenuSwitch(menuValue);
   if (!NoEdit) SkipStationState = 1;
   SetUpMouse();
 }

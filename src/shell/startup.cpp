@@ -36,7 +36,28 @@ void ReportDamage() {
            "Menu file %s is damaged: only the part that could be read is shown", MenuFileName);
 }
 
+// The Part's message on standard output; where the file was looked for on
+// standard error, so a wrong folder is seen at once.
+[[noreturn]] void RefuseMissingMenu() {
+  static char message[64], folder[600];
+  snprintf(folder, sizeof folder, "QUINMOX: looked in the program folder %s\n", PcHostCurrentDir());
+  PcWriteStderr(folder);
+  snprintf(message, sizeof message, "Unable to open menu file %s", MenuFileName);
+  ExitProgram(2, message);
+}
+
+// An editor started on a name that has no file yet says so, so a mistyped
+// name is noticed before the first save.
+void NoteNewMenuFile() {
+  if (!MenuFileName[0]) return;
+  if (DosFileExists(MenuFileName))
+    snprintf(PendingNotice, sizeof PendingNotice, "Menu file %s could not be opened", MenuFileName);
+  else
+    snprintf(PendingNotice, sizeof PendingNotice, "New menu file %s", MenuFileName);
+}
+
 void StartEmptyMenu() {
+  NoteNewMenuFile();
   DisplaySettings = DefaultDisplaySettings;
   RootMenu = new Menu("", "", "", 1, 4);
   RootMenu->SetColours(DisplaySettings.DefaultMenuLines, DisplaySettings.DefaultMenuTitle,
@@ -60,11 +81,7 @@ void LoadMenuFile() {
       ReadStationState();
     return;
   }
-  if (NoEdit) {
-    static char message[64];
-    snprintf(message, sizeof message, "Unable to open menu file %s", MenuFileName);
-    ExitProgram(2, message);
-  }
+  if (NoEdit) RefuseMissingMenu();
   StartEmptyMenu();
 }
 

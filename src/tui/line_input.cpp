@@ -72,14 +72,16 @@ void ClearAll(Field& f) {
 }
 
 // Typing one key. The first key of the call replaces the whole text. A key
-// whose low byte is 0 is refused: a NUL would end the text in mid-buffer.
-void Type(Field& f, int16_t key, int16_t length, int32_t keyCount) {
+// whose low byte is 0 is refused (a NUL would end the text in mid-buffer) and
+// is not counted, so a key typed after it still replaces the text.
+void Type(Field& f, int16_t key, int16_t length, int32_t* keyCount) {
   char byte = static_cast<char>(key & 0xFF);
   if (byte == 0) {
+    --*keyCount;
     RejectKey();
     return;
   }
-  if (keyCount == 1) {
+  if (*keyCount == 1) {
     ClearAll(f);
     length = 0;
   }
@@ -99,7 +101,7 @@ void Type(Field& f, int16_t key, int16_t length, int32_t keyCount) {
 }
 
 // Acts on one key; returns 1 and sets *result when the key leaves the field.
-int HandleKey(Field& f, int16_t key, int16_t length, int32_t keyCount, int16_t* result) {
+int HandleKey(Field& f, int16_t key, int16_t length, int32_t* keyCount, int16_t* result) {
   switch (key) {
     case KeyEnter: *result = TrimField(f.MaxLen, f.Buffer); return 1;
     case KeyEsc: *result = -27; return 1;
@@ -173,7 +175,7 @@ int16_t EditField(int16_t column, int16_t row, int16_t maxlen, char* buffer, int
     SetCursor(f.Cursor + column, row);
     int16_t key = GetKey(0);
     ++keyCount;
-    if (HandleKey(f, key, length, keyCount, &result)) break;
+    if (HandleKey(f, key, length, &keyCount, &result)) break;
   }
   if (result < 0) {
     memset(buffer, 0, maxlen + 1);

@@ -150,6 +150,22 @@ wait_for '[[ $(log_lines) -gt $before ]]' 30
 got=$(sed -n "$((before + 1)),\$p" "$LOG" | tr '\n' '|')
 [[ "$got" == "MOUSE 1 0 152 48|" ]] && pass "motion without buttons" || fail "motion log: $got"
 
+# A flood of clicks pasted at once (a huge paste, a broken line), far more
+# than the queue holds: the chart ends with the true latest state, left
+# button down at 20,7 (what came between may be dropped), and still takes keys.
+FLOOD=$'\e[<0;10;5M\e[<0;10;5m'
+for ((i = 0; i < 15; i++)); do FLOOD=$FLOOD$FLOOD; done    # 720 KB
+printf '%s\e[<0;20;7M' "$FLOOD" >"$WORK/flood"
+before=$(log_lines)
+tm load-buffer -b flood "$WORK/flood"
+tm paste-buffer -d -b flood -t qmx
+wait_for '[[ "$(tail -1 "$LOG")" =~ ^MOUSE\ [0-9]+\ 1\ 152\ 48$ ]]' 100 && pass "click flood: latest state kept" ||
+  fail "click flood: last log line $(tail -1 "$LOG")"
+cut=$(sed -n "$((before + 1)),\$p" "$LOG" | grep -vc '^MOUSE')
+[[ $cut == 0 ]] && pass "click flood: no report cut into keys" || fail "click flood: $cut key lines"
+tm send-keys -t qmx -H 1b 5b 3c 30 3b 32 30 3b 37 6d          # the release
+expect_key x 120
+
 # ---- Window sizes -------------------------------------------------------------
 NORMAL=$(screen_text)
 tm resize-window -t qmx -x 80 -y 24
@@ -168,11 +184,19 @@ fi
 tm resize-window -t qmx -x 80 -y 25
 wait_for '[[ "$(screen_text)" == *"QMX CHART"* ]]' 30
 
-# ---- Normal exit ----------------------------------------------------------------
+# ---- Standard error, then a normal exit ---------------------------------------
+# While the screen is up stderr is kept in memory (no file anywhere) and
+# printed once the terminal is given back.
+STDERR_LINK=$(readlink "/proc/$CHART_PID/fd/2")
+[[ "$STDERR_LINK" == /memfd:qmx-stderr* ]] && pass "stderr kept in memory" || fail "stderr while up: $STDERR_LINK"
+echo "a late warning" >>"/proc/$CHART_PID/fd/2"
+sleep 0.1
+[[ "$(screen_text)" != *"a late warning"* ]] || fail "stderr text shown over the screen"
 tm send-keys -t qmx Escape Escape
 wait_for 'grep -q END "$LOG"' || fail "Esc Esc did not end the chart"
 wait_for '[[ "$(screen_text)" == *"exit=0"* ]]' || fail "exit status 0 not seen"
 TEXT=$(screen_text)
+[[ "$TEXT" == *"a late warning"* ]] && pass "exit: stderr text printed after" || fail "stderr text lost"
 [[ "$TEXT" == *"qmx_chart: ended after"* ]] && pass "exit: screen text printed at the prompt" ||
   fail "exit banner missing"
 [[ "$TEXT" == *"qmx_chart: log in"* ]] && pass "exit: stdout text printed" || fail "stdout text missing"

@@ -210,9 +210,11 @@ TEST_F(MenuFilePickerTest, AnEmptyNameIsRefusedAndCanBeMended) {
 TEST_F(MenuFilePickerTest, WithoutMenuFilesF9DoesNothing) {
   station.Boot();   // no menu file: an empty LOCAL.MNU in memory
   std::string before;
+  // Rows 4-24: the message line's one-time "New menu file" notice goes at
+  // the next pass whatever the key.
   auto desktop = [] {
     std::string rows;
-    for (int row = 4; row <= 25; ++row) rows += ScreenRow(row);
+    for (int row = 4; row <= 24; ++row) rows += ScreenRow(row);
     return rows;
   };
   ScriptDo([&] { before = desktop(); });

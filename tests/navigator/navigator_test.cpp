@@ -155,9 +155,12 @@ TEST_F(NavigatorTest, AltXEndsFromASubmenuGivingBackEveryWindow) {
 TEST_F(NavigatorTest, MarkedEntryRefusesEditingKeysThenMovesOnSecondAltM) {
   Menu* sub = Placed(ItemMenu("Sub", {"x"}), 30, 10);
   station.Load(WithEntries(ItemMenu("", {}), {sub, NewItem("Cmd"), NewItem("Two")}));
-  for (int key : {KeyAltM, KeyEnter, KeyAltD, KeyDown, KeyDel, KeyAltC, KeyAltP, KeyF10}) ScriptKey(key);
+  for (int key : {KeyAltM, KeyEnter, KeyAltD, KeyDown, KeyDel, KeyAltC, KeyAltP, KeyF10, KeySpace,
+                  KeyIns, KeyAltI, KeyAltE})
+    ScriptKey(key);
   ScriptDo([] {
     EXPECT_EQ(Names(RootMenu), "Sub,Cmd,Two,");
+    EXPECT_EQ(MessageLine(), "");   // no dialog asked for anything
     EXPECT_EQ(SubmenuAt(RootMenu, 0)->SavedBackground, nullptr);   // never opened
     EXPECT_EQ(Clipboard.Entry, nullptr);
     EXPECT_EQ(BarOn(RootMenu, TestMarkedBar), 1);
@@ -170,9 +173,21 @@ TEST_F(NavigatorTest, MarkedEntryRefusesEditingKeysThenMovesOnSecondAltM) {
   EXPECT_FALSE(station.Folder.Exists("LOCAL.BAK"));   // F10 was refused
 }
 
-TEST_F(NavigatorTest, AltXStillEndsWhileAnEntryIsMarked) {
+// F1, F4 and Alt+B open their screens while an entry is marked; Alt+X ends.
+TEST_F(NavigatorTest, HelpTitleBlankDelayAndAltXStillWorkWhileAnEntryIsMarked) {
   station.Load(ItemMenu("", {"A", "B"}));
-  for (int key : {KeyAltM, KeyF1, KeyF4, KeyAltB, KeyAltX}) ScriptKey(key);
+  ScriptKey(KeyAltM);
+  ScriptKey(KeyF1);
+  ScriptDo([] { EXPECT_EQ(ScreenText(5, 11, 17), "Ostreva"); });
+  ScriptKey(KeyEsc);
+  ScriptKey(KeyF4);
+  ScriptDo([] { EXPECT_EQ(ScreenText(12, 17, 23), "Title ="); });
+  ScriptKey(KeyEsc);
+  ScriptKey(KeyAltB);
+  ScriptDo([] { EXPECT_EQ(ScreenText(12, 22, 34), "Blank Delay ="); });
+  ScriptKey(KeyEsc);
+  ScriptDo([] { EXPECT_EQ(BarOn(RootMenu, TestMarkedBar), 0); });
+  ScriptKey(KeyAltX);
   EXPECT_EQ(station.Edit(), 1);
 }
 
@@ -279,6 +294,27 @@ TEST_F(NavigatorTest, F10FailureShowsANoticeOnceOnTheMessageLine) {
   EXPECT_EQ(station.Edit(), ScriptEnded);
   EXPECT_EQ(MessageLine(), "About B");
   EXPECT_FALSE(station.Folder.Exists("LOCAL.BAK"));
+}
+
+// A flood of keys typed at once: the keyboard takes what fits (15 in the
+// BIOS buffer, 8192 waiting), the rest, an Enter among it, is dropped with one
+// error tone; the menu waits for input again and the next key is taken.
+TEST_F(NavigatorTest, AFloodOfTypedKeysIsCutAndTheMenuGoesOn) {
+  station.Load(ItemMenu("", {"A", "B", "C"}));
+  ScriptDo([] {
+    std::vector<int> flood(100000, KeyDown);
+    flood.push_back(KeyEnter);
+    ScriptTypeAhead(flood);
+  });
+  ScriptWait(2);
+  ScriptDo([] { EXPECT_EQ(MessageLine(), "About C"); });   // (15 + 8192) % 3 downs
+  ScriptKey(KeyEnter);
+  EXPECT_EQ(station.Run(), 0);
+  EXPECT_EQ(RootMenu->Current, 2);
+  int dropTones = 0;
+  for (const ScriptTone& tone : ScriptTones()) dropTones += tone.Frequency == 900;
+  EXPECT_EQ(dropTones, 1);
+  EXPECT_TRUE(station.Folder.Exists("LOCAL.BAT"));
 }
 
 }  // namespace

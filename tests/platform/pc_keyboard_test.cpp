@@ -58,6 +58,28 @@ TEST_F(Keyboard, PasteLongerThanTheBufferArrivesWhole) {
   EXPECT_EQ(BufferedKeys(), 0);
 }
 
+// A flood past the host queue: the first 15 + 8192 keys are kept in order,
+// the rest dropped with the error tone, at most once a second.
+TEST_F(Keyboard, FloodPastTheHostQueueIsDroppedWithOneTonePerSecond) {
+  for (int i = 0; i < 20000; ++i) PcQueueKey(uint8_t('a' + i % 26), 0);
+  ASSERT_EQ(ScriptTones().size(), 1u);
+  EXPECT_EQ(ScriptTones()[0].Frequency, 900);
+  EXPECT_EQ(ScriptTones()[0].Milliseconds, 50);
+  PcDelay(900);                     // still within the second of the tone
+  PcQueueKey('!', 0);
+  EXPECT_EQ(ScriptTones().size(), 1u);
+  PcDelay(100);
+  PcQueueKey('!', 0);
+  EXPECT_EQ(ScriptTones().size(), 2u);
+  int kept = 0;
+  bool inOrder = true;
+  while (!PcInputIdle()) inOrder &= DosConsoleInput() == 'a' + kept++ % 26;
+  EXPECT_EQ(kept, 15 + 8192);
+  EXPECT_TRUE(inOrder);
+  PcQueueKey('z', 0);               // room again
+  EXPECT_EQ(DosConsoleInput(), 'z');
+}
+
 TEST_F(Keyboard, BufferWrapsAroundItsEnd) {
   for (int round = 0; round < 5; ++round) {
     for (int i = 0; i < 7; ++i) PcQueueKey(uint8_t('a' + i), 0);

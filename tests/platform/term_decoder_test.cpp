@@ -284,6 +284,30 @@ TEST(TermDecoderUnknown, SwallowedWhole) {
   EXPECT_EQ(DecodeBytes(TermFamily::Xterm, longest), "102");
 }
 
+// Numbers past 65535 are out of range, whatever they would wrap to: the
+// sequence is swallowed whole; a "?" is a mouse or report event.
+TEST(TermDecoderNumbers, OutOfRangeSequencesIgnored) {
+  struct Case { const char* Bytes; const char* Codes; };
+  const Case cases[] = {
+      {"\x1b[99999999999~x", "120"},
+      {"\x1b[4294967311~x", "120"},                 // 2^32 + 15 is not F5
+      {"\x1b[0000000000000000000015~", "1063"},     // leading zeros: still 15
+      {"\x1b[15;4294967298~y", "121"},              // modifier 2^32 + 2
+      {"\x1b[1;99999999999Ay", "121"},
+      {"\x1bO999999Pz", "122"},                     // old xterm's SS3 modifier
+      {"\x1b[<0;4294967306;5Ma", "97"},             // mouse column 2^32 + 10
+      {"\x1b[<4294967296;10;5Ma", "97"},
+      {"\x1b[<0;10;5M", "?"},
+      {"\x1b[8;65535;80t", "?"},                    // size report at the bound
+      {"\x1b[8;65536;80tb", "98"},
+      {"\x1b[4294967308;40Rc", "99"},               // cursor report
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DecodeWhole(TermFamily::Xterm, c.Bytes), c.Codes) << c.Bytes + 1;
+    EXPECT_EQ(DecodeBytes(TermFamily::Xterm, c.Bytes), c.Codes) << c.Bytes + 1;
+  }
+}
+
 TEST(TermDecoderReports, StatusSizeAndPosition) {
   TermDecoder decoder;
   std::vector<TermEvent> events;
@@ -331,6 +355,21 @@ TEST(TermDecoderMouse, SgrAndX10ToDriverUnits) {
       EXPECT_EQ(events[0].Y, c.Y) << c.Bytes.substr(1);
       EXPECT_EQ(events[0].Buttons, c.Buttons) << c.Bytes.substr(1);
     }
+  }
+}
+
+// Found by the decoder fuzzer: an X10 report cut short stayed pending once
+// its time was up, so the backend's wait for it never ended (a busy loop).
+TEST(TermDecoderMouse, CutX10ReportDroppedWhenTimeIsUp) {
+  for (const char* cut : {"\x1b[M", "\x1b[M ", "\x1b[M !"}) {
+    TermDecoder decoder;
+    std::vector<TermEvent> events;
+    decoder.Feed(cut, 0, &events);
+    decoder.Expire(1, &events);
+    EXPECT_TRUE(events.empty()) << cut + 1;
+    EXPECT_LT(decoder.TimeLeft(1), 0) << cut + 1;
+    decoder.Feed("a", 2, &events);
+    EXPECT_EQ(Codes(events), "97") << cut + 1;
   }
 }
 

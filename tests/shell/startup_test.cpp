@@ -7,6 +7,7 @@
 #include "platform/cp437.h"
 #include "shell/startup.h"
 #include "tui/keyboard.h"
+#include "tui/mouse.h"
 
 namespace {
 
@@ -162,11 +163,13 @@ TEST_F(StartupTest, RefusedStationNameIsShownSafelyAndCut) {
 }
 
 // Every text on the way out passes the one filter: controls as their code
-// page 437 glyphs, other characters of the code page as theirs.
+// page 437 glyphs, other characters of the code page as theirs (here in the
+// refusal of a -M value that is not a plain file name).
 TEST_F(StartupTest, MenuFileNameInTheExitMessageIsShownAsGlyphs) {
   BootFolder(folder_);
   EXPECT_EQ(RunQuinmox({"-NOEDIT", "-M\x1b[2J\x9b" "1m\r\x9a.MN"}), 2);
-  EXPECT_EQ(ScriptStdout(), "QUINMOX: Unable to open menu file \u2190[2J\u00a21m\u266a\u00dc.MN\n");
+  EXPECT_EQ(ScriptStdout(), "QUINMOX: Menu file \"\u2190[2J\u00a21m\u266a\u00dc.MN\" is not a plain file "
+                            "name: name it without a folder\n");
 }
 
 TEST_F(StartupTest, HomeDirectoryFromTheProgramPath) {
@@ -282,16 +285,24 @@ TEST_F(StartupTest, LaunchEndsWithAClearScreenAndNoText) {
   EXPECT_EQ(RunQuinmox({"-NOEDIT"}), 0);
   EXPECT_EQ(ScriptStdout(), "");
   ExpectExitScreen(false);
+  // The driver's reset at the end: no handler, the pointer hidden in the
+  // middle of the screen, where a PC mouse driver puts it.
   EXPECT_FALSE(ScriptMouseHandlerInstalled());
+  EXPECT_EQ(MouseColumn(), 320);
+  EXPECT_EQ(MouseRow(), 100);
+  EXPECT_EQ(ScriptMouseHideCount(), 1);
   EXPECT_EQ(folder_.Read("LOCAL.BAT"),
             CrLf({"REM ", "REM 0", "REM 0", "echo hi", "C:", "CD C:\\", "MENU.BAT"}));
 }
 
+// The pointer starts on column 2, row 2.
 TEST_F(StartupTest, MouseHandlerInstalledWhenADriverAnswers) {
   BootFolder(folder_, true);
   ASSERT_EQ(RunQuinmox(), ScriptEnded);
   EXPECT_NE(MouseAvailable, 0);
   EXPECT_TRUE(ScriptMouseHandlerInstalled());
+  EXPECT_EQ(MouseColumn(), 8);
+  EXPECT_EQ(MouseRow(), 8);
   BootFolder(folder_, false);
   ASSERT_EQ(RunQuinmox(), ScriptEnded);
   EXPECT_EQ(MouseAvailable, 0);

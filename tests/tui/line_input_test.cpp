@@ -202,6 +202,16 @@ TEST_F(LineInputTest, RefusedKeysBeepAndStoreNothing) {
   }
 }
 
+TEST_F(LineInputTest, ARefusedKeyFirstDoesNotCountAsTheFirstKey) {
+  ScriptKey(1024);   // Alt+O: refused, its byte would be a NUL
+  ScriptWait(0.1);   // the refusal drops keys typed ahead
+  ScriptKey('X');
+  ScriptKey(KeyEnter);
+  EXPECT_EQ(Edit("ABC", 30, 30), 1);
+  EXPECT_STREQ(buffer_, "X");
+  EXPECT_EQ(Beeps(), 1);
+}
+
 TEST_F(LineInputTest, EditingAFullBuffer) {
   struct Case { std::vector<int> Keys; const char* Text; };
   const Case cases[] = {

@@ -1,0 +1,17 @@
+// The -M value is checked whole at start-up: a folder, a drive or a character
+// DOS does not allow would otherwise be cut to 12 characters and only fail at
+// the first save.
+#include "shell/menu_file_name.h"
+#include <cstdio>
+#include "menu/dos_names.h"
+#include "shell/startup.h"
+#include "shell/station_name.h"
+
+void CheckMenuSwitch(const char* value) {
+  if (!value || !*value || PlainFileName(value)) return;
+  static char shown[28], message[96];
+  ShortenedValue(value, shown, sizeof shown);
+  snprintf(message, sizeof message,
+           "Menu file \"%s\" is not a plain file name: name it without a folder", shown);
+  ExitProgram(2, message);
+}

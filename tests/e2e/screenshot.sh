@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# The README's picture: scripts/screenshot, run on the built program, makes
+# exactly the committed screenshots/demo-menu.svg. And the mouse pointer: no
+# pointer cell is drawn before the terminal has reported a mouse position,
+# and one is drawn where the mouse is once it has.
+# Usage: screenshot.sh <quinmox> <qmx_chart> <source dir>
+set -u
+QUINMOX=$(realpath "$1") SRC=$(realpath "$3")
+for tool in tmux python3; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 0; }
+done
+WORK=$(mktemp -d)
+SOCKET="qmx-shot-e2e-$$"
+trap 'tmux -L "$SOCKET" kill-server >/dev/null 2>&1; rm -rf "$WORK"' EXIT
+FAILS=0
+fail() { echo "FAIL: $*"; FAILS=$((FAILS + 1)); }
+pass() { echo "ok: $*"; }
+
+if python3 "$SRC/scripts/screenshot" --quinmox "$QUINMOX" --output "$WORK/shot.svg"; then
+  cmp -s "$WORK/shot.svg" "$SRC/screenshots/demo-menu.svg" && pass "screenshot is the committed one" ||
+    fail "screenshots/demo-menu.svg differs from what scripts/screenshot makes now; run scripts/screenshot and commit it"
+else
+  fail "scripts/screenshot failed"
+fi
+
+# (fg, bg) of cells, read with the screenshot's own parser.
+cell_style() {
+  tmux -L "$SOCKET" capture-pane -t ptr -p -e -N >"$WORK/capture"
+  python3 - "$SRC/scripts/screenshot" "$WORK/capture" "$@" <<'PY'
+import importlib.machinery, importlib.util, sys
+loader = importlib.machinery.SourceFileLoader("shot", sys.argv[1])
+spec = importlib.util.spec_from_loader("shot", loader)
+shot = importlib.util.module_from_spec(spec)
+loader.exec_module(shot)
+cells = shot.cells_of(open(sys.argv[2], encoding="utf-8").read())
+for place in sys.argv[3:]:
+    column, row = map(int, place.split(","))
+    _, fg, bg = cells[row - 1][column - 1]
+    print("%d/%d" % (fg, bg), end=" ")
+PY
+}
+
+mkdir -p "$WORK/st"
+cp "$SRC/demo/LOCAL.MNU" "$WORK/st/"
+ln -s "$QUINMOX" "$WORK/st/quinmox"
+printf 'set -g status off\nset -g escape-time 0\nset -g default-terminal tmux-256color\n' >"$WORK/tmux.conf"
+tmux -L "$SOCKET" -f "$WORK/tmux.conf" new-session -d -s ptr -x 80 -y 25 \
+  "cd '$WORK/st' && env -u QUINMOX -u LC_ALL -u LC_CTYPE -u QMX_CHARSET LANG=C.UTF-8 QMX_REP=0 ./quinmox -NOEDIT; sleep 30"
+for ((i = 0; i < 50; i++)); do
+  [[ "$(tmux -L "$SOCKET" capture-pane -t ptr -p)" == *"QUINMOX DEMO"* ]] && break
+  sleep 0.1
+done
+sleep 0.3
+read -r start next <<<"$(cell_style 2,2 3,2)"
+[[ "$start" == "$next" ]] && pass "no pointer cell before the terminal reports the mouse" ||
+  fail "cell 2,2 is $start, its neighbour $next: a stray pointer"
+tmux -L "$SOCKET" send-keys -t ptr -H 1b 5b 3c 33 35 3b 31 30 3b 32 4d   # ESC [ < 35 ; 10 ; 2 M: moved to 10,2
+for ((i = 0; i < 30; i++)); do
+  read -r at beside <<<"$(cell_style 10,2 11,2)"
+  [[ "$at" == "${beside#*/}/${beside%/*}" ]] && break
+  sleep 0.1
+done
+[[ "$at" == "${beside#*/}/${beside%/*}" ]] && pass "pointer drawn where the mouse was reported" ||
+  fail "cell 10,2 is $at beside $beside: no pointer after a mouse report"
+
+echo "$FAILS failed"
+[[ $FAILS -eq 0 ]]

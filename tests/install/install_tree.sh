@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# The install tree: `cmake --install` into a temporary prefix gives exactly
+# the expected files; --help and --version answer without a terminal; the
+# set-up command makes a station folder and refuses to overwrite a menu
+# file; the installed station runs in tmux up to an !exit item.
+# Usage: install_tree.sh <build dir> <source dir>
+set -u
+build=$(realpath "$1") src=$(realpath "$2")
+WORK=$(mktemp -d)
+SOCKET="qmx-install-$$"
+# Installing rewrites the build folder's install_manifest.txt, the list a
+# user uninstalls by: it is put back as it was.
+MANIFEST=$build/install_manifest.txt
+[[ -f "$MANIFEST" ]] && cp -p "$MANIFEST" "$WORK/manifest.saved"
+restore_manifest() {
+  if [[ -f "$WORK/manifest.saved" ]]; then cp -p "$WORK/manifest.saved" "$MANIFEST"; else rm -f "$MANIFEST"; fi
+}
+trap 'restore_manifest; tmux -L "$SOCKET" kill-server >/dev/null 2>&1; rm -rf "$WORK"' EXIT
+FAILS=0
+fail() { echo "FAIL: $*"; FAILS=$((FAILS + 1)); }
+pass() { echo "ok: $*"; }
+check() { local what=$1; shift; if "$@"; then pass "$what"; else fail "$what"; fi; }
+
+P=$WORK/prefix
+cmake --install "$build" --prefix "$P" >"$WORK/install.log" 2>&1 || { cat "$WORK/install.log"; fail "cmake --install"; exit 1; }
+
+# ---- The tree -------------------------------------------------------------------
+EXPECTED="bin/quinmox
+bin/quinmox-new-station
+bin/quinmox-station
+share/doc/quinmox/README.md
+share/doc/quinmox/screenshots/demo-menu.svg
+share/man/man1/quinmox-new-station.1.gz
+share/man/man1/quinmox-station.1.gz
+share/man/man1/quinmox.1.gz
+share/man/man5/quinmox-bat.5.gz
+share/man/man5/quinmox-mnu.5.gz
+share/quinmox/demo/LOCAL.MNU"
+GOT=$(cd "$P" && find . \( -type f -o -type l \) -printf '%P\n' | LC_ALL=C sort)
+[[ "$GOT" == "$EXPECTED" ]] && pass "install tree" || fail "install tree:$(diff <(echo "$EXPECTED") <(echo "$GOT"))"
+for f in quinmox quinmox-new-station quinmox-station; do
+  [[ -x "$P/bin/$f" ]] || fail "bin/$f is not executable"
+done
+cmp -s "$P/share/quinmox/demo/LOCAL.MNU" "$src/demo/LOCAL.MNU" || fail "demo menu differs from demo/LOCAL.MNU"
+cmp -s "$P/bin/quinmox-station" "$src/station/menu.sh" || fail "quinmox-station differs from station/menu.sh"
+for page in "$P"/share/man/man*/*.gz; do
+  cmp -s <(gzip -dc "$page") "$src/man/$(basename "$page" .gz)" || fail "$page differs from its source"
+done
+if command -v man >/dev/null; then
+  out=$(MANPATH="$P/share/man" man -Tutf8 quinmox-mnu 2>&1) && [[ "$out" == *"menu file format"* ]] &&
+    pass "man finds the installed pages through MANPATH" || fail "man quinmox-mnu: $out"
+fi
+
+# ---- --help and --version without a terminal -----------------------------------
+version=$(sed -n 's/.*QuinmoxVersion\[\] = "\([^"]*\)".*/\1/p' "$src/src/shell/program_info.h")
+for env in "" "TERM=dumb" "-u TERM"; do
+  out=$(env $env setsid -w "$P/bin/quinmox" --version </dev/null 2>"$WORK/err"); status=$?
+  [[ $status == 0 && "$out" == "quinmox $version" && ! -s "$WORK/err" ]] && pass "--version ($env)" ||
+    fail "--version ($env): status $status, '$out', stderr '$(cat "$WORK/err")'"
+  out=$(env $env setsid -w "$P/bin/quinmox" -NOEDIT --help </dev/null 2>"$WORK/err"); status=$?
+  [[ $status == 0 && "$out" == "Usage: quinmox "* && "$out" == *"-MNAME.MNU"* && ! -s "$WORK/err" ]] &&
+    pass "--help ($env)" || fail "--help ($env): status $status, stderr '$(cat "$WORK/err")'"
+done
+[[ $(setsid -w "$P/bin/quinmox" --help </dev/null | awk 'length > 80' | wc -l) == 0 ]] || fail "--help has lines over 80 columns"
+setsid -w "$P/bin/quinmox" --version >/dev/full 2>"$WORK/err" </dev/null; status=$?
+[[ $status == 1 && -s "$WORK/err" ]] && pass "--version to a full disk fails" || fail "--version >/dev/full: status $status"
+# Not a host switch: the normal start, which needs a terminal.
+out=$(setsid -w "$P/bin/quinmox" -help </dev/null 2>&1); status=$?
+[[ $status == 2 && "$out" == *terminal* ]] && pass "-help is no host switch" || fail "-help: status $status, '$out'"
+
+# ---- The set-up command -----------------------------------------------------------
+NEW=$P/bin/quinmox-new-station
+ST=$WORK/stations/office
+out=$(env -u QUINMOX "$NEW" -s office "$ST" 2>&1); status=$?
+[[ $status == 0 && "$out" == *"is ready"* ]] && pass "set-up: folder made" || fail "set-up: status $status, '$out'"
+[[ "$(readlink "$ST/quinmox")" == "$P/bin/quinmox" ]] || fail "set-up: quinmox link -> $(readlink "$ST/quinmox")"
+[[ "$(readlink "$ST/menu.sh")" == "$P/bin/quinmox-station" ]] || fail "set-up: menu.sh link -> $(readlink "$ST/menu.sh")"
+cmp -s "$ST/OFFICE.MNU" "$src/demo/LOCAL.MNU" && pass "set-up: OFFICE.MNU is the demo menu" || fail "set-up: OFFICE.MNU"
+
+echo changed >"$ST/OFFICE.MNU"
+out=$("$NEW" --station=OFFICE "$ST" 2>&1); status=$?
+[[ $status == 1 && "$out" == *"exists: not overwritten"* && "$(cat "$ST/OFFICE.MNU")" == changed ]] &&
+  pass "set-up: an existing menu file is kept" || fail "set-up again: status $status, '$out'"
+mkdir -p "$WORK/lower" && echo mine >"$WORK/lower/local.mnu"
+out=$(env -u QUINMOX "$NEW" "$WORK/lower" 2>&1); status=$?
+[[ $status == 1 && "$(cat "$WORK/lower/local.mnu")" == mine && ! -e "$WORK/lower/quinmox" ]] &&
+  pass "set-up: local.mnu counts as LOCAL.MNU" || fail "set-up on local.mnu: status $status, '$out'"
+mkdir -p "$WORK/own" && echo '#!/bin/sh' >"$WORK/own/menu.sh"
+out=$(env -u QUINMOX "$NEW" "$WORK/own" 2>&1); status=$?
+[[ $status == 1 && ! -e "$WORK/own/LOCAL.MNU" ]] && pass "set-up: an own menu.sh is not replaced" ||
+  fail "set-up over menu.sh: status $status, '$out'"
+out=$(QUINMOX=desk "$NEW" "$ST" 2>&1); status=$?
+[[ $status == 0 && -f "$ST/DESK.MNU" ]] && pass "set-up: a second station in the same folder (from \$QUINMOX)" ||
+  fail "set-up second station: status $status, '$out'"
+for bad in "a b" "toolongname" "x/y" "" "é" "con" "COM1"; do
+  out=$("$NEW" -s "$bad" "$WORK/bad" 2>&1); status=$?
+  [[ $status == 2 && ! -e "$WORK/bad" ]] || fail "set-up -s '$bad': status $status, '$out'"
+done
+"$NEW" --help | grep -q '^Usage: quinmox-new-station' || fail "set-up --help"
+"$NEW" >/dev/null 2>&1; [[ $? == 2 ]] || fail "set-up without a folder: not status 2"
+
+# ---- The installed station, end to end --------------------------------------------
+if ! command -v tmux >/dev/null; then
+  echo "SKIP: tmux is not installed: the installed station is not started"
+  exit $((FAILS > 0))
+fi
+printf 'set -g status off\nset -g escape-time 0\nset -g default-terminal tmux-256color\n' >"$WORK/tmux.conf"
+screen_text() { tmux -L "$SOCKET" capture-pane -t st -p; }
+wait_for() {
+  for ((i = 0; i < ${2:-50}; i++)); do eval "$1" && return 0; sleep 0.1; done
+  return 1
+}
+tmux -L "$SOCKET" -f "$WORK/tmux.conf" new-session -d -s st -x 80 -y 25 \
+  "cd /; env -u QMX_HOME QUINMOX=desk '$ST/menu.sh'; echo \"status=\$?\"; sleep 30"
+if wait_for '[[ "$(screen_text)" == *"QUINMOX DEMO"* ]]'; then
+  pass "installed station shows the demo menu"
+  tmux -L "$SOCKET" send-keys -t st l Enter          # the "Leave the menu" item: !exit
+  wait_for '[[ "$(screen_text)" == *"status=0"* ]]' &&
+    [[ "$(screen_text)" == *"You have left the Quinmox demo."* ]] && pass "installed station: !exit item ran and ended it" ||
+    fail "installed station after !exit: $(screen_text | grep -v '^$' | tail -3)"
+else
+  fail "installed station did not start: $(screen_text | grep -v '^$' | head -3)"
+fi
+
+echo "$FAILS failed"
+[[ $FAILS -eq 0 ]]

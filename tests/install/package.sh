@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# The Debian package: `cpack -G DEB` builds it, its file list and control
+# fields are the expected ones, and dpkg installs it into a private root
+# and removes it again without a trace.
+# Usage: package.sh <build dir> <source dir>
+set -u
+build=$(realpath "$1") src=$(realpath "$2")
+for tool in cpack dpkg-deb dpkg dpkg-shlibdeps; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed (dpkg-dev)"; exit 77; }
+done
+WORK=$(mktemp -d)
+# Installing rewrites the build folder's install_manifest.txt, the list a
+# user uninstalls by: it is put back as it was.
+MANIFEST=$build/install_manifest.txt
+[[ -f "$MANIFEST" ]] && cp -p "$MANIFEST" "$WORK/manifest.saved"
+restore_manifest() {
+  if [[ -f "$WORK/manifest.saved" ]]; then cp -p "$WORK/manifest.saved" "$MANIFEST"; else rm -f "$MANIFEST"; fi
+}
+trap 'restore_manifest; rm -rf "$WORK"' EXIT
+FAILS=0
+fail() { echo "FAIL: $*"; FAILS=$((FAILS + 1)); }
+pass() { echo "ok: $*"; }
+
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$WORK/out" >"$WORK/cpack.log" 2>&1 ||
+  { cat "$WORK/cpack.log"; echo "FAIL: cpack"; exit 1; }
+version=$(sed -n 's/.*QuinmoxVersion\[\] = "\([^"]*\)".*/\1/p' "$src/src/shell/program_info.h")
+arch=$(dpkg --print-architecture)
+deb=$WORK/out/quinmox_${version}_${arch}.deb
+[[ -f "$deb" ]] || { echo "FAIL: no $deb: $(ls "$WORK/out")"; exit 1; }
+pass "built $(basename "$deb")"
+
+EXPECTED="./usr/bin/quinmox
+./usr/bin/quinmox-new-station
+./usr/bin/quinmox-station
+./usr/share/doc/quinmox/README.md
+./usr/share/doc/quinmox/screenshots/demo-menu.svg
+./usr/share/man/man1/quinmox-new-station.1.gz
+./usr/share/man/man1/quinmox-station.1.gz
+./usr/share/man/man1/quinmox.1.gz
+./usr/share/man/man5/quinmox-bat.5.gz
+./usr/share/man/man5/quinmox-mnu.5.gz
+./usr/share/quinmox/demo/LOCAL.MNU"
+LIST=$(dpkg-deb -c "$deb")
+echo "$LIST"
+GOT=$(echo "$LIST" | awk '$1 !~ /^d/ {print $6}' | LC_ALL=C sort)
+[[ "$GOT" == "$EXPECTED" ]] && pass "package file list" || fail "package files:$(diff <(echo "$EXPECTED") <(echo "$GOT"))"
+if echo "$LIST" | awk '$1 !~ /^d/ && $2 != "root/root" {bad = 1} END {exit !bad}'; then fail "files not owned by root"; fi
+echo "$LIST" | grep -q ' ./usr/bin/quinmox$' && echo "$LIST" | grep ' ./usr/bin/quinmox$' | grep -q '^-rwxr-xr-x' ||
+  fail "usr/bin/quinmox is not -rwxr-xr-x"
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[[ "$(field Package)" == quinmox ]] || fail "Package: $(field Package)"
+[[ "$(field Version)" == "$version" ]] || fail "Version: $(field Version), want $version"
+[[ "$(field Architecture)" == "$arch" ]] || fail "Architecture: $(field Architecture)"
+[[ -n "$(field Maintainer)" && -n "$(field Description)" && "$(field Section)" == utils ]] || fail "Maintainer, Description or Section missing"
+deps=$(field Depends)
+if ldd "$build/quinmox" >/dev/null 2>&1; then
+  [[ "$deps" == *libc6* ]] || fail "Depends has no libc6 for a dynamic program: '$deps'"
+fi
+pass "control fields (Depends: ${deps:-none})"
+
+# Install and remove with dpkg in a root of our own (no maintainer scripts
+# run; dependencies are not in this private database, so they are forced).
+R=$WORK/root
+mkdir -p "$R/var/lib/dpkg/info" "$R/var/lib/dpkg/updates"
+: >"$R/var/lib/dpkg/status"
+dpkgr() { dpkg --root="$R" --admindir="$R/var/lib/dpkg" --force-not-root --force-depends --force-script-chrootless "$@"; }
+if dpkgr -i "$deb" >"$WORK/dpkg.log" 2>&1; then
+  [[ -x "$R/usr/bin/quinmox" ]] && [[ "$("$R/usr/bin/quinmox" --version </dev/null)" == "quinmox $version" ]] &&
+    pass "dpkg -i: the installed program answers --version" || fail "dpkg -i: no working usr/bin/quinmox"
+  dpkgr --purge quinmox >>"$WORK/dpkg.log" 2>&1 || fail "dpkg --purge: $(tail -5 "$WORK/dpkg.log")"
+  left=$(cd "$R" && find . -path ./var -prune -o -print | grep -v '^\.$')
+  [[ -z "$left" ]] && pass "dpkg --purge leaves nothing behind" || fail "left after purge: $left"
+else
+  fail "dpkg -i: $(tail -5 "$WORK/dpkg.log")"
+fi
+
+echo "$FAILS failed"
+[[ $FAILS -eq 0 ]]

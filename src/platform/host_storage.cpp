@@ -50,7 +50,17 @@ bool Inside(const std::string& path) {
 
 // The host entry of dir named `name` in any case; an exact match wins, else
 // the smallest host name, so the choice does not depend on directory order.
-bool FindEntry(const std::string& dir, const std::string& name, std::string* hostName) {
+// With exactFirst an entry of exactly that name is taken without reading the
+// folder. Only a folder that ignores case could answer for another spelling,
+// and then the name found is the DOS name's: fine for opening the file, not
+// for a name that is kept or compared.
+bool FindEntry(const std::string& dir, const std::string& name, bool exactFirst,
+               std::string* hostName) {
+  struct stat st;
+  if (exactFirst && lstat((dir + "/" + name).c_str(), &st) == 0) {
+    *hostName = name;
+    return true;
+  }
   DIR* d = opendir(dir.c_str());
   if (!d) return false;
   bool found = false;
@@ -111,13 +121,14 @@ bool ParsePath(const char* dosName, std::vector<std::string>* parts) {
 }
 
 // Looks the components up on the host, replacing each by its host name. With
-// allowNewLast the last one may be missing and is then upper-cased.
-bool LookUp(std::vector<std::string>* parts, bool allowNewLast) {
+// allowNewLast the last one may be missing and is then upper-cased; with
+// exactFirst exact names are taken without a folder scan (FindEntry).
+bool LookUp(std::vector<std::string>* parts, bool allowNewLast, bool exactFirst = false) {
   std::string dir = Root;
   for (size_t i = 0; i < parts->size(); ++i) {
     bool last = i + 1 == parts->size();
     std::string hostName;
-    if (FindEntry(dir, (*parts)[i], &hostName)) {
+    if (FindEntry(dir, (*parts)[i], exactFirst, &hostName)) {
       (*parts)[i] = hostName;
     } else if (last && allowNewLast) {
       (*parts)[i] = UpperCase((*parts)[i]);
@@ -215,7 +226,9 @@ bool HostResolve(const char* dosName, HostWant want, std::string* hostPath) {
   std::vector<std::string> parts;
   if (Root.empty() || !dosName || !ParsePath(dosName, &parts)) return false;
   if (want != HostWant::Dir && parts.empty()) return false;
-  if (!LookUp(&parts, want == HostWant::NewFile)) return false;
+  // An existing file is only opened, deleted or renamed by its path here;
+  // names that are kept (the current folder, true names) come from a scan.
+  if (!LookUp(&parts, want == HostWant::NewFile, want == HostWant::File)) return false;
   std::string path = Join(parts);
   if (want == HostWant::Dir ? !IsDir(path) : (IsDir(path) || (want == HostWant::File && !IsFile(path))))
     return false;

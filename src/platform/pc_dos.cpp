@@ -131,6 +131,10 @@ FILE* DosOpenFile(const char* name, const char* mode) {
   HostWant want = mode[0] == 'r' ? HostWant::File : HostWant::NewFile;
   if (!HostResolve(name, want, &path)) return nullptr;
   FILE* file = fopen(path.c_str(), mode);
+  // A file opened for reading gets no stream buffer: its readers take large
+  // blocks themselves, and allocating the buffer would make the heap merge
+  // every block a destroyed menu tree left (most of a reload's time).
+  if (file && mode[0] == 'r' && !strchr(mode, '+')) setvbuf(file, nullptr, _IONBF, 0);
   if (file) OpenFiles.insert(file);
   return file;
 }

@@ -36,7 +36,7 @@ void ReportDamage() {
            "Menu file %s is damaged: only the part that could be read is shown", MenuFileName);
 }
 
-// The Part's message on standard output; where the file was looked for on
+// The refusal's message on standard output; where the file was looked for on
 // standard error, so a wrong folder is seen at once.
 [[noreturn]] void RefuseMissingMenu() {
   static char message[64], folder[600];

@@ -24,8 +24,8 @@ cell_style() {
   python3 - "$SRC/scripts/screenshot" "$WORK/capture" "$@" <<'PY'
 import importlib.machinery, importlib.util, sys
 loader = importlib.machinery.SourceFileLoader("shot", sys.argv[1])
-spec = importlib.util.spec_from_loader("shot", loader)
-shot = importlib.util.module_from_spec(spec)
+module_info = importlib.util.spec_from_loader("shot", loader)
+shot = importlib.util.module_from_spec(module_info)
 loader.exec_module(shot)
 cells = shot.cells_of(open(sys.argv[2], encoding="utf-8").read())
 for place in sys.argv[3:]:

@@ -63,8 +63,9 @@ const HelpText CommandHelp[] = {
     {24, 3, "Lines joined by using DELETE or BACKSPACE will be truncated to 77 characters"},
 };
 
-// The divider whose ends join the frame's sides: 0xC3, 78 x 0xC4, 0xB4.
-void BuildSeparator(char (&line)[81]) {
+// HelpSeparator, the divider whose ends join the frame's sides: 0xC3,
+// 78 x 0xC4, 0xB4.
+void BuildHelpSeparator(char (&line)[81]) {
   memset(line, 0, sizeof line);
   line[0] = '\xC3';
   memset(line + 1, 0xC4, 78);
@@ -77,9 +78,10 @@ void ShowHelp(const HelpText (&texts)[N]) {
   uint8_t* saved = SaveRegion(1, 4, 80, 25);
   DrawBox(1, 4, 80, 25, 1, attr);
   ClearBox(1, 4, 80, 25, attr);
-  char separator[81];
-  BuildSeparator(separator);
-  for (const HelpText& t : texts) PutString(t.Column, t.Row, 0, t.Text ? t.Text : separator, attr);
+  char HelpSeparator[81];
+  BuildHelpSeparator(HelpSeparator);
+  for (const HelpText& t : texts)
+    PutString(t.Column, t.Row, 0, t.Text ? t.Text : HelpSeparator, attr);
   while (!DosInputStatus()) ClockTick();
   while (DosInputStatus()) GetKey(0);
   LastActivity = DosTime();

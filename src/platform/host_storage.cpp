@@ -23,10 +23,6 @@ std::string UpperCase(std::string s) {
   return s;
 }
 
-bool SameIgnoringCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && UpperCase(a) == UpperCase(b);
-}
-
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 bool ValidNameChar(unsigned char c) {
@@ -65,8 +61,8 @@ bool FindEntry(const std::string& dir, const std::string& name, bool exactFirst,
   if (!d) return false;
   bool found = false;
   while (dirent* e = readdir(d)) {
+    if (!SameIgnoringCase(e->d_name, name.c_str())) continue;
     std::string entry = e->d_name;
-    if (!SameIgnoringCase(entry, name)) continue;
     if (entry == name) {
       *hostName = entry;
       found = true;

@@ -2,7 +2,7 @@
 // lines, and the lines that lead back into the start batch file. Written to a
 // new file of a unique name (never one someone else made or linked) and
 // renamed into place, so it is always whole.
-#include "shell/launch_batch.h"
+#include "shell/cycle_services.h"
 #include <cstdio>
 #include <cstring>
 #include "menu/text_lines.h"

@@ -1,7 +1,7 @@
 // The launch batch file: the path and index as REM lines, the item's command
 // lines, and the lines that lead back into the start batch file. Written to a
 // temporary name and renamed into place, so it is always whole.
-#include "shell/launch_batch.h"
+#include "shell/cycle_services.h"
 #include <cstdio>
 #include <cstring>
 #include "menu/text_lines.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include "support/program_fixture.h"
-#include "shell/launch_batch.h"
+#include "shell/cycle_services.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include "menu/menu_window.h"
-#include "navigator/desktop.h"
+#include "navigator/status_line.h"
 #include "shell/globals.h"
 #include "tui/line_input.h"
 #include "tui/regions.h"

@@ -3,7 +3,7 @@
 // motion, clamped to the desktop between title bar and message line.
 #include "editor/menu_move.h"
 #include <cstdlib>
-#include "navigator/desktop.h"
+#include "navigator/status_line.h"
 #include "platform/pc.h"
 #include "shell/globals.h"
 #include "tui/keyboard.h"

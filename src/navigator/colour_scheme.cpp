@@ -5,7 +5,7 @@
 #include "menu/menu_window.h"
 #include "navigator/desktop.h"
 #include "shell/globals.h"
-#include "shell/startup.h"
+#include "shell/cycle_services.h"
 #include "tui/colour_picker.h"
 #include "tui/keyboard.h"
 #include "tui/pick_list.h"

@@ -6,7 +6,7 @@
 #include "navigator/navigator_parts.h"
 #include "menu/menu_window.h"
 #include "shell/globals.h"
-#include "shell/station_state.h"
+#include "shell/cycle_services.h"
 #include "tui/keyboard.h"
 #include "tui/regions.h"
 #include "tui/screen_output.h"

@@ -5,7 +5,7 @@
 #include "navigator/navigator_parts.h"
 #include "platform/pc.h"
 #include "shell/globals.h"
-#include "shell/startup.h"
+#include "shell/cycle_services.h"
 #include "tui/cursor.h"
 #include "tui/keyboard.h"
 #include "tui/mouse.h"

@@ -15,9 +15,7 @@
 #include "navigator/navigator_parts.h"
 #include "platform/ascii.h"
 #include "shell/globals.h"
-#include "shell/launch_batch.h"
-#include "shell/startup.h"
-#include "shell/station_state.h"
+#include "shell/cycle_services.h"
 #include "tui/keyboard.h"
 
 namespace {

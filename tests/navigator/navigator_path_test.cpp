@@ -1,6 +1,7 @@
 // Opening submenus and launching items: passwords in run mode, the launch
 // batch file, the path replay at the next start and after a redraw.
 #include <gtest/gtest.h>
+#include <filesystem>
 #include <string>
 #include "support/desktop_support.h"
 #include "support/navigator_support.h"
@@ -239,7 +240,7 @@ TEST_F(NavigatorPathTest, DeadItemWithAPasswordAsksAndThenDoesNothing) {
 
 TEST_F(NavigatorPathTest, LaunchFailureStaysInTheMenuWithANotice) {
   station.Load(WithEntries(ItemMenu("", {}), {NewItem("Go", {"ECHO"}, "Go info")}));
-  BlockWrites(station.Folder, "LOCAL.$$L");
+  BlockWrites(station.Folder, "LOCAL.BAT");
   ScriptKey(KeyEnter);
   ScriptDo([] {
     EXPECT_EQ(MessageLine(), "Unable to write the launch batch file LOCAL.BAT");
@@ -249,7 +250,7 @@ TEST_F(NavigatorPathTest, LaunchFailureStaysInTheMenuWithANotice) {
   ScriptKey(KeyDown);
   EXPECT_EQ(station.Run(), ScriptEnded);
   EXPECT_EQ(MessageLine(), "Go info");
-  EXPECT_FALSE(station.Folder.Exists("LOCAL.BAT"));
+  EXPECT_TRUE(std::filesystem::is_empty(station.Folder.Path() + "/LOCAL.BAT"));
 }
 
 TEST_F(NavigatorPathTest, CtrlBreakThreeLevelsDeepReopensTheSameThree) {

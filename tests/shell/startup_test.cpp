@@ -5,6 +5,7 @@
 #include <filesystem>
 #include "support/program_fixture.h"
 #include "platform/cp437.h"
+#include "shell/cycle_services.h"
 #include "shell/startup.h"
 #include "tui/keyboard.h"
 #include "tui/mouse.h"

@@ -129,7 +129,7 @@ void AddCommandDialog(Menu* menu) {
     menu->AddCommand(new CommandItem(NameText, InfoText, PassText));
   }
   ClearEntryBuffers();
-  DrawMenu(menu, 2);
+  DrawMenu(menu, MenuActive);
 }
 
 void AddSubmenuDialog(Menu* menu) {
@@ -139,7 +139,7 @@ void AddSubmenuDialog(Menu* menu) {
     menu->AddSubmenu(new Menu(NameText, InfoText, PassText, 1, 4));
   }
   ClearEntryBuffers();
-  DrawMenu(menu, 2);
+  DrawMenu(menu, MenuActive);
 }
 
 void MenuTitleDialog(Menu* menu) {
@@ -147,7 +147,7 @@ void MenuTitleDialog(Menu* menu) {
   if (RunLineDialog(15, 65, "Title = ", TitleField, "Input the new title for the current menu") >= 0)
     menu->SetTitle(TitleText);
   memset(TitleText, 0, sizeof TitleText);
-  DrawMenu(menu, 2);
+  DrawMenu(menu, MenuActive);
 }
 
 // A number that does not fit in 32 bits is refused with the error tone

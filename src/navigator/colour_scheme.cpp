@@ -60,7 +60,7 @@ void ChangeColourSetting(Menu* menu, int16_t key) {
   int16_t chosen = ColourPicker(15, 4, *value);
   if (chosen >= 0) *value = chosen;
   if (key >= KeyF5 && key <= KeyF8)
-    DrawMenu(menu, 2);
+    DrawMenu(menu, MenuActive);
   else if (key != KeyF3)
     RequestRebuild();
 }

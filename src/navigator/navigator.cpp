@@ -32,7 +32,7 @@ bool ReplayStep(Menu* menu) {
   }
   PathDepth = PathPos;
   ClearPathFrom(PathPos);
-  ReplayState = 2;
+  ReplayState = ReplayLastMenu;
   return false;
 }
 
@@ -42,15 +42,15 @@ void CutReplay() {
   PathPos--;
   PathDepth = PathPos;
   ClearPathFrom(PathPos);
-  ReplayState = 0;
+  ReplayState = ReplayNone;
 }
 
 // The last menu of a replay takes its highlight from SavedIndex.
 void ApplySavedIndex(Menu* menu) {
-  if (ReplayState == 1 && PathPos == PathDepth) ReplayState = 2;
-  if (ReplayState != 2) return;
+  if (ReplayState == ReplayOpening && PathPos == PathDepth) ReplayState = ReplayLastMenu;
+  if (ReplayState != ReplayLastMenu) return;
   menu->Current = SavedIndex;
-  ReplayState = 0;
+  ReplayState = ReplayNone;
   if (menu->Current > menu->Count - 1 || menu->Current < 0) menu->Current = 0;
 }
 
@@ -94,7 +94,7 @@ void CloseWindow(Menu* menu) {
 }
 
 void Navigate(Menu* menu) {
-  DrawMenu(menu, 2);
+  DrawMenu(menu, MenuActive);
   menu->Current = menu->LastIndex;
   int16_t marked = NoMark;
   do {
@@ -107,6 +107,6 @@ void Navigate(Menu* menu) {
     int16_t result = ActOnKey(menu, &marked);
     if (result == MenuClosed) return;
     if (replayed && result == KeyRefused) CutReplay();
-  } while (ExitAction == 0);
+  } while (ExitAction == ExitNone);
   CloseWindow(menu);
 }

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include "editor/help_screens.h"
-#include "navigator/desktop.h"
+#include "navigator/status_line.h"
 #include "platform/pc.h"
 #include "shell/globals.h"
 #include "tui/cursor.h"

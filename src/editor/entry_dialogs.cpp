@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include "menu/menu_window.h"
-#include "navigator/desktop.h"
+#include "navigator/status_line.h"
 #include "shell/globals.h"
 #include "tui/line_input.h"
 #include "tui/regions.h"
@@ -136,7 +136,7 @@ void AddCommandDialog(Menu* menu) {
     menu->AddCommand(new CommandItem(NameText, InfoText, PassText));
   }
   ClearEntryBuffers();
-  DrawMenu(menu, 2);
+  DrawMenu(menu, MenuActive);
 }
 
 void AddSubmenuDialog(Menu* menu) {
@@ -146,7 +146,7 @@ void AddSubmenuDialog(Menu* menu) {
     menu->AddSubmenu(new Menu(NameText, InfoText, PassText, 1, 4));
   }
   ClearEntryBuffers();
-  DrawMenu(menu, 2);
+  DrawMenu(menu, MenuActive);
 }
 
 void MenuTitleDialog(Menu* menu) {
@@ -154,7 +154,7 @@ void MenuTitleDialog(Menu* menu) {
   if (RunLineDialog(15, 65, "Title = ", TitleField, "Input the new title for the current menu") >= 0)
     menu->SetTitle(Accepted(TitleField, menu->Title));
   memset(TitleText, 0, sizeof TitleText);
-  DrawMenu(menu, 2);
+  DrawMenu(menu, MenuActive);
 }
 
 // A negative number, or one that does not fit in 32 bits, is refused with

@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <cstring>
 #include "menu/dos_names.h"
-#include "navigator/desktop.h"
+#include "navigator/status_line.h"
 #include "platform/pc.h"
 #include "shell/globals.h"
-#include "shell/startup.h"
+#include "shell/cycle_services.h"
 #include "platform/ascii.h"
 #include "tui/keyboard.h"
 #include "tui/line_input.h"

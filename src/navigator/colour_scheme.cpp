@@ -82,7 +82,7 @@ void ChangeColourSetting(Menu* menu, int16_t key) {
   if (!k) return;
   PickColour(menu, *k);
   if (key >= KeyF5 && key <= KeyF8)
-    DrawMenu(menu, 2);
+    DrawMenu(menu, MenuActive);
   else if (key != KeyF3)
     RebuildKeepingHighlight(menu);
 }

@@ -6,8 +6,7 @@
 #include "navigator/navigator_parts.h"
 #include "menu/menu_window.h"
 #include "shell/globals.h"
-#include "shell/startup.h"
-#include "shell/station_state.h"
+#include "shell/cycle_services.h"
 #include "tui/keyboard.h"
 #include "tui/regions.h"
 #include "tui/screen_output.h"
@@ -37,7 +36,7 @@ bool ReplayStep(Menu* menu) {
   }
   PathDepth = PathPos;
   ClearPathFrom(PathPos);
-  ReplayState = 2;
+  ReplayState = ReplayLastMenu;
   return false;
 }
 
@@ -47,17 +46,17 @@ void CutReplay() {
   PathPos--;
   PathDepth = PathPos;
   ClearPathFrom(PathPos);
-  ReplayState = 0;
+  ReplayState = ReplayNone;
 }
 
 // The last menu of a replay takes its highlight from SavedIndex, unless the
 // rebuild keeps the one it had.
 void ApplySavedIndex(Menu* menu) {
-  if (ReplayState == 1 && PathPos == PathDepth) ReplayState = 2;
-  if (ReplayState != 2) return;
+  if (ReplayState == ReplayOpening && PathPos == PathDepth) ReplayState = ReplayLastMenu;
+  if (ReplayState != ReplayLastMenu) return;
   if (!KeepHighlight) menu->Current = SavedIndex;
   KeepHighlight = false;
-  ReplayState = 0;
+  ReplayState = ReplayNone;
   if (menu->Current > menu->Count - 1 || menu->Current < 0) menu->Current = 0;
 }
 
@@ -113,7 +112,7 @@ void CloseWindow(Menu* menu) {
 }
 
 void Navigate(Menu* menu) {
-  DrawMenu(menu, 2);
+  DrawMenu(menu, MenuActive);
   menu->Current = menu->LastIndex;
   int16_t marked = NoMark;
   do {
@@ -126,6 +125,6 @@ void Navigate(Menu* menu) {
     int16_t result = ActOnKey(menu, &marked);
     if (result == MenuClosed) return;
     if (replayed && result == KeyRefused) CutReplay();
-  } while (ExitAction == 0);
+  } while (ExitAction == ExitNone);
   CloseWindow(menu);
 }

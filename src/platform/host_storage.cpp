@@ -4,6 +4,7 @@
 // inside the mounted folder after symbolic links are followed.
 #include "platform/host_storage.h"
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <algorithm>
 #include <climits>
@@ -115,8 +116,10 @@ bool ParsePath(const char* dosName, std::vector<std::string>* parts) {
 
 // Looks the components up on the host, replacing each by its host name. With
 // allowNewLast the last one may be missing and is then upper-cased; with
-// exactFirst exact names are taken without a folder scan (FindEntry).
-bool LookUp(std::vector<std::string>* parts, bool allowNewLast, bool exactFirst = false) {
+// exactFirst exact names are taken without a folder scan (FindEntry); with
+// linkIsEntry a link as the last one is taken as it is, not followed.
+bool LookUp(std::vector<std::string>* parts, bool allowNewLast, bool exactFirst = false,
+            bool linkIsEntry = false) {
   std::string dir = Root;
   for (size_t i = 0; i < parts->size(); ++i) {
     bool last = i + 1 == parts->size();
@@ -134,7 +137,7 @@ bool LookUp(std::vector<std::string>* parts, bool allowNewLast, bool exactFirst 
     if (!last && !IsDir(dir)) return false;
     // Only a link can lead elsewhere; any other entry lies where its folder
     // does, even one that another program deletes or makes anew meanwhile.
-    if (last && allowNewLast && !IsLink(dir)) return Inside(parent);
+    if (last && allowNewLast && (linkIsEntry || !IsLink(dir))) return Inside(parent);
   }
   return Inside(dir);
 }
@@ -225,9 +228,12 @@ bool HostResolve(const char* dosName, HostWant want, std::string* hostPath) {
   if (want != HostWant::Dir && parts.empty()) return false;
   // An existing file is only opened, deleted or renamed by its path here;
   // names that are kept (the current folder, true names) come from a scan.
-  if (!LookUp(&parts, want == HostWant::NewFile, want == HostWant::File)) return false;
+  bool newName = want == HostWant::NewName;
+  if (!LookUp(&parts, want == HostWant::NewFile || newName, want == HostWant::File, newName))
+    return false;
   std::string path = Join(parts);
-  if (want == HostWant::Dir ? !IsDir(path) : (IsDir(path) || (want == HostWant::File && !IsFile(path))))
+  bool dir = IsDir(path) && !(newName && IsLink(path));
+  if (want == HostWant::Dir ? !dir : (dir || (want == HostWant::File && !IsFile(path))))
     return false;
   *hostPath = path;
   return true;
@@ -255,6 +261,10 @@ bool HostTrueName(const char* dosName, std::string* fullName) {
   }
   *fullName = out.size() == 2 ? "C:\\" : out;
   return true;
+}
+
+int HostCreateFile(const std::string& hostPath, int access) {
+  return open(hostPath.c_str(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
 }
 
 int HostChangeDir(const char* dosPath) {

@@ -67,7 +67,8 @@ FILE* DosOpenFile(const char* name, const char* mode);
 int DosCloseFile(FILE* file);                    // 0, or -1 when data was lost
 int DosCommitFile(FILE* file);                   // fn 0x68: flush to disk; 0 or -1
 int DosDeleteFile(const char* name);             // 0 or -1
-int DosRenameFile(const char* from, const char* to); // replaces `to`; 0 or -1
+// Replaces `to` (a link there is replaced itself, never what it leads to).
+int DosRenameFile(const char* from, const char* to); // 0 or -1
 int DosFileExists(const char* name);
 // Get file attributes (fn 0x43, AL 0): DosAttrDirectory for a folder,
 // DosAttrArchive for an ordinary file, -1 when the name leads to neither.

@@ -116,7 +116,7 @@ TEST_F(MenuFilePickerTest, ALoadedNameInLowerCaseIsFoundAndEscapeChangesNothing)
   EXPECT_EQ(RunQuinmox({"-Mtest.mnu"}), ScriptEnded);
   EXPECT_STREQ(MenuFileName, "test.mnu");
   EXPECT_STREQ(RootMenu->Entries[0]->Name, "Test");
-  EXPECT_EQ(ExitAction, 0);
+  EXPECT_EQ(ExitAction, ExitNone);
   EXPECT_EQ(MessageLine(), "About Test");
 }
 
@@ -258,7 +258,7 @@ TEST_F(MenuFilePickerTest, WithoutMenuFilesF9DoesNothing) {
   EXPECT_EQ(station.Edit(), ScriptEnded);
   EXPECT_EQ(desktop(), before);
   EXPECT_STREQ(MenuFileName, "LOCAL.MNU");
-  EXPECT_EQ(ExitAction, 0);
+  EXPECT_EQ(ExitAction, ExitNone);
 }
 
 // Space and Enter reload the file from disk: unsaved changes, the clipboard

@@ -40,15 +40,11 @@ fi
 work=$(mktemp -d /tmp/qmxsoak.XXXXXX)
 socket=qmxsoak$$
 pids=()            # background jobs of ours still running
-mounts=()          # sshfs mounts of ours
-sshd_pid=
-made_privsep=0
+. "$source_dir/tests/e2e/lib/sshd.sh"
 cleanup() {
   tmux -L "$socket" kill-server 2>/dev/null
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-  for mount in "${mounts[@]}"; do fusermount3 -u "$mount" 2>/dev/null || fusermount3 -uz "$mount"; done
-  [ -n "$sshd_pid" ] && kill "$sshd_pid" 2>/dev/null
-  [ "$made_privsep" -eq 1 ] && rmdir /run/sshd 2>/dev/null
+  sshd_cleanup
   [ -n "${SOAK_KEEP:-}" ] || rm -rf "$work"
 }
 trap cleanup EXIT
@@ -170,80 +166,23 @@ mkdir -p "$work/local"
 run_soak local "$work/local" "$work/local" "$work/local"
 
 # ---- The same over sshfs: an ssh server of our own on a free port of
-# 127.0.0.1 with keys made here, and two mounts of one folder.
-start_sshd() {
-  local ssh=$work/ssh port
-  mkdir -p "$ssh"
-  ssh-keygen -q -t ed25519 -N '' -f "$ssh/host" && ssh-keygen -q -t ed25519 -N '' -f "$ssh/user" || return 1
-  cp "$ssh/user.pub" "$ssh/authorized"
-  if [ ! -d /run/sshd ]; then
-    mkdir -p /run/sshd && chmod 755 /run/sshd && made_privsep=1
-  fi
-  for _ in 1 2 3 4 5; do
-    port=$((20000 + RANDOM % 30000))
-    cat >"$ssh/config" <<EOF
-Port $port
-ListenAddress 127.0.0.1
-HostKey $ssh/host
-AuthorizedKeysFile $ssh/authorized
-PidFile none
-PasswordAuthentication no
-KbdInteractiveAuthentication no
-UsePAM no
-StrictModes no
-Subsystem sftp internal-sftp
-EOF
-    /usr/sbin/sshd -D -f "$ssh/config" -E "$ssh/log" &
-    sshd_pid=$!
-    for _ in $(seq 1 50); do
-      if ssh -p "$port" -i "$ssh/user" -o StrictHostKeyChecking=no -o UserKnownHostsFile=/dev/null \
-        -o BatchMode=yes -o LogLevel=ERROR "$(id -un)@127.0.0.1" true 2>/dev/null; then
-        sshd_port=$port
-        return 0
-      fi
-      kill -0 "$sshd_pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    kill "$sshd_pid" 2>/dev/null
-    wait "$sshd_pid" 2>/dev/null
-    sshd_pid=
-  done
-  return 1
-}
-
-# Mounts the folder at the mount point. sshfs's own directory cache and the
-# kernel's attribute and entry caches are off, and reads go to the server
-# (direct_io): otherwise a station may read a replaced menu file with the
-# old file's size, a torn read. The server follows links (this sshfs reads
-# no link that leads out of the folder, as the station's quinmox does). The
+# 127.0.0.1 with keys made here, and two mounts of one folder, with the
+# options a program folder needs (SOAK_SSHFS_OPTIONS replaces them). The
 # stations read on one mount and the editors save on the other: a rename
 # onto a file that is open through the same sshfs mount is done in two
 # steps (the file is first renamed aside), and the other mount may find no
 # menu file in between.
-mount_folder() {
-  mkdir -p "$2"
-  sshfs -p "$sshd_port" -o "IdentityFile=$work/ssh/user,StrictHostKeyChecking=no" \
-    -o "UserKnownHostsFile=/dev/null,BatchMode=yes,LogLevel=ERROR" \
-    -o "${SOAK_SSHFS_OPTIONS:-follow_symlinks,dir_cache=no,attr_timeout=0,entry_timeout=0,negative_timeout=0,direct_io}" \
-    "$(id -un)@127.0.0.1:$1" "$2" || return 1
-  mounts+=("$2")
-}
+mount_folder() { mount_sshfs "$1" "$2" "${SOAK_SSHFS_OPTIONS:-}"; }
 
 if [ "$sshfs" -eq 1 ]; then
-  missing_tools=()
-  for t in /usr/sbin/sshd sshfs ssh ssh-keygen fusermount3; do
-    command -v "$t" >/dev/null || missing_tools+=("$t")
-  done
-  if [ ${#missing_tools[@]} -gt 0 ]; then
-    fail "sshfs: missing ${missing_tools[*]} (scripts/setup soak installs them)"
-  elif ! start_sshd; then
-    fail "sshfs: could not start an ssh server on 127.0.0.1: $(cat "$work/ssh/log" 2>/dev/null)"
+  if ! need_sshd_tools || ! start_sshd "$work/ssh"; then
+    fail "sshfs: $SSHD_ERROR"
   else
     mkdir -p "$work/net"
     if mount_folder "$work/net" "$work/mnt-stations" && mount_folder "$work/net" "$work/mnt-editors"; then
       run_soak sshfs "$work/mnt-stations" "$work/mnt-editors" "$work/net"
     else
-      fail "sshfs: could not mount the folder"
+      fail "sshfs: $SSHD_ERROR"
     fi
   fi
 fi

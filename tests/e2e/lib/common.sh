@@ -38,6 +38,7 @@ cleanup() {
     tmux -L "$socket" kill-server >/dev/null 2>&1
   done
   sleep 0.2
+  declare -F sshd_cleanup >/dev/null && sshd_cleanup   # tests/e2e/lib/sshd.sh
   [[ -n "$MANIFEST" ]] && restore_manifest
   [[ -n "$WORK" ]] && rm -rf "$WORK"
 }

@@ -4,7 +4,7 @@
 #include "editor/help_screens.h"
 #include <cstdint>
 #include <cstring>
-#include "navigator/desktop.h"
+#include "navigator/status_line.h"
 #include "platform/pc.h"
 #include "shell/globals.h"
 #include "tui/keyboard.h"

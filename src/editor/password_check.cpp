@@ -2,7 +2,7 @@
 // password masked and compares it, ignoring the case of ASCII letters only.
 #include "editor/password_check.h"
 #include <cstring>
-#include "navigator/desktop.h"
+#include "navigator/status_line.h"
 #include "platform/ascii.h"
 #include "shell/globals.h"
 #include "tui/line_input.h"

@@ -18,7 +18,17 @@ int WriteMenu(const Menu* menu, FILE* file);
 // Whether the last ReadSettings/ReadMenu met a damaged file (truncated,
 // malformed, nested too deep); the tree read so far is still returned.
 bool MenuFileDamaged();
-void ClearMenuFileDamage();
+void ClearMenuFileDamage();   // also starts the line count afresh
+// Where the last reading met trouble: the file's line (from 1) and what it
+// was; Line 0 when there was none. Damage stops the reader; a loss (a text
+// cut to its field, an entry beyond the 16th or a line beyond the 100th
+// dropped) does not, and the first one is kept.
+struct MenuFileNote {
+  int Line;
+  const char* What;
+};
+MenuFileNote MenuFileDamage();
+MenuFileNote MenuFileLoss();
 
 // Saves DisplaySettings and RootMenu to MenuFileName, keeping the previous
 // file as the .BAK copy. A failed or refused save changes no file.
@@ -48,7 +58,7 @@ constexpr int MaxCommandText = 97;   // command lines
 
 // Sets the damage flag; ReadSettings and ReadMenu read nothing more until
 // ClearMenuFileDamage or the next ReadSettings clears it.
-void MarkMenuFileDamaged();
+void MarkMenuFileDamaged(const char* what);
 // Reads a coded line into a 32-byte buffer: 0, or -1 when the line is not a
 // whole line of comma-separated hex numbers holding a length of at most 31
 // followed by at least that many numbers.

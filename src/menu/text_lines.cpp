@@ -89,8 +89,7 @@ TextLine NextTextLine(int most) {
   return {text, int(n), lf != nullptr, Input.HoldsNul && memchr(text, 0, n) != nullptr};
 }
 
-char* NextWholeLine(int most, size_t* length) {
-  TextLine line = NextTextLine(most);
+char* WholeLineText(TextLine line, size_t* length) {
   if (!line.EndsInLf || line.HoldsNul) return nullptr;
   size_t kept = line.Length >= 2 ? size_t(line.Length) - 2 : 0;
   line.Text[kept] = 0;

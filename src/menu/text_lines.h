@@ -33,10 +33,10 @@ struct TextLine {
 // at a time instead. One file is read this way at a time.
 void BeginLines(FILE* file);
 TextLine NextTextLine(int most);
-// The next line if it is whole (it ends in LF within most bytes and holds
-// no NUL byte), its last two characters removed as ReadLine removes them;
-// nullptr otherwise. *length is the length of what is left.
-char* NextWholeLine(int most, size_t* length);
+// The line's text if it is whole (it ends in LF within the bytes asked for
+// and holds no NUL byte), its last two characters removed as ReadLine
+// removes them; nullptr otherwise. *length is the length of what is left.
+char* WholeLineText(TextLine line, size_t* length);
 int NextTextByte();   // the next byte, or EOF
 void EndLines();
 

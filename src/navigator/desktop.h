@@ -1,6 +1,5 @@
 // The screen frame: title bar with clock, menu file box, fill, message line.
 #pragma once
+#include "navigator/status_line.h"
 
 void DrawDesktop();
-void ClockTick();
-void ShowStatus(const char* text);

@@ -15,9 +15,7 @@
 #include "navigator/navigator_parts.h"
 #include "platform/ascii.h"
 #include "shell/globals.h"
-#include "shell/launch_batch.h"
-#include "shell/startup.h"
-#include "shell/station_state.h"
+#include "shell/cycle_services.h"
 #include "tui/keyboard.h"
 
 namespace {
@@ -47,14 +45,14 @@ void ClampCurrent(Menu* menu) {
 
 void OpenSubmenu(Menu* menu, Menu* submenu) {
   if (PathPos == PathDepth) {
-    if (ReplayState == 0)
+    if (ReplayState == ReplayNone)
       PushPath(menu->Current);
-    else if (ReplayState == 1)
-      ReplayState = 2;
+    else if (ReplayState == ReplayOpening)
+      ReplayState = ReplayLastMenu;
   }
-  DrawMenu(menu, 1);
+  DrawMenu(menu, MenuInactive);
   Navigate(submenu);
-  DrawMenu(menu, 2);
+  DrawMenu(menu, MenuActive);
 }
 
 // Hands the item to the launch batch file and ends; when the file cannot be
@@ -65,7 +63,7 @@ void LaunchItem(Menu* menu, const CommandItem* item) {
   SavedIndex = menu->Current;
   menu->LastIndex = menu->Current;
   if (WriteLaunchBatch(item) == 0) ExitProgram(0, nullptr);
-  DrawMenu(menu, 2);
+  DrawMenu(menu, MenuActive);
   snprintf(PendingNotice, sizeof PendingNotice, "Unable to write the launch batch file %s",
            StationFileName);
 }
@@ -171,7 +169,7 @@ int16_t SaveKey(Menu*, int16_t*) {
 
 int16_t EditEntryKey(Menu* menu, int16_t*) {
   EditEntryDialog(menu->Entries[menu->Current]);
-  DrawMenu(menu, 2);
+  DrawMenu(menu, MenuActive);
   return KeyDone;
 }
 
@@ -206,12 +204,12 @@ int16_t HelpKey(Menu*, int16_t*) {
 }
 
 int16_t ExitKey(Menu*, int16_t*) {
-  ExitAction = 4;   // the pass loop closes the window and returns
+  ExitAction = ExitEnd;   // the pass loop closes the window and returns
   return KeyDone;
 }
 
 int16_t MoveKey(Menu* menu, int16_t*) {
-  MoveMode = 2;
+  MoveMode = MoveKeyboard;
   MoveMenu(menu, menu->Current);
   return KeyDone;
 }

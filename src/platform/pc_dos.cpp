@@ -131,6 +131,11 @@ bool SameFile(int fd, const std::string& path) {
          opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
+void PauseBriefly() {
+  timespec pause = {0, 5000000};
+  nanosleep(&pause, nullptr);
+}
+
 // Write-locks the whole file, trying again every 5 ms until the deadline:
 // 1 locked, 0 still held by another, -1 the file system keeps no locks.
 int LockUntil(int fd, double deadline) {
@@ -141,8 +146,7 @@ int LockUntil(int fd, double deadline) {
     if (fcntl(fd, F_OFD_SETLK, &lock) == 0) return 1;
     if (errno != EAGAIN && errno != EACCES && errno != EINTR) return -1;
     if (Seconds() >= deadline) return 0;
-    timespec pause = {0, 5000000};
-    nanosleep(&pause, nullptr);
+    PauseBriefly();
   }
 }
 
@@ -226,7 +230,7 @@ int DosDeleteFile(const char* name) {
 
 int DosRenameFile(const char* from, const char* to) {
   std::string source, target;
-  if (!HostResolve(from, HostWant::File, &source) || !HostResolve(to, HostWant::NewFile, &target))
+  if (!HostResolve(from, HostWant::File, &source) || !HostResolve(to, HostWant::NewName, &target))
     return -1;
   return rename(source.c_str(), target.c_str()) == 0 ? 0 : -1;
 }
@@ -236,12 +240,18 @@ int DosFileExists(const char* name) {
   return HostResolve(name, HostWant::File, &path) ? 1 : 0;
 }
 
+int DosFileAttributes(const char* name) {
+  std::string path;
+  if (HostResolve(name, HostWant::Dir, &path)) return DosAttrDirectory;
+  return HostResolve(name, HostWant::File, &path) ? DosAttrArchive : -1;
+}
+
 FILE* DosCreateUniqueFile(const char* dir, char* name) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     sprintf(name, "%s%08X.$$$", dir, unsigned(RandomWord()));
     std::string path;
     if (!HostResolve(name, HostWant::NewFile, &path)) break;
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    int fd = HostCreateFile(path, O_WRONLY);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) break;
     if (FILE* file = fdopen(fd, "wb")) return Track(file);
@@ -253,14 +263,34 @@ FILE* DosCreateUniqueFile(const char* dir, char* name) {
   return nullptr;
 }
 
+// The lock file: made exclusively, or else the regular file already there
+// (a lock held now, or one left by a save that was killed), never a link.
+int OpenLock(const std::string& path) {
+  int fd = HostCreateFile(path, O_RDWR);
+  if (fd >= 0 || errno != EEXIST) return fd;
+  fd = open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+  struct stat st;
+  if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 // A holder deletes the lock file before it lets go, so a waiter that gets
 // the lock checks that its file still carries the name, else starts again.
+// A lock file that vanished while it was opened, or one of another user that
+// this one cannot open, is waited for like a held lock.
 FILE* DosLockFile(const char* name, int waitMs) {
   double deadline = Seconds() + waitMs / 1000.0;
   for (;;) {
     std::string path;
     if (!HostResolve(name, HostWant::NewFile, &path)) return nullptr;
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    int fd = OpenLock(path);
+    if (fd < 0 && (errno == ENOENT || errno == EACCES) && Seconds() < deadline) {
+      PauseBriefly();
+      continue;
+    }
     if (fd < 0) return nullptr;
     int locked = LockUntil(fd, deadline);
     if (locked == 0 || (locked == 1 && !SameFile(fd, path))) {

@@ -51,8 +51,6 @@ constexpr uint8_t TermFamilyBit(TermFamily f) { return static_cast<uint8_t>(1u <
 // The row for an unmodified body, preferring the family's own rows; nullptr
 // when no family sends it.
 const TermSequence* TermFindSequence(std::string_view body, TermFamily family);
-// Every row, for tests: count through *count.
-const TermSequence* TermSequences(size_t* count);
 
 // ---- Decoder ----------------------------------------------------------------
 // How long the decoder waits, after the last byte, for the rest of a sequence

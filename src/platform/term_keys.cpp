@@ -92,6 +92,16 @@ constexpr PcForms kForms[TermKeyCount] = {
     {Chr(0x1B, 0x01), None, None, Ext(0x01)},                   // Esc
 };
 
+// Every row names a family and a key the PC has.
+constexpr bool EveryRowHasAKey() {
+  for (const TermSequence& row : kSequences)
+    if (row.Families == 0 || row.Key <= TermKeyNone || row.Key >= TermKeyCount ||
+        !kForms[row.Key].Plain.Valid)
+      return false;
+  return true;
+}
+static_assert(EveryRowHasAKey(), "a key table row without a family or a PC key");
+
 // US layout: the scan code of each printable character 0x20-0x7E.
 constexpr uint8_t kScanOfChar[95] = {
     0x39, 0x02, 0x28, 0x04, 0x05, 0x06, 0x08, 0x28, 0x0A, 0x0B, 0x09, 0x0D, 0x33, 0x0C,
@@ -171,11 +181,6 @@ const TermSequence* TermFindSequence(std::string_view body, TermFamily family) {
     if (any == nullptr) any = &row;      // another family's bytes: still a known key
   }
   return any;
-}
-
-const TermSequence* TermSequences(size_t* count) {
-  *count = sizeof(kSequences) / sizeof(kSequences[0]);
-  return kSequences;
 }
 
 TermFamily TermFamilyOf(const char* term) {

@@ -37,17 +37,6 @@ struct TermOptions {
   TermRep Rep = TermRep::None;
 };
 
-// What a terminal type takes beyond VT100 text, from one table keyed by
-// TERM; `tmux` (TMUX is set) tells tmux from GNU screen under TERM=screen*.
-struct TermTypeTraits {
-  TermRep Rep = TermRep::None;
-  bool LineDrawing = true;          // has the VT100 line-drawing set
-};
-TermTypeTraits TermTypeTraitsOf(const char* term, bool tmux);
-// Whether the locale (LC_ALL, else LC_CTYPE, else LANG; nullptr or "" when
-// unset) names the UTF-8 character set.
-bool TermLocaleIsUtf8(const char* lcAll, const char* lcCtype, const char* lang);
-
 // How one cell shows: ANSI colour indices 0-15 (already in ANSI order).
 struct TermStyle {
   uint8_t Fg = 7, Bg = 0;

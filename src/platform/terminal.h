@@ -1,14 +1,15 @@
 // The terminal backend of the emulated PC: the PC's screen, keyboard, mouse
-// and speaker on the controlling terminal (/dev/tty). One instance lives for
-// the whole process, from boot to exit. Also the tty and signal helpers it
-// is built on (terminal_tty.cpp, terminal_signals.cpp).
+// and speaker on the controlling terminal (/dev/tty), tying together the
+// terminal's capabilities (term_caps.h), the input queue (term_input.h) and
+// the writer. One instance lives for the whole process, from boot to exit.
+// Also the tty and signal helpers it is built on (terminal_tty.cpp,
+// terminal_signals.cpp).
 #pragma once
-#include <deque>
 #include <string>
-#include <vector>
 
 #include "platform/backend.h"
-#include "platform/term_decoder.h"
+#include "platform/term_caps.h"
+#include "platform/term_input.h"
 #include "platform/term_writer.h"
 
 class TerminalBackend : public PcBackend {
@@ -16,7 +17,7 @@ class TerminalBackend : public PcBackend {
   // Checks TERM and the terminal, puts it in raw mode on the alternate
   // screen. On failure prints "<program>: <reason>" and ends with status 2.
   void Start(const char* programName);
-  bool MouseCapable() const { return mouse_; }
+  bool MouseCapable() const { return caps_.Mouse; }
 
   void Pump(int waitMs) override;
   void Present() override;
@@ -38,16 +39,12 @@ class TerminalBackend : public PcBackend {
   [[noreturn]] void Refuse(const std::string& reason);
   [[noreturn]] void Lost(const char* what);
   void Enter();
-  void ChooseCapabilities(const char* term);
-  std::string EnterText() const;
   std::string LeaveText() const;
   void AskFor80x25();
   int HandleSignals();
   void Suspend();
-  double DecoderNow() const;
   bool ReadInput(int timeoutMs, bool* lost);
-  void QueueDecoded();
-  bool TakeEvent(TermEvent* e);
+  void Overflowed(const TermInput::Overflow& overflow);
   int Deliver();
   void DrainInput();
   void Send(const std::string& text);
@@ -55,23 +52,9 @@ class TerminalBackend : public PcBackend {
   TermOptions Options() const;
 
   std::string program_ = "quinmox";
-  TermFamily family_ = TermFamily::Xterm;
-  TermDecoder decoder_;
+  TermCapabilities caps_;
+  TermInput input_;
   TermWriter writer_;
-  // Input is bounded: a pass reads at most kPassBytes, and at most kQueueCap
-  // events wait for the PC (the events of one pass of keys fit).
-  static constexpr int kPassBytes = 4096;
-  static constexpr size_t kQueueCap = 4096;
-  std::vector<TermEvent> decoded_;         // one pass's events, before queueing
-  std::deque<TermEvent> queue_;            // waiting for the PC, oldest first
-  TermEvent lateMouse_;                    // the latest mouse state past the cap
-  bool hasLateMouse_ = false;
-  bool backlog_ = false;                   // the last pass left input unread
-  double readAt_ = 0, held_ = 0;           // its time; time the decoder's clock stood still
-  bool mouse_ = true, eightColours_ = false, xtermControls_ = true;
-  TermCursorStyle cursorStyle_ = TermCursorStyle::Decscusr;
-  TermCharset charset_ = TermCharset::Utf8;
-  TermRep rep_ = TermRep::None;
   bool active_ = false, leaving_ = false, lost_ = false, noticeShown_ = false, speakerOn_ = false;
   int columns_ = 80, rows_ = 25;
   int askedColumns_ = 0, askedRows_ = 0;   // size before we asked for 80x25

@@ -6,6 +6,7 @@
 #include "platform/pc.h"
 #include "shell/globals.h"
 #include "shell/menu_file_name.h"
+#include "shell/cycle_services.h"
 #include "shell/startup.h"
 #include "shell/station_name.h"
 #include "tui/cursor.h"

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include "platform/pc.h"
 #include "shell/globals.h"
+#include "shell/cycle_services.h"
 #include "shell/startup.h"
 #include "tui/cursor.h"
 #include "tui/mouse.h"

@@ -4,7 +4,7 @@
 #include "shell/menu_file_name.h"
 #include <cstdio>
 #include "menu/dos_names.h"
-#include "shell/startup.h"
+#include "shell/cycle_services.h"
 #include "shell/station_name.h"
 
 void CheckMenuSwitch(const char* value) {

@@ -146,25 +146,25 @@ int QuinmoxMain(int argc, char** argv) {
   for (;;) {
     LoadMenuFile();
     do {
-      ExitAction = 0;
+      ExitAction = ExitNone;
       PathPos = 0;
       DrawDesktop();
       Navigate(RootMenu);
-    } while (ExitAction == 1);
+    } while (ExitAction == ExitRebuild);
     DestroyTree();
-    if (ExitAction != 2) ExitProgram(1, "Normal program termination.");
+    if (ExitAction != ExitReload) ExitProgram(1, "Normal program termination.");
   }
 }
 
 void RequestRebuild() {
-  ExitAction = 1;
-  ReplayState = 1;
+  ExitAction = ExitRebuild;
+  ReplayState = ReplayOpening;
 }
 
 void RequestMenuLoad() {
-  ExitAction = 2;
+  ExitAction = ExitReload;
   SkipStationState = 1;
-  ReplayState = 1;
+  ReplayState = ReplayOpening;
 }
 
 int OnBreak() {
@@ -174,8 +174,8 @@ int OnBreak() {
 
 // Release wins over press when one event carries both bits of a button.
 void OnMouseEvent(uint16_t conditions, uint16_t buttons, uint16_t x, uint16_t y) {
-  if (conditions & 0x02) MoveMode = 1;
-  if (conditions & 0x04) MoveMode = 0;
+  if (conditions & 0x02) MoveMode = MoveButton;
+  if (conditions & 0x04) MoveMode = MoveNone;
   if (conditions & 0x08) RightButtonDown = 1;
   if (conditions & 0x10) RightButtonDown = 0;
 }

@@ -1,9 +1,6 @@
-// The chain of open submenus (MenuPath) and the station state file that
-// carries it across a launch.
+// The station state file that carries the chain of open submenus (MenuPath)
+// across a launch; the chain itself is in cycle_services.h.
 #pragma once
-#include <cstdint>
+#include "shell/cycle_services.h"
 
-void PushPath(int16_t index);
-int16_t PopPath();
-int16_t PeekPath();
 void ReadStationState();

@@ -199,6 +199,46 @@ TEST_F(MenuSave, FailedSaveChangesNothing) {
   }
 }
 
+// Names another user may have planted at the backup or the lock: nothing is
+// ever written through them. A link at the backup's name is replaced by the
+// backup; a link at the lock's name is no lock and the save is refused; a
+// lock file left behind by a killed save is taken and removed.
+TEST_F(MenuSave, PlantedNamesAndLinksAreNeverWrittenThrough) {
+  ProgramFolder outside;
+  outside.Write("OUT.MNU", "outside");
+  struct Plant { const char* Name; std::string Target; int Result; };   // Target "": a file
+  const Plant plants[] = {
+      {"LOCAL.BAK", "OTHER.MNU", 0},
+      {"LOCAL.BAK", outside.Path() + "/OUT.MNU", 0},
+      {"LOCAL.BAK", "NOWHERE.MNU", 0},
+      {"LOCAL.$LK", "OTHER.MNU", -1},
+      {"LOCAL.$LK", "NOWHERE.MNU", -1},
+      {"LOCAL.$LK", outside.Path() + "/NEW.MNU", -1},
+      {"LOCAL.$LK", "", 0},
+  };
+  for (const Plant& p : plants) {
+    SCOPED_TRACE(std::string(p.Name) + " -> " + p.Target);
+    ProgramFolder each;
+    ScriptReset(each.Path().c_str());
+    each.Write("LOCAL.MNU", "previous");
+    each.Write("OTHER.MNU", "other");
+    if (p.Target.empty()) each.Write(p.Name, "");
+    else fs::create_symlink(p.Target, each.Path() + "/" + p.Name);
+    EXPECT_EQ(SaveMenuFile(), p.Result);
+    EXPECT_EQ(each.Read("LOCAL.MNU"), p.Result == 0 ? Expected() : "previous");
+    EXPECT_EQ(each.Read("OTHER.MNU"), "other");
+    EXPECT_EQ(outside.Names(), std::vector<std::string>{"OUT.MNU"});
+    EXPECT_EQ(outside.Read("OUT.MNU"), "outside");
+    std::vector<std::string> names = {"LOCAL.MNU", "OTHER.MNU"};
+    if (p.Result == 0) names.insert(names.begin(), "LOCAL.BAK");
+    if (p.Result != 0) names.insert(names.begin(), p.Name);
+    EXPECT_EQ(each.Names(), names);
+    if (p.Result == 0) {
+      EXPECT_EQ(each.Read("LOCAL.BAK"), "previous");
+    }
+  }
+}
+
 // A menu file that is a link inside the folder is saved into the file it
 // leads to, whose .BAK takes the previous contents; the link stays. A link
 // out of the folder, or to nowhere, is refused.

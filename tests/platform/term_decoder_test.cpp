@@ -131,16 +131,6 @@ TEST(TermDecoderKeys, SeveralKeysInOneRead) {
   EXPECT_EQ(DecodeWhole(TermFamily::Linux, "\x1b[[A\x1b[[Bq"), "1059,1060,113");
 }
 
-TEST(TermDecoderKeys, TablesCoverEveryFamilyRowWithAKey) {
-  size_t count = 0;
-  const TermSequence* rows = TermSequences(&count);
-  ASSERT_GT(count, 0u);
-  for (size_t i = 0; i < count; ++i) {
-    EXPECT_TRUE(TermKeyToPc(rows[i].Key, rows[i].Modifiers).Valid) << rows[i].Body;
-    EXPECT_NE(rows[i].Families, 0) << rows[i].Body;
-  }
-}
-
 TEST(TermDecoderEsc, LoneEscAfterTimeout) {
   TermDecoder decoder(TermFamily::Xterm, 0.03);
   std::vector<TermEvent> events;

@@ -1,6 +1,6 @@
 // Terminal writer: SGR for attributes, frame diffs judged by what a VT
 // interpreter shows, cursor handling, 8 colours, pointer, larger terminals,
-// REP runs, the character sets without UTF-8; the terminal type table.
+// REP runs, the character sets without UTF-8.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -534,33 +534,6 @@ TEST(TermWriterCharset, ShiftsOnlyWhereTheSetsDiffer) {
   vt.Feed(writer.Frame(s.View, options));
   ExpectShows(vt, s, options);
   EXPECT_EQ(writer.SmallNotice(options).substr(0, 18), "\x1b[0m\x1b[?25l\x1b[H\x1b[2J\x0f");
-}
-
-TEST(TermTypes, TableAndLocale) {
-  struct TypeCase { const char* Term; bool Tmux; TermRep Rep; bool Line; };
-  const TypeCase types[] = {
-      {"xterm-256color", false, TermRep::Any, true}, {"xterm-kitty", false, TermRep::Any, true},
-      {"foot", false, TermRep::Any, true},           {"tmux-256color", false, TermRep::Ascii, true},
-      {"screen-256color", true, TermRep::Ascii, true},   // tmux with a screen TERM
-      {"screen", false, TermRep::None, true},        {"linux", false, TermRep::None, true},
-      {"vt220", false, TermRep::None, true},         {"rxvt-unicode", false, TermRep::None, true},
-      {"ansi", false, TermRep::None, false},         {"cons25", false, TermRep::None, false},
-  };
-  for (const TypeCase& c : types) {
-    TermTypeTraits traits = TermTypeTraitsOf(c.Term, c.Tmux);
-    EXPECT_EQ(traits.Rep, c.Rep) << c.Term;
-    EXPECT_EQ(traits.LineDrawing, c.Line) << c.Term;
-  }
-  struct LocaleCase { const char *All, *Ctype, *Lang; bool Utf8; };
-  const LocaleCase locales[] = {
-      {nullptr, nullptr, "en_GB.UTF-8", true}, {nullptr, nullptr, "C.utf8", true},
-      {nullptr, nullptr, "de_DE.UTF-8@euro", true}, {nullptr, nullptr, "C", false},
-      {nullptr, nullptr, nullptr, false},      {nullptr, nullptr, "de_DE.ISO-8859-1", false},
-      {nullptr, nullptr, "de_DE", false},      {"C", nullptr, "en_US.UTF-8", false},   // LC_ALL first
-      {"", "en_US.UTF-8", "C", true},          {nullptr, "POSIX", "en_US.UTF-8", false},
-  };
-  for (const LocaleCase& c : locales)
-    EXPECT_EQ(TermLocaleIsUtf8(c.All, c.Ctype, c.Lang), c.Utf8) << (c.Lang ? c.Lang : "-");
 }
 
 }  // namespace

@@ -224,6 +224,7 @@ TEST_F(MenuSave, PlantedNamesAndLinksAreNeverWrittenThrough) {
     each.Write("OTHER.MNU", "other");
     if (p.Target.empty()) each.Write(p.Name, "");
     else fs::create_symlink(p.Target, each.Path() + "/" + p.Name);
+    Know(each);
     EXPECT_EQ(SaveMenuFile(), p.Result);
     EXPECT_EQ(each.Read("LOCAL.MNU"), p.Result == 0 ? Expected() : "previous");
     EXPECT_EQ(each.Read("OTHER.MNU"), "other");

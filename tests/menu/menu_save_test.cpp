@@ -16,7 +16,7 @@
 #include "support/program_folder.h"
 #include "menu/menu_file.h"
 #include "platform/pc.h"
-#include "platform/scripted.h"
+#include "support/scripted.h"
 #include "shell/globals.h"
 
 namespace {

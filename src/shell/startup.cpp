@@ -137,7 +137,6 @@ void LoadMenuFile() {
 }
 
 int QuinmoxMain(int argc, char** argv) {
-  ResetProgramState();
   std::set_new_handler(OutOfMemoryAbort);   // no heap: the orderly run-time abort
   if ((DosVersion() & 0xFF) < 3) ExitProgram(2, "This program requires DOS 3.00 or greater!");
   DosSetBreakHandler(OnBreak);

@@ -20,7 +20,7 @@
 #include "menu/menu_file.h"
 #include "menu/text_lines.h"
 #include "platform/pc.h"
-#include "platform/scripted.h"
+#include "support/scripted.h"
 #include "shell/globals.h"
 
 namespace {

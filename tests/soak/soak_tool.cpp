@@ -14,7 +14,7 @@
 #include <cstring>
 #include <string>
 #include "menu/menu_file.h"
-#include "platform/scripted.h"
+#include "support/scripted.h"
 #include "shell/globals.h"
 
 namespace {

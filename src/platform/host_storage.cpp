@@ -12,6 +12,7 @@
 #include <cstring>
 #include <set>
 #include "platform/ascii.h"
+#include "platform/pc.h"
 
 namespace {
 
@@ -25,10 +26,6 @@ std::string UpperCase(std::string s) {
 }
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-bool ValidNameChar(unsigned char c) {
-  return c >= 0x20 && c < 0x7F && !std::strchr("*?<>|\"+=,;[]:", c);
-}
 
 std::string Join(const std::vector<std::string>& parts) {
   std::string path = Root;
@@ -170,7 +167,7 @@ bool Template(const std::string& text, bool wildcards, char out[11]) {
 bool ValidPattern(const std::string& pattern) {
   if (pattern.empty() || pattern == "." || pattern == "..") return false;
   for (unsigned char c : pattern)
-    if (c != '*' && c != '?' && !ValidNameChar(c)) return false;
+    if (c != '*' && c != '?' && !DosNameChar(c)) return false;
   return true;
 }
 
@@ -188,6 +185,10 @@ bool VisibleFile(const std::string& dir, const std::string& name, uint32_t* size
 
 }  // namespace
 
+bool DosNameChar(unsigned char c) {
+  return c >= 0x20 && c < 0x7F && !std::strchr("\\/:*?<>|\"+=,;[]", c);
+}
+
 void HostMount(const char* folder) {
   Root = folder ? folder : "";
   while (Root.size() > 1 && Root.back() == '/') Root.pop_back();
@@ -202,7 +203,7 @@ std::string HostCurrentFolder() { return Join(CurrentDir); }
 
 bool DosComponent(const std::string& in, std::string* out) {
   for (unsigned char c : in)
-    if (!ValidNameChar(c)) return false;
+    if (!DosNameChar(c)) return false;
   size_t dot = in.find('.');
   std::string name = in.substr(0, dot);
   std::string ext = dot == std::string::npos ? "" : in.substr(dot + 1);

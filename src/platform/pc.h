@@ -70,6 +70,14 @@ int DosDeleteFile(const char* name);             // 0 or -1
 // Replaces `to` (a link there is replaced itself, never what it leads to).
 int DosRenameFile(const char* from, const char* to); // 0 or -1
 int DosFileExists(const char* name);
+// Get file attributes (fn 0x43, AL 0): DosAttrDirectory for a folder,
+// DosAttrArchive for an ordinary file, -1 when the name leads to neither.
+constexpr int DosAttrDirectory = 0x10, DosAttrArchive = 0x20;
+int DosFileAttributes(const char* name);
+// Whether DOS allows the character in a file name: printable ASCII except
+// the separators, wildcards and reserved marks \ / : * ? < > | " + = , ; [ ].
+// The full stop is one of them; where it may stand is the name's own rule.
+bool DosNameChar(unsigned char c);
 // Create unique file (fn 0x5A): a new file in the folder `dir` (a DOS path
 // ending in a backslash, or "" for the current folder) under a name no other
 // file has, on this machine or another that shares the folder: eight random

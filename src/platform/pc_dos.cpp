@@ -176,6 +176,12 @@ int DosFileExists(const char* name) {
   return HostResolve(name, HostWant::File, &path) ? 1 : 0;
 }
 
+int DosFileAttributes(const char* name) {
+  std::string path;
+  if (HostResolve(name, HostWant::Dir, &path)) return DosAttrDirectory;
+  return HostResolve(name, HostWant::File, &path) ? DosAttrArchive : -1;
+}
+
 FILE* DosCreateUniqueFile(const char* dir, char* name) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     sprintf(name, "%s%08X.$$$", dir, unsigned(RandomWord()));

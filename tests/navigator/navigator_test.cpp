@@ -12,6 +12,8 @@
 
 namespace {
 
+const char MarkHint[] = "Highlight the place for the marked entry and press ALT+M to move it there";
+
 class NavigatorTest : public ::testing::Test {
  protected:
   Station station;
@@ -160,7 +162,8 @@ TEST_F(NavigatorTest, MarkedEntryRefusesEditingKeysThenMovesOnSecondAltM) {
     ScriptKey(key);
   ScriptDo([] {
     EXPECT_EQ(Names(RootMenu), "Sub,Cmd,Two,");
-    EXPECT_EQ(MessageLine(), "");   // no dialog asked for anything
+    // No dialog asked for anything: the line still says how to move the mark.
+    EXPECT_EQ(MessageLine(), MarkHint);
     EXPECT_EQ(SubmenuAt(RootMenu, 0)->SavedBackground, nullptr);   // never opened
     EXPECT_EQ(Clipboard.Entry, nullptr);
     EXPECT_EQ(BarOn(RootMenu, TestMarkedBar), 1);
@@ -169,6 +172,7 @@ TEST_F(NavigatorTest, MarkedEntryRefusesEditingKeysThenMovesOnSecondAltM) {
   EXPECT_EQ(station.Edit(), ScriptEnded);
   EXPECT_EQ(Names(RootMenu), "Cmd,Sub,Two,");
   EXPECT_EQ(BarOn(RootMenu, TestBar), 1);
+  EXPECT_EQ(MessageLine(), "");   // the entry's description again
   EXPECT_EQ(ScreenText(RootMenu->Row + 3, RootMenu->Column + 2, RootMenu->Column + 4), "Cmd");
   EXPECT_FALSE(station.Folder.Exists("LOCAL.BAK"));   // F10 was refused
 }

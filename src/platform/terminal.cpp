@@ -66,9 +66,9 @@ void TerminalBackend::Start(const char* programName) {
 
 // The size goes back only while it is still the one we set: a window the
 // user resized, or a terminal that refused, keeps its size.
-std::string TerminalBackend::LeaveText() const {
+std::string TerminalBackend::LeaveText(bool mouseOff) const {
   bool sizeBack = askedColumns_ > 0 && columns_ == setColumns_ && rows_ == setRows_;
-  return TermLeaveText(caps_, true, sizeBack ? askedColumns_ : 0, sizeBack ? askedRows_ : 0);
+  return TermLeaveText(caps_, mouseOff, sizeBack ? askedColumns_ : 0, sizeBack ? askedRows_ : 0);
 }
 
 void TerminalBackend::Enter() {
@@ -78,7 +78,7 @@ void TerminalBackend::Enter() {
   writer_.Invalidate();
   noticeShown_ = false;
   active_ = true;
-  TtySetEmergencyText(LeaveText());
+  TtySetEmergencyText(LeaveText(true));
 }
 
 // Most emulators start at 80x24: an xterm-compatible one is asked for 80x25
@@ -94,7 +94,7 @@ void TerminalBackend::AskFor80x25() {
     WaitForInput(50);
     if (SignalsTake().Resized && TtySize(&columns_, &rows_) && !TooSmall()) break;
   }
-  TtySetEmergencyText(LeaveText());
+  TtySetEmergencyText(LeaveText(true));
 }
 
 // Asks for a status report and throws away input until it comes: keys
@@ -119,10 +119,10 @@ void TerminalBackend::Leave(bool drain) {
   if (!active_) return;
   active_ = false;
   leaving_ = true;
-  if (!lost_ && caps_.Mouse) Send(TermMouseOffText());
+  if (!lost_ && caps_.Mouse) Send(TermMouseOffText());   // first, so the drain sees no more reports
   TtySize(&columns_, &rows_);           // a resize not yet taken decides the give-back
   if (!lost_ && drain) DrainInput();
-  if (!lost_) Send(LeaveText());
+  if (!lost_) Send(LeaveText(false));
   TtyRestoreMode();
   TtySetEmergencyText("");
   StderrRelease();
@@ -181,7 +181,7 @@ int TerminalBackend::HandleSignals() {
   }
   if (news.Resized || news.Continued || news.Suspend) {
     TtySize(&columns_, &rows_);
-    if (active_) TtySetEmergencyText(LeaveText());   // the give-back depends on the size
+    if (active_) TtySetEmergencyText(LeaveText(true));   // the give-back depends on the size
     writer_.Invalidate();
     noticeShown_ = false;
     Present();
@@ -208,8 +208,16 @@ bool TerminalBackend::ReadInput(int timeoutMs, bool* lost) {
 // Past the queue's cap a break is taken at once and a key is dropped with
 // the PC's error tone.
 void TerminalBackend::Overflowed(const TermInput::Overflow& overflow) {
-  for (int i = 0; i < overflow.Breaks; ++i) PcCtrlBreak();
+  for (int i = 0; i < overflow.Breaks; ++i) Break();
   if (overflow.Dropped > 0) PcInputDropped();
+}
+
+// Ctrl-C from the terminal: the redraw key, and the user's only repair for
+// a screen that something else wrote over (a serial line has no other), so
+// the next frame sends the whole screen.
+void TerminalBackend::Break() {
+  PcCtrlBreak();
+  writer_.Invalidate();
 }
 
 // Hands queued events to the PC in order; keys and mouse while the screen
@@ -223,11 +231,12 @@ int TerminalBackend::Deliver() {
   TermEvent e;
   while (!buttonsChanged && input_.Take(&e)) {
     if (e.Kind == TermEventKind::Break) {
-      PcCtrlBreak();
+      Break();
     } else if (e.Kind == TermEventKind::Key && !TooSmall()) {
       PcQueueKey(e.Char, e.Scan);
     } else if (e.Kind == TermEventKind::Mouse && caps_.Mouse && !TooSmall()) {
       PcMouseInput(e.X, e.Y, e.Buttons);
+      pointerNews_ = pointerNews_ || !pointerSeen_;   // the pointer may be drawn from now on
       pointerSeen_ = true;
       buttonsChanged = e.Buttons != buttons_;
       buttons_ = e.Buttons;
@@ -288,6 +297,12 @@ void TerminalBackend::Present() {
     return;
   }
   noticeShown_ = false;
+  // Nothing to send when the terminal shows the screen as it is: the
+  // comparison of the PC's screen with the last one shown is far cheaper
+  // than rendering every cell.
+  bool changed = PcScreenChanged();
+  if (!changed && writer_.Valid() && !pointerNews_) return;
+  pointerNews_ = false;
   TermView view;
   view.Cells = PcActivePage();
   view.Blink = PcBlinkEnabled();

@@ -39,12 +39,13 @@ class TerminalBackend : public PcBackend {
   [[noreturn]] void Refuse(const std::string& reason);
   [[noreturn]] void Lost(const char* what);
   void Enter();
-  std::string LeaveText() const;
+  std::string LeaveText(bool mouseOff) const;
   void AskFor80x25();
   int HandleSignals();
   void Suspend();
   bool ReadInput(int timeoutMs, bool* lost);
   void Overflowed(const TermInput::Overflow& overflow);
+  void Break();
   int Deliver();
   void DrainInput();
   void Send(const std::string& text);
@@ -61,6 +62,7 @@ class TerminalBackend : public PcBackend {
   int setColumns_ = 0, setRows_ = 0;       // the size we asked for
   int buttons_ = 0;                        // mouse buttons as last handed to the PC
   bool pointerSeen_ = false;               // the terminal has reported a mouse position
+  bool pointerNews_ = false;               // ... since the last frame, for the first time
   std::string stdout_, stderr_;
 };
 

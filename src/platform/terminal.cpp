@@ -8,6 +8,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -61,6 +62,7 @@ void TerminalBackend::Start(const char* programName) {
   std::atexit(LeaveAtExit);
   TtySize(&columns_, &rows_);
   Enter();
+  if (!TtyKnownSilent()) AskStatus();   // its reply comes while the menu runs
   AskFor80x25();
 }
 
@@ -97,22 +99,62 @@ void TerminalBackend::AskFor80x25() {
   TtySetEmergencyText(LeaveText(true));
 }
 
-// Asks for a status report and throws away input until it comes: keys
-// typed and mouse reports sent while leaving must not reach the shell.
-void TerminalBackend::DrainInput() {
+// ---- Status requests ---------------------------------------------------------
+// No reply to a request may be left for the next reader of the terminal (the
+// shell, a launched command). The program asks once at start, unless the
+// terminal is known not to answer; a terminal that answered is asked again
+// at exit, and every reply is waited for, the input before it thrown away:
+// keys typed and mouse reports sent while leaving must not reach the shell
+// either. A terminal that has not answered by the end is given a little
+// longer, then remembered as one that does not, and never asked again.
+
+constexpr double kAnswerWait = 2.0;      // for the replies of a terminal that answers
+constexpr double kFirstAnswerWait = 1.0; // from the first request, for one not known yet
+constexpr double kLastAnswerWait = 0.3;  // ... and at least this long at the end
+
+void TerminalBackend::AskStatus() {
+  if (asked_++ == 0) askedAt_ = Monotonic();
   Send("\x1b[5n");
-  TermDecoder decoder(caps_.Family);
-  std::vector<TermEvent> events;
+}
+
+// Reads and throws away input until `replies` status replies have come in
+// all; false when the time ran out first or the terminal is gone.
+bool TerminalBackend::AwaitReplies(int replies, double until) {
   unsigned char buffer[512];
-  for (double until = Monotonic() + 0.3; Monotonic() < until;) {
-    WaitForInput(20);
+  TermEvent e;
+  while (input_.StatusReports() < replies) {
+    double left = until - Monotonic();
+    if (left <= 0) return false;
+    TtyWaitInput(static_cast<int>(std::ceil(left * 1000)));
     int n = TtyRead(buffer, sizeof buffer);
-    if (n < 0) return;
-    decoder.Feed(buffer, static_cast<size_t>(n), Monotonic(), &events);
-    for (const TermEvent& e : events)
-      if (e.Kind == TermEventKind::StatusOk) return;
-    events.clear();
+    if (n < 0) lost_ = true;
+    if (n < 0) return false;
+    if (n > 0) input_.Feed(buffer, static_cast<size_t>(n), Monotonic(), false);
+    while (input_.Take(&e)) {}
   }
+  return true;
+}
+
+// `ask`: leaving for good, so the input typed meanwhile goes too.
+void TerminalBackend::DrainInput(bool ask) {
+  TermEvent e;
+  while (input_.Take(&e)) {}
+  if (asked_ > 0 && input_.StatusReports() == 0) {
+    double now = Monotonic();
+    double until = std::max(now + kLastAnswerWait, askedAt_ + kFirstAnswerWait);
+    if (!AwaitReplies(1, until)) {
+      if (lost_) return;
+      TtyRememberSilent();
+      TtyDiscardInput();
+      return;
+    }
+  }
+  if (asked_ == 0) {                    // known not to answer: nothing can come
+    if (ask) TtyDiscardInput();
+    return;
+  }
+  if (ask) AskStatus();
+  AwaitReplies(asked_, Monotonic() + kAnswerWait);
 }
 
 void TerminalBackend::Leave(bool drain) {
@@ -121,7 +163,7 @@ void TerminalBackend::Leave(bool drain) {
   leaving_ = true;
   if (!lost_ && caps_.Mouse) Send(TermMouseOffText());   // first, so the drain sees no more reports
   TtySize(&columns_, &rows_);           // a resize not yet taken decides the give-back
-  if (!lost_ && drain) DrainInput();
+  if (!lost_) DrainInput(drain);
   if (!lost_) Send(LeaveText(false));
   TtyRestoreMode();
   TtySetEmergencyText("");

@@ -84,7 +84,7 @@ int ReadCodedFieldChecked(char* buffer, FILE* file) {
 }
 
 void ReadCodedField(char* buffer, FILE* file) {
-  if (ReadCodedFieldChecked(buffer, file) < 0) MarkMenuFileDamaged();
+  if (ReadCodedFieldChecked(buffer, file) < 0) MarkMenuFileDamaged("a coded password that is not valid");
 }
 
 // Texts longer than the reader takes are written cut to 31 bytes.

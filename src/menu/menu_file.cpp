@@ -1,6 +1,7 @@
 // Reading and writing the menu file: the settings header and the menu tree.
 // A truncated or malformed file stops the reader, which keeps the tree read
-// so far and raises the damage flag.
+// so far and raises the damage flag; the reader notes where, and where it
+// first cut a text or dropped an entry or line.
 #include "menu/menu_file.h"
 #include <cstring>
 #include <new>
@@ -11,6 +12,8 @@
 namespace {
 
 bool Damaged;
+int LineNumber;            // of the line read last
+MenuFileNote FirstDamage, FirstLoss;
 char LineBuffer[100];
 char HeaderLine1[80], HeaderLine2[80];   // read, never compared
 char NameBuffer[32], InfoBuffer[82], PassBuffer[32], TitleBuffer[32];
@@ -21,6 +24,23 @@ const char* const SecondHeader = "WARNING!!  WARNING!!  DO NOT MODIFY THIS MENU 
 
 // ---- Reading ----------------------------------------------------------------
 
+void Damage(int line, const char* what) {
+  Damaged = true;
+  FirstDamage = {line, what};
+}
+
+void NoteLoss(int line, const char* what) {
+  if (!FirstLoss.Line) FirstLoss = {line, what};
+}
+
+// Why a line is not whole.
+const char* LineFault(const TextLine& line, int most) {
+  if (line.Length < 0) return "the file ends before the menu does";
+  if (line.EndsInLf) return "a NUL byte in a line";
+  if (line.Length < most) return "the last line has no line end";
+  return "a line longer than 97 characters";
+}
+
 // The current line, in place in the block the file is read through.
 char* Line = LineBuffer;
 size_t LineLength;
@@ -29,12 +49,14 @@ size_t LineLength;
 // bytes and holds no NUL byte. Once the file is damaged nothing more is read.
 bool NextLine() {
   if (Damaged) return false;
-  char* text = NextWholeLine(sizeof LineBuffer - 1, &LineLength);
+  TextLine line = NextTextLine(sizeof LineBuffer - 1);
+  char* text = WholeLineText(line, &LineLength);
+  ++LineNumber;
   if (text) {
     Line = text;
     return true;
   }
-  Damaged = true;
+  Damage(LineNumber, LineFault(line, sizeof LineBuffer - 1));
   return false;
 }
 
@@ -43,6 +65,8 @@ bool NextLine() {
 bool ReadText(char* field, size_t size) {
   if (!NextLine()) return false;
   size_t length = LineLength < size - 1 ? LineLength : size - 1;
+  if (length < LineLength) NoteLoss(LineNumber, size > 32 ? "a description longer than 81 characters"
+                                                          : "a text longer than 31 characters");
   memcpy(field, Line, length);
   field[length] = 0;
   return true;
@@ -54,8 +78,9 @@ bool ReadText(char* field, size_t size) {
 bool ReadHeader(char* field, size_t size) {
   if (Damaged) return false;
   TextLine line = NextTextLine(sizeof LineBuffer - 1);
+  ++LineNumber;
   if (!line.EndsInLf) {
-    Damaged = true;
+    Damage(LineNumber, LineFault(line, sizeof LineBuffer - 1));
     return false;
   }
   memcpy(LineBuffer, line.Text, size_t(line.Length));
@@ -69,9 +94,10 @@ bool ReadHeader(char* field, size_t size) {
 
 bool ReadPassword() {
   if (Damaged) return false;
-  if (NextLine() && DecodeCodedLine(Line, PassBuffer) == 0) return true;
+  if (!NextLine()) return false;
+  if (DecodeCodedLine(Line, PassBuffer) == 0) return true;
   memset(PassBuffer, 0, sizeof PassBuffer);
-  Damaged = true;
+  Damage(LineNumber, "a coded password that is not valid");
   return false;
 }
 
@@ -88,7 +114,7 @@ bool ReadNumber(int32_t* value) {
   uint32_t v = 0;
   for (; *p >= '0' && *p <= '9'; ++p) v = v * 10 + uint32_t(*p - '0');
   if (!digits) {
-    Damaged = true;
+    Damage(LineNumber, "a number line without a number");
     return false;
   }
   *value = int32_t(negative ? 0u - v : v);
@@ -139,7 +165,7 @@ CommandItem* ReadCommandItem() {
       !ReadNumber(&lines))
     return nullptr;
   if (lines < 0) {
-    Damaged = true;
+    Damage(LineNumber, "a negative line count");
     return nullptr;
   }
   CommandItem* item = new (std::nothrow) CommandItem(NameBuffer, InfoBuffer, PassBuffer);
@@ -149,7 +175,7 @@ CommandItem* ReadCommandItem() {
       delete item;
       return nullptr;
     }
-    item->AddLine(Line);   // a line beyond the 100th is dropped
+    if (item->AddLine(Line) < 0) NoteLoss(LineNumber, "more than 100 command lines");
   }
   return item;
 }
@@ -161,13 +187,18 @@ Menu* ReadMenuRecord(int depth);
 void ReadEntry(Menu* menu, int depth) {
   int16_t kind = 0;
   if (!ReadNumber16(&kind)) return;
+  int kindLine = LineNumber;
+  MenuNode* dropped = nullptr;
   if (kind == KindMenu) {
     Menu* submenu = ReadMenuRecord(depth + 1);
-    if (submenu && !menu->AddSubmenu(submenu)) delete submenu;
-    return;
+    if (submenu && !menu->AddSubmenu(submenu)) dropped = submenu;
+  } else {
+    CommandItem* item = ReadCommandItem();
+    if (item && !menu->AddCommand(item)) dropped = item;
   }
-  CommandItem* item = ReadCommandItem();
-  if (item && !menu->AddCommand(item)) delete item;
+  if (!dropped) return;
+  NoteLoss(kindLine, "more than 16 entries in a menu");
+  delete dropped;
 }
 
 // A menu record with its entries. A submenu is kept once its own fields are
@@ -175,14 +206,14 @@ void ReadEntry(Menu* menu, int depth) {
 // returned.
 Menu* ReadMenuRecord(int depth) {
   if (depth > MaxMenuDepth) {
-    Damaged = true;
+    Damage(LineNumber + 1, "menus nested more than 200 deep");
     return nullptr;
   }
   MenuHead head;
   bool whole = ReadMenuHead(&head);
   if (!whole && depth > 1) return nullptr;
   Menu* menu = NewMenuFromHead(head);
-  if (whole && head.Count < 0) Damaged = true;
+  if (whole && head.Count < 0) Damage(LineNumber, "a negative entry count");
   for (int32_t i = 0; i < head.Count && !Damaged; ++i) ReadEntry(menu, depth);
   return menu;
 }
@@ -264,17 +295,25 @@ bool WriteMenuRecord(const Menu* menu, FILE* file, int depth) {
 void ReadFileEnd() {
   int c;
   while ((c = NextTextByte()) == ' ' || (c >= '\t' && c <= '\r') || c == 0x1A) {}
-  if (c != EOF) Damaged = true;
+  if (c != EOF) Damage(LineNumber + 1, "more lines than the menu's counts give");
 }
 
 }  // namespace
 
 bool MenuFileDamaged() { return Damaged; }
-void ClearMenuFileDamage() { Damaged = false; }
-void MarkMenuFileDamaged() { Damaged = true; }
+MenuFileNote MenuFileDamage() { return Damaged ? FirstDamage : MenuFileNote{0, ""}; }
+MenuFileNote MenuFileLoss() { return FirstLoss; }
+
+void ClearMenuFileDamage() {
+  Damaged = false;
+  LineNumber = 0;
+  FirstDamage = FirstLoss = {0, ""};
+}
+
+void MarkMenuFileDamaged(const char* what) { Damage(LineNumber, what); }
 
 void ReadSettings(FILE* file) {
-  Damaged = false;
+  ClearMenuFileDamage();
   BeginLines(file);
   ReadSettingsLines();
   EndLines();

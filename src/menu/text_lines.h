@@ -33,12 +33,20 @@ struct TextLine {
 // at a time instead. One file is read this way at a time.
 void BeginLines(FILE* file);
 TextLine NextTextLine(int most);
-// The next line if it is whole (it ends in LF within most bytes and holds
-// no NUL byte), its last two characters removed as ReadLine removes them;
-// nullptr otherwise. *length is the length of what is left.
-char* NextWholeLine(int most, size_t* length);
+// The line's text if it is whole (it ends in LF within the bytes asked for
+// and holds no NUL byte), its last two characters removed as ReadLine
+// removes them; nullptr otherwise. *length is the length of what is left.
+char* WholeLineText(TextLine line, size_t* length);
 int NextTextByte();   // the next byte, or EOF
 void EndLines();
+
+// A checksum of bytes (32-bit FNV-1a): ChecksumBytes(ChecksumStart, ...),
+// then on with each further part.
+constexpr uint32_t ChecksumStart = 2166136261u;
+uint32_t ChecksumBytes(uint32_t sum, const void* data, size_t size);
+// The checksum of the bytes the block has read from the start of the file it
+// last began at the start (each byte once, however often it was read).
+uint32_t LinesChecksum();
 
 // One raw line into buffer (at most size - 1 bytes and a NUL), the stream
 // left just past it.

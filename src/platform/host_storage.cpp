@@ -4,13 +4,16 @@
 // inside the mounted folder after symbolic links are followed.
 #include "platform/host_storage.h"
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <set>
 #include "platform/ascii.h"
+#include "platform/pc.h"
 
 namespace {
 
@@ -24,10 +27,6 @@ std::string UpperCase(std::string s) {
 }
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-bool ValidNameChar(unsigned char c) {
-  return c >= 0x20 && c < 0x7F && !std::strchr("*?<>|\"+=,;[]:", c);
-}
 
 std::string Join(const std::vector<std::string>& parts) {
   std::string path = Root;
@@ -118,8 +117,10 @@ bool ParsePath(const char* dosName, std::vector<std::string>* parts) {
 
 // Looks the components up on the host, replacing each by its host name. With
 // allowNewLast the last one may be missing and is then upper-cased; with
-// exactFirst exact names are taken without a folder scan (FindEntry).
-bool LookUp(std::vector<std::string>* parts, bool allowNewLast, bool exactFirst = false) {
+// exactFirst exact names are taken without a folder scan (FindEntry); with
+// linkIsEntry a link as the last one is taken as it is, not followed.
+bool LookUp(std::vector<std::string>* parts, bool allowNewLast, bool exactFirst = false,
+            bool linkIsEntry = false) {
   std::string dir = Root;
   for (size_t i = 0; i < parts->size(); ++i) {
     bool last = i + 1 == parts->size();
@@ -137,7 +138,7 @@ bool LookUp(std::vector<std::string>* parts, bool allowNewLast, bool exactFirst 
     if (!last && !IsDir(dir)) return false;
     // Only a link can lead elsewhere; any other entry lies where its folder
     // does, even one that another program deletes or makes anew meanwhile.
-    if (last && allowNewLast && !IsLink(dir)) return Inside(parent);
+    if (last && allowNewLast && (linkIsEntry || !IsLink(dir))) return Inside(parent);
   }
   return Inside(dir);
 }
@@ -167,7 +168,7 @@ bool Template(const std::string& text, bool wildcards, char out[11]) {
 bool ValidPattern(const std::string& pattern) {
   if (pattern.empty() || pattern == "." || pattern == "..") return false;
   for (unsigned char c : pattern)
-    if (c != '*' && c != '?' && !ValidNameChar(c)) return false;
+    if (c != '*' && c != '?' && !DosNameChar(c)) return false;
   return true;
 }
 
@@ -185,6 +186,10 @@ bool VisibleFile(const std::string& dir, const std::string& name, uint32_t* size
 
 }  // namespace
 
+bool DosNameChar(unsigned char c) {
+  return c >= 0x20 && c < 0x7F && !std::strchr("\\/:*?<>|\"+=,;[]", c);
+}
+
 void HostMount(const char* folder) {
   Root = folder ? folder : "";
   while (Root.size() > 1 && Root.back() == '/') Root.pop_back();
@@ -199,7 +204,7 @@ std::string HostCurrentFolder() { return Join(CurrentDir); }
 
 bool DosComponent(const std::string& in, std::string* out) {
   for (unsigned char c : in)
-    if (!ValidNameChar(c)) return false;
+    if (!DosNameChar(c)) return false;
   size_t dot = in.find('.');
   std::string name = in.substr(0, dot);
   std::string ext = dot == std::string::npos ? "" : in.substr(dot + 1);
@@ -224,9 +229,12 @@ bool HostResolve(const char* dosName, HostWant want, std::string* hostPath) {
   if (want != HostWant::Dir && parts.empty()) return false;
   // An existing file is only opened, deleted or renamed by its path here;
   // names that are kept (the current folder, true names) come from a scan.
-  if (!LookUp(&parts, want == HostWant::NewFile, want == HostWant::File)) return false;
+  bool newName = want == HostWant::NewName;
+  if (!LookUp(&parts, want == HostWant::NewFile || newName, want == HostWant::File, newName))
+    return false;
   std::string path = Join(parts);
-  if (want == HostWant::Dir ? !IsDir(path) : (IsDir(path) || (want == HostWant::File && !IsFile(path))))
+  bool dir = IsDir(path) && !(newName && IsLink(path));
+  if (want == HostWant::Dir ? !dir : (dir || (want == HostWant::File && !IsFile(path))))
     return false;
   *hostPath = path;
   return true;
@@ -254,6 +262,10 @@ bool HostTrueName(const char* dosName, std::string* fullName) {
   }
   *fullName = out.size() == 2 ? "C:\\" : out;
   return true;
+}
+
+int HostCreateFile(const std::string& hostPath, int access) {
+  return open(hostPath.c_str(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
 }
 
 int HostChangeDir(const char* dosPath) {
@@ -285,4 +297,25 @@ bool HostFindFiles(const char* pattern, std::vector<HostFound>* found) {
   }
   closedir(d);
   return true;
+}
+
+DosNameKind HostWhatIs(const char* dosName) {
+  std::vector<std::string> parts;
+  if (Root.empty() || !dosName || !ParsePath(dosName, &parts) || parts.empty()) return DosNameKind::Missing;
+  std::string last = parts.back();
+  parts.pop_back();
+  if (!LookUp(&parts, false) || !IsDir(Join(parts))) return DosNameKind::Missing;
+  std::string dir = Join(parts), host;
+  struct stat st;
+  if (lstat((dir + "/" + last).c_str(), &st) != 0 && errno != ENOENT) return DosNameKind::Unreadable;
+  if (!FindEntry(dir, last, true, &host)) return DosNameKind::Missing;
+  std::string path = dir + "/" + host;
+  if (lstat(path.c_str(), &st) != 0) return errno == ENOENT ? DosNameKind::Missing : DosNameKind::Unreadable;
+  if (S_ISLNK(st.st_mode)) {
+    if (stat(path.c_str(), &st) != 0)
+      return errno == ENOENT || errno == ELOOP ? DosNameKind::OutsideLink : DosNameKind::Unreadable;
+    if (!Inside(path)) return DosNameKind::OutsideLink;
+  }
+  if (S_ISDIR(st.st_mode)) return DosNameKind::Folder;
+  return S_ISREG(st.st_mode) ? DosNameKind::File : DosNameKind::Device;
 }

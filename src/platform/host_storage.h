@@ -4,16 +4,23 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+#include "platform/pc.h"
 
 // What a resolved name must be: an existing ordinary file, an existing
-// directory, or a file that may be created (existing one kept, else the
-// upper-cased DOS name).
-enum class HostWant { File, Dir, NewFile };
+// directory, a file that may be created (existing one kept, else the
+// upper-cased DOS name), or the same as a name that is replaced as it is (a
+// rename's target: a link there is the entry itself, wherever it leads).
+enum class HostWant { File, Dir, NewFile, NewName };
 
 void HostMount(const char* folder);   // also makes C:\ current
 void HostResetDir();                  // current DOS directory back to C:\ .
 bool HostResolve(const char* dosName, HostWant want, std::string* hostPath);
 int HostChangeDir(const char* dosPath);   // 0 or -1
+// Creates a new host file for `access` (O_WRONLY or O_RDWR), exclusively and
+// never through a link: -1 with EEXIST when anything has that name, a link
+// to anywhere (or nowhere) included, so no file someone else made or points
+// at is ever written. The descriptor is close-on-exec.
+int HostCreateFile(const std::string& hostPath, int access);
 std::string HostCurrentFolder();          // host path of the current DOS directory
 // The full DOS name ("C:\\DIR\\NAME.EXT") of the file a name leads to, links
 // followed, host case kept; for a file that does not exist yet, its folder's
@@ -34,3 +41,6 @@ struct HostFound {
 // The ordinary files matching the pattern (which may carry a directory part),
 // in host directory order; false when the directory or pattern is invalid.
 bool HostFindFiles(const char* pattern, std::vector<HostFound>* found);
+
+// What a DOS name is on the host (DosWhatIs).
+DosNameKind HostWhatIs(const char* dosName);

@@ -1,6 +1,7 @@
 // The launch batch file: the path and index as REM lines, the item's command
 // lines, and the lines that lead back into the start batch file. Written to a
-// temporary name and renamed into place, so it is always whole.
+// new file of a unique name (never one someone else made or linked) and
+// renamed into place, so it is always whole.
 #include "shell/cycle_services.h"
 #include <cstdio>
 #include <cstring>
@@ -11,16 +12,7 @@
 namespace {
 
 char LineBuffer[MenuPathSize + 8];
-char TempName[13];
-
-// The station file's name with the extension .$$L (LOCAL.BAT -> LOCAL.$$L);
-// not .$$$, which a save of the menu file LOCAL.MNU uses at the same time.
-void MakeTempName() {
-  snprintf(TempName, sizeof TempName, "%s", StationFileName);
-  char* dot = strchr(TempName, '.');
-  if (dot) *dot = 0;
-  strcat(TempName, ".$$L");
-}
+char TempName[13];   // the file until it is whole: a unique name of its own
 
 bool WriteText(FILE* file, const char* format, const char* text) {
   snprintf(LineBuffer, sizeof LineBuffer, format, text);
@@ -51,8 +43,7 @@ bool WriteContents(FILE* file, const CommandItem* item) {
 
 int WriteLaunchBatch(const CommandItem* item) {
   if (!item || !StationFileName[0]) return -1;
-  MakeTempName();
-  FILE* file = DosOpenFile(TempName, "wb");
+  FILE* file = DosCreateUniqueFile("", TempName);
   if (!file) return -1;
   bool ok = WriteContents(file, item);
   ok = DosCommitFile(file) == 0 && ok;

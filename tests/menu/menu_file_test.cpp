@@ -59,6 +59,7 @@ struct Loaded {
   std::unique_ptr<Menu> Root;
   bool Damaged;
   DisplaySettingsRecord Settings;
+  MenuFileNote Damage, Loss;
 };
 
 Loaded Load(const std::string& bytes) {
@@ -68,6 +69,8 @@ Loaded Load(const std::string& bytes) {
   Loaded out;
   out.Root.reset(ReadMenu(f.get()));
   out.Damaged = MenuFileDamaged();
+  out.Damage = MenuFileDamage();
+  out.Loss = MenuFileLoss();
   out.Settings = DisplaySettings;
   DisplaySettings = DefaultDisplaySettings;
   return out;
@@ -486,6 +489,8 @@ TEST(MenuFileLayout, OverlongLinesAreCutToTheirFields) {
                ItemLines(std::string(97, 'c'), {std::string(97, 'x')});
   Loaded back = Load(Join(lines));
   EXPECT_FALSE(back.Damaged);
+  EXPECT_EQ(back.Loss.Line, 14);
+  EXPECT_STREQ(back.Loss.What, "a text longer than 31 characters");
   EXPECT_EQ(std::string(back.Root->Name), std::string(31, 'n'));
   EXPECT_EQ(std::string(back.Root->Info), std::string(81, 'i'));
   EXPECT_EQ(std::string(back.Root->Title), std::string(31, 't'));
@@ -627,6 +632,9 @@ TEST(MenuFileLayout, EntriesBeyondSixteenAndLinesBeyondHundredAreDropped) {
   auto lines = SettingsLines() + EmptyRootLines("3") + sub + ItemLines("Long", longItem) + ItemLines("After", {"Y"});
   Loaded back = Load(Join(lines));
   EXPECT_FALSE(back.Damaged);
+  // The first loss is noted where it is: the 17th entry's kind line.
+  EXPECT_EQ(back.Loss.Line, 25 + 12 + 16 * 6);
+  EXPECT_STREQ(back.Loss.What, "more than 16 entries in a menu");
   ASSERT_EQ(back.Root->Count, 3);
   const Menu* readSub = static_cast<const Menu*>(back.Root->Entries[0]);
   EXPECT_EQ(readSub->Count, 16);
@@ -713,41 +721,56 @@ TEST(MenuFileDamage, NestingBeyondTheLimit) {
   EXPECT_EQ(WriteMenu(deeper.Root.get(), f.get()), -1);
 }
 
+// Lines 1-13 are the settings, 14-24 the root record, 25 on its entries.
 TEST(MenuFileDamage, CountsThatDoNotMatch) {
-  struct Case { const char* what; std::vector<std::string> lines; int entries; };
+  struct Case { const char* what; std::vector<std::string> lines; int entries; int line; const char* problem; };
+  const char* const ends = "the file ends before the menu does";
   const Case cases[] = {
-      {"huge entry count", EmptyRootLines("2000000000") + ItemLines("A", {}) + ItemLines("B", {}), 2},
-      {"largest entry count", EmptyRootLines("2147483647") + ItemLines("A", {}), 1},
-      {"negative entry count", EmptyRootLines("-1"), 0},
-      {"huge line count", EmptyRootLines("2") + ItemLines("A", {}) + ItemLines("B", {"1", "2", "3"}, "2147483647"), 1},
-      {"negative line count", EmptyRootLines("1") + ItemLines("A", {}, "-5"), 0},
-      {"count too small", EmptyRootLines("1") + ItemLines("A", {}) + ItemLines("B", {}), 1},
+      {"huge entry count", EmptyRootLines("2000000000") + ItemLines("A", {}) + ItemLines("B", {}), 2, 35, ends},
+      {"largest entry count", EmptyRootLines("2147483647") + ItemLines("A", {}), 1, 30, ends},
+      {"negative entry count", EmptyRootLines("-1"), 0, 24, "a negative entry count"},
+      {"huge line count", EmptyRootLines("2") + ItemLines("A", {}) + ItemLines("B", {"1", "2", "3"}, "2147483647"), 1, 38, ends},
+      {"negative line count", EmptyRootLines("1") + ItemLines("A", {}, "-5"), 0, 29, "a negative line count"},
+      {"count too small", EmptyRootLines("1") + ItemLines("A", {}) + ItemLines("B", {}), 1, 30,
+       "more lines than the menu's counts give"},
   };
   for (const Case& c : cases) {
     Loaded back = Load(Join(SettingsLines() + c.lines));
     EXPECT_TRUE(back.Damaged) << c.what;
     EXPECT_EQ(back.Root->Count, c.entries) << c.what;
+    EXPECT_EQ(back.Damage.Line, c.line) << c.what;
+    EXPECT_STREQ(back.Damage.What, c.problem) << c.what;
   }
 }
 
 TEST(MenuFileDamage, MalformedLines) {
-  struct Case { const char* what; std::string bytes; };
+  struct Case { const char* what; std::string bytes; int line; const char* problem; };
   std::string good = Join(SettingsLines() + EmptyRootLines("1") + ItemLines("I", {std::string(97, 'x')}));
+  const char* const tooLong = "a line longer than 97 characters";
   const Case cases[] = {
-      {"command line of 98", Join(SettingsLines() + EmptyRootLines("1") + ItemLines("I", {std::string(98, 'x')}))},
-      {"name line of 150", Join(SettingsLines() + EmptyRootLines("1") + ItemLines(std::string(150, 'n'), {}))},
-      {"header of 98", Join(std::vector<std::string>{std::string(98, 'h')} + SettingsLines()) },
-      {"NUL in a name", Join(SettingsLines() + EmptyRootLines("1") + ItemLines(std::string("a\0b", 3), {}))},
-      {"bad password", Join(SettingsLines() + EmptyRootLines("1")) + "2\r\nI\r\n\r\n03,40\r\n0\r\n"},
-      {"no final LF", good.substr(0, good.size() - 1)},
-      {"trailing bytes", good + "x\r\n"},
-      {"empty file", ""},
+      {"command line of 98", Join(SettingsLines() + EmptyRootLines("1") + ItemLines("I", {std::string(98, 'x')})),
+       30, tooLong},
+      {"name line of 150", Join(SettingsLines() + EmptyRootLines("1") + ItemLines(std::string(150, 'n'), {})),
+       26, tooLong},
+      {"header of 98", Join(std::vector<std::string>{std::string(98, 'h')} + SettingsLines()), 1, tooLong},
+      {"NUL in a name", Join(SettingsLines() + EmptyRootLines("1") + ItemLines(std::string("a\0b", 3), {})),
+       26, "a NUL byte in a line"},
+      {"bad password", Join(SettingsLines() + EmptyRootLines("1")) + "2\r\nI\r\n\r\n03,40\r\n0\r\n",
+       28, "a coded password that is not valid"},
+      {"letters for a number", Join(SettingsLines() + EmptyRootLines("1") + ItemLines("I", {}, "two")),
+       29, "a number line without a number"},
+      {"no final LF", good.substr(0, good.size() - 1), 30, "the last line has no line end"},
+      {"trailing bytes", good + "x\r\n", 31, "more lines than the menu's counts give"},
+      {"empty file", "", 1, "the file ends before the menu does"},
   };
   EXPECT_FALSE(Load(good).Damaged);
+  EXPECT_EQ(Load(good).Damage.Line, 0);
   for (const Case& c : cases) {
     Loaded back = Load(c.bytes);
     EXPECT_TRUE(back.Damaged) << c.what;
     EXPECT_NE(back.Root, nullptr) << c.what;
+    EXPECT_EQ(back.Damage.Line, c.line) << c.what;
+    EXPECT_STREQ(back.Damage.What, c.problem) << c.what;
   }
   // The trailing bytes leave the tree whole.
   EXPECT_EQ(Load(good + "junk").Root->Count, 1);

@@ -1,6 +1,7 @@
 // Opening submenus and launching items: passwords in run mode, the launch
 // batch file, the path replay at the next start and after a redraw.
 #include <gtest/gtest.h>
+#include <filesystem>
 #include <string>
 #include "support/desktop_support.h"
 #include "support/navigator_support.h"
@@ -108,7 +109,7 @@ TEST_F(NavigatorPathTest, RefusedPasswordEndsTheReplayAtTheMenuThatStaysActive) 
       EXPECT_EQ(PathDepth, 0);
       EXPECT_EQ(PathPos, 0);
       EXPECT_EQ(MenuPath[0], 0);
-      EXPECT_EQ(ReplayState, 0);
+      EXPECT_EQ(ReplayState, ReplayNone);
     });
     ScriptKey(KeyEnter);
     ScriptText("bee");
@@ -172,7 +173,7 @@ TEST_F(NavigatorPathTest, PathThatNoLongerFitsStopsWhereTheTreeEnds) {
     EXPECT_STREQ(MenuPath, c.kept);
     EXPECT_EQ(PathDepth, c.open);
     EXPECT_EQ(PathPos, c.open);
-    EXPECT_EQ(ReplayState, 0);
+    EXPECT_EQ(ReplayState, ReplayNone);
     if (c.open < 2) {
       EXPECT_EQ(Ay()->SavedBackground, nullptr);
     }
@@ -191,7 +192,7 @@ TEST_F(NavigatorPathTest, ReplayStopsAtASubmenuWithoutAName) {
   EXPECT_EQ(SubmenuAt(RootMenu, 1)->SavedBackground, nullptr);
   EXPECT_EQ(MenuPath[0], 0);
   EXPECT_EQ(PathDepth, 0);
-  EXPECT_EQ(ReplayState, 0);
+  EXPECT_EQ(ReplayState, ReplayNone);
 }
 
 TEST_F(NavigatorPathTest, RunModeAsksEveryTimeAndOpensOnlyOnTheRightPassword) {
@@ -239,7 +240,7 @@ TEST_F(NavigatorPathTest, DeadItemWithAPasswordAsksAndThenDoesNothing) {
 
 TEST_F(NavigatorPathTest, LaunchFailureStaysInTheMenuWithANotice) {
   station.Load(WithEntries(ItemMenu("", {}), {NewItem("Go", {"ECHO"}, "Go info")}));
-  BlockWrites(station.Folder, "LOCAL.$$L");
+  BlockWrites(station.Folder, "LOCAL.BAT");
   ScriptKey(KeyEnter);
   ScriptDo([] {
     EXPECT_EQ(MessageLine(), "Unable to write the launch batch file LOCAL.BAT");
@@ -249,7 +250,7 @@ TEST_F(NavigatorPathTest, LaunchFailureStaysInTheMenuWithANotice) {
   ScriptKey(KeyDown);
   EXPECT_EQ(station.Run(), ScriptEnded);
   EXPECT_EQ(MessageLine(), "Go info");
-  EXPECT_FALSE(station.Folder.Exists("LOCAL.BAT"));
+  EXPECT_TRUE(std::filesystem::is_empty(station.Folder.Path() + "/LOCAL.BAT"));
 }
 
 TEST_F(NavigatorPathTest, CtrlBreakThreeLevelsDeepReopensTheSameThree) {

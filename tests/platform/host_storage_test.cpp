@@ -1,6 +1,7 @@
 // Drive C: on a host folder: name resolution (case, truncation, refusals,
 // containment), file services, find first/next and the current directory.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,7 +14,8 @@
 #include <sstream>
 #include "platform/backend.h"
 #include "platform/host_storage.h"
-#include "platform/scripted.h"
+#include "support/scripted.h"
+#include "support/program_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -77,6 +79,10 @@ TEST_F(Drive, DosNamesResolveWithoutRegardToCaseAndNeverLeaveTheFolder) {
       {"new.bat", HostWant::NewFile, "/NEW.BAT"},               // new files upper-cased
       {"apps\\sub\\new.txt", HostWant::NewFile, "/Apps/Sub/NEW.TXT"},
       {"menu.MNU", HostWant::NewFile, "/Menu.mnu"},             // an existing one is kept
+      {"DANGLE", HostWant::NewName, "/DANGLE"},                 // a link replaced as it is
+      {"pw", HostWant::NewName, "/PW"},
+      {"ETC", HostWant::NewName, "/ETC"},
+      {"new.bat", HostWant::NewName, "/NEW.BAT"},
       {"apps\\sub", HostWant::Dir, "/Apps/Sub"},
       {"C:\\", HostWant::Dir, ""},
       // refused
@@ -102,6 +108,8 @@ TEST_F(Drive, DosNamesResolveWithoutRegardToCaseAndNeverLeaveTheFolder) {
       {"C:", HostWant::NewFile, "-"},
       {"APPS", HostWant::File, "-"},                            // a directory is no file
       {"APPS", HostWant::NewFile, "-"},
+      {"APPS", HostWant::NewName, "-"},
+      {"ETC\\X", HostWant::NewName, "-"},
       {"MENU.MNU", HostWant::Dir, "-"},
       {"NOPE\\X.TXT", HostWant::NewFile, "-"},
       {"MENU.MNU\\X.TXT", HostWant::NewFile, "-"},
@@ -152,6 +160,51 @@ TEST_F(Drive, RenameReplacesTheTargetAndRefusesBadNames) {
   EXPECT_EQ(DosRenameFile("B.BAK", "A:C.MNU"), -1);
   EXPECT_EQ(DosRenameFile("B.BAK", "..\\..\\C.MNU"), 0);  // clamped: stays in C:\ .
   EXPECT_EQ(Read("C.MNU"), "new");
+}
+
+// Whatever another user planted at a name the program creates (a file, a
+// link to a file inside or outside the folder or to nowhere, a folder, a
+// pipe), creation fails and nothing is written through it; a rename onto a
+// link replaces the link itself.
+TEST_F(Drive, PlantedNamesAreNeverCreatedOrWrittenThrough) {
+  ProgramFolder outside;
+  Write("OTHER.MNU", "other");
+  outside.Write("OUT", "out");
+  // Link: nullptr a file, "/" a folder, "|" a pipe, else where the link leads.
+  struct Plant { const char* Label; const char* Link; };
+  const Plant plants[] = {
+      {"a file", nullptr},           {"a link to a file inside", "OTHER.MNU"},
+      {"a link out of the folder", "OUTSIDE"}, {"a link to nowhere", "NOWHERE"},
+      {"a folder", "/"},             {"a pipe", "|"},
+  };
+  for (const Plant& p : plants) {
+    SCOPED_TRACE(p.Label);
+    std::string name = root_ + "/PLANTED";
+    fs::remove_all(name);
+    std::string link = p.Link ? p.Link : "";
+    if (!p.Link) Write("PLANTED", "planted");
+    else if (link == "/") fs::create_directory(name);
+    else if (link == "|") ASSERT_EQ(mkfifo(name.c_str(), 0666), 0);
+    else fs::create_symlink(link == "OUTSIDE" ? outside.Path() + "/OUT" : link, name);
+    for (int access : {O_WRONLY, O_RDWR}) {
+      errno = 0;
+      EXPECT_EQ(HostCreateFile(name, access), -1);
+      EXPECT_EQ(errno, EEXIST);
+    }
+    if (link != "/" && link != "|") {
+      Write("NEW.$$$", "new");
+      EXPECT_EQ(DosRenameFile("NEW.$$$", "PLANTED"), 0);
+      EXPECT_FALSE(fs::is_symlink(name));
+      EXPECT_EQ(Read("PLANTED"), "new");
+    }
+    EXPECT_EQ(Read("OTHER.MNU"), "other");
+    EXPECT_EQ(outside.Read("OUT"), "out");
+  }
+  int fd = HostCreateFile(root_ + "/FRESH", O_WRONLY);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(write(fd, "f", 1), 1);
+  close(fd);
+  EXPECT_EQ(Read("FRESH"), "f");
 }
 
 TEST_F(Drive, CloseAndCommitReportLostData) {

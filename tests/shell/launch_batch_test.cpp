@@ -96,28 +96,51 @@ TEST_F(LaunchBatchTest, TheLongestPathFitsItsLine) {
             CrLf({"REM " + path, "REM 1023", "REM 15", "X"}) + Back);
 }
 
-// Each obstacle makes one step fail; the old file (or folder) must stay as it
-// was and no temporary file may be left.
-TEST_F(LaunchBatchTest, FailureLeavesTheOldFileAndNoTemporary) {
+// Names another user may have planted: at the launch file's former fixed
+// temporary name, or at the launch file's own name. None is written
+// through, none stops the launch, and no temporary file is left.
+TEST_F(LaunchBatchTest, PlantedNamesAndLinksChangeNothing) {
   namespace fs = std::filesystem;
-  {
-    SCOPED_TRACE("temporary name taken by a folder");
-    folder_.Write("LOCAL.BAT", "old\r\n");
-    fs::create_directory(folder_.Path() + "/LOCAL.$$L");
-    EXPECT_EQ(Write("", 0, {"X"}), -1);
-    EXPECT_EQ(folder_.Read("LOCAL.BAT"), "old\r\n");
-    fs::remove(folder_.Path() + "/LOCAL.$$L");
-    EXPECT_EQ(folder_.Names(), std::vector<std::string>{"LOCAL.BAT"});
+  ProgramFolder outside;
+  outside.Write("OUT.MNU", "outside");
+  // Target: "" a folder, else where the link leads.
+  struct Plant { const char* Label; const char* Name; std::string Target; };
+  const Plant plants[] = {
+      {"temporary name, a link to another menu", "LOCAL.$$L", "OTHER.MNU"},
+      {"temporary name, a folder", "LOCAL.$$L", ""},
+      {"launch file, a link to another menu", "LOCAL.BAT", "OTHER.MNU"},
+      {"launch file, a link out of the folder", "LOCAL.BAT", outside.Path() + "/OUT.MNU"},
+      {"launch file, a link to nowhere", "LOCAL.BAT", "NOWHERE.MNU"},
+  };
+  const std::string expected = CrLf({"REM ", "REM 0", "REM 0", "X"}) + Back;
+  for (const Plant& p : plants) {
+    SCOPED_TRACE(p.Label);
+    ProgramFolder each;
+    BootFolder(each);
+    each.Write("OTHER.MNU", "other");
+    std::string planted = each.Path() + "/" + p.Name;
+    if (p.Target.empty()) fs::create_directory(planted);
+    else fs::create_symlink(p.Target, planted);
+    ASSERT_EQ(Write("", 0, {"X"}), 0);
+    EXPECT_FALSE(fs::is_symlink(each.Path() + "/LOCAL.BAT"));
+    EXPECT_EQ(each.Read("LOCAL.BAT"), expected);
+    EXPECT_EQ(each.Read("OTHER.MNU"), "other");
+    EXPECT_EQ(outside.Read("OUT.MNU"), "outside");
+    std::vector<std::string> names = {"LOCAL.BAT", "OTHER.MNU"};
+    if (strcmp(p.Name, "LOCAL.BAT") != 0) names.insert(names.begin(), p.Name);
+    EXPECT_EQ(each.Names(), names);
   }
-  {
-    SCOPED_TRACE("station file name taken by a folder");
-    fs::remove(folder_.Path() + "/LOCAL.BAT");
-    fs::create_directory(folder_.Path() + "/LOCAL.BAT");
-    folder_.Write("LOCAL.BAT/KEEP", "k");
-    EXPECT_EQ(Write("", 0, {"X"}), -1);
-    EXPECT_EQ(folder_.Read("LOCAL.BAT/KEEP"), "k");
-    EXPECT_EQ(folder_.Names(), std::vector<std::string>{"LOCAL.BAT"});
-  }
+}
+
+// A folder in the launch file's place makes the rename fail: the folder
+// stays as it was and no temporary file is left.
+TEST_F(LaunchBatchTest, FailureLeavesTheFolderAndNoTemporary) {
+  namespace fs = std::filesystem;
+  fs::create_directory(folder_.Path() + "/LOCAL.BAT");
+  folder_.Write("LOCAL.BAT/KEEP", "k");
+  EXPECT_EQ(Write("", 0, {"X"}), -1);
+  EXPECT_EQ(folder_.Read("LOCAL.BAT/KEEP"), "k");
+  EXPECT_EQ(folder_.Names(), std::vector<std::string>{"LOCAL.BAT"});
 }
 
 TEST_F(LaunchBatchTest, ReadOnlyFolder) {

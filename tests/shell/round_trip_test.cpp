@@ -123,12 +123,12 @@ TEST_F(RoundTripTest, ProtectedSubmenuOnThePathAsksAgain) {
 // exit, no file, a notice on the message line.
 TEST_F(RoundTripTest, UnwritableLaunchFileKeepsTheMenu) {
   WriteMenuFile(folder_, "LOCAL.MNU", RoundTripTree(false));
-  std::filesystem::create_directory(folder_.Path() + "/LOCAL.$$L");
+  std::filesystem::create_directory(folder_.Path() + "/LOCAL.BAT");
   BootFolder(folder_);
   ScriptKey(KeyDown);
   ScriptKey(KeyEnter);   // Rootitem
   ASSERT_EQ(RunQuinmox({"-NOEDIT"}), ScriptEnded);
-  EXPECT_FALSE(folder_.Exists("LOCAL.BAT"));
+  EXPECT_TRUE(std::filesystem::is_empty(folder_.Path() + "/LOCAL.BAT"));
   EXPECT_NE(ScreenRow(25).find("LOCAL.BAT"), std::string::npos) << ScreenRow(25);
   EXPECT_TRUE(Highlighted("Rootitem"));
 }

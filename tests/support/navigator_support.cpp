@@ -1,7 +1,7 @@
 // Test support for the navigator: menu trees, bars, frames, message line.
 #include "navigator_support.h"
 #include <filesystem>
-#include "platform/scripted.h"
+#include "support/scripted.h"
 #include "support/desktop_support.h"
 
 Menu* WithEntries(Menu* menu, const std::vector<MenuNode*>& entries) {
@@ -74,9 +74,9 @@ void Station::Boot(bool mouse) {
 int Station::Edit() { return RunQuinmox(); }
 int Station::Run() { return RunQuinmox({"-NOEDIT"}); }
 
-void BlockWrites(const ProgramFolder& folder, const char* tempName) {
+void BlockWrites(const ProgramFolder& folder, const char* name) {
   namespace fs = std::filesystem;
-  fs::create_directory(folder.Path() + "/" + tempName);
+  fs::create_directory(folder.Path() + "/" + name);
   fs::permissions(folder.Path(),
                   fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                   fs::perm_options::remove);

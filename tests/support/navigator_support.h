@@ -31,8 +31,8 @@ std::string MessageLine();
 Menu* SubmenuAt(const Menu* menu, int i);
 
 // Makes the folder refuse new files: read-only, and for a run as root (who
-// may write anyway) a folder of the name the writer creates first.
-void BlockWrites(const ProgramFolder& folder, const char* tempName);
+// may write anyway) a folder at a name the writer needs (`name`).
+void BlockWrites(const ProgramFolder& folder, const char* name);
 
 // A program folder with a menu file LOCAL.MNU, and runs of the program on it
 // in edit mode or run mode (-NOEDIT).

@@ -21,6 +21,10 @@ class PcBackend {
   virtual void WriteStdout(const char* text) = 0;
   virtual void WriteStderr(const char* text) { fputs(text, stderr); }
   [[noreturn]] virtual void Exit(int status) = 0;
+  // Ends at once without taking memory (the heap may be gone): the host given
+  // back as prepared beforehand, the standard output and error kept so far,
+  // then the text.
+  [[noreturn]] virtual void Abort(const char* text, int status);
 };
 
 // Installs the backend; the PC core calls it from then on.

@@ -173,3 +173,6 @@ void PcWriteStdout(const char* text);
 void PcWriteStderr(const char* text);
 // Ends the program with the status. Never returns.
 [[noreturn]] void PcExitProcess(int status);
+// Ends the program at once, taking no memory: the run-time abort, when the
+// heap is exhausted. The text (ASCII) follows what standard output holds.
+[[noreturn]] void PcAbort(const char* text, int status);

@@ -59,6 +59,8 @@ void TerminalBackend::Start(const char* programName) {
   SignalsInstall();
   if (!TtyRawMode()) Refuse("cannot put the terminal in raw mode");
   Active = this;
+  stdout_.reserve(4096);   // the exit message is kept without taking memory then
+  stderr_.reserve(4096);
   std::atexit(LeaveAtExit);
   TtySize(&columns_, &rows_);
   Enter();
@@ -180,6 +182,16 @@ void TerminalBackend::Exit(int status) {
   FlushStdout();
   Active = nullptr;
   std::exit(status);
+}
+
+// The emergency give-back prepared at every change of the terminal's state,
+// then the texts kept and the abort's own, written from where they lie.
+void TerminalBackend::Abort(const char* text, int status) {
+  TtyEmergencyRestore();
+  WriteAll(1, stdout_.data(), stdout_.size());
+  WriteAll(1, text, std::strlen(text));
+  WriteAll(2, stderr_.data(), stderr_.size());
+  _exit(status);
 }
 
 // The terminal is gone (hang-up, end of input): nothing more can be shown

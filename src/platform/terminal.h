@@ -28,6 +28,7 @@ class TerminalBackend : public PcBackend {
   void WriteStdout(const char* text) override;
   void WriteStderr(const char* text) override;
   [[noreturn]] void Exit(int status) override;
+  [[noreturn]] void Abort(const char* text, int status) override;
 
   // Gives the terminal back as it was (idempotent); used by every way out.
   void Leave(bool drain);
@@ -91,6 +92,7 @@ void StderrRelease();
 // What a signal handler writes to give the terminal back, prepared ahead.
 void TtySetEmergencyText(const std::string& text);
 void TtyEmergencyRestore();              // async-signal-safe; once only
+bool WriteAll(int fd, const char* data, size_t length);   // all of it; async-signal-safe
 
 // ---- What is remembered of the terminal between runs (terminal_memory.cpp)
 bool TtyKnownSilent();                   // it did not answer a status request before

@@ -54,8 +54,9 @@ void RunBlanker() {
     LastMouseX = MouseColumn();
     LastMouseY = MouseRow();
   }
-  int16_t row = 1;
-  int32_t lastStep = 0;
+  // The message shows at once, not after the first wait for a key.
+  int16_t row = StepMessage(1);
+  int32_t lastStep = DosTime();
   for (;;) {
     if (SwallowKeys()) break;
     int32_t now = DosTime();

@@ -1,6 +1,8 @@
 // Video BIOS services (interrupt 0x10) on the text screen in memory, and what
 // a backend reads to show it. Cursor places and shape live in the BIOS data
 // area, as the BIOS keeps them.
+#include <cstring>
+
 #include "platform/backend.h"
 
 namespace {
@@ -40,6 +42,19 @@ void SetCellWord(int row, int column, uint16_t word) {
   uint32_t offset = PageStart(PeekByte(BiosDataSeg, BdaActivePage)) + uint32_t(row * Columns() + column) * 2;
   PutCell(offset, uint8_t(word), uint8_t(word >> 8));
 }
+
+// What the screen showed when a backend last asked whether it changed.
+// Programs write video memory through plain pointers, as on the PC, so the
+// mark is kept by comparison rather than by catching each write.
+struct ShownScreen {
+  uint8_t Cells[80 * 25 * 2];
+  int Cursor[4];                      // column, row, start and end line
+  int Blink, Pointer, PointerX, PointerY;
+  bool operator==(const ShownScreen& other) const { return std::memcmp(this, &other, sizeof other) == 0; }
+};
+static_assert(sizeof(ShownScreen) == 80 * 25 * 2 + 8 * sizeof(int), "no padding to compare");
+ShownScreen LastShown;
+bool LastShownValid = false;
 
 struct Window { int top, left, bottom, right; };
 
@@ -139,4 +154,16 @@ void PcCursorInfo(int* column, int* row, int* start, int* end) {
   *row = r;
   *start = s;
   *end = e;
+}
+
+bool PcScreenChanged() {
+  ShownScreen now;
+  std::memcpy(now.Cells, PcActivePage(), sizeof now.Cells);
+  PcCursorInfo(&now.Cursor[0], &now.Cursor[1], &now.Cursor[2], &now.Cursor[3]);
+  now.Blink = PcBlinkEnabled();
+  now.Pointer = PcPointerShown(&now.PointerX, &now.PointerY);
+  bool changed = !LastShownValid || !(now == LastShown);
+  LastShown = now;
+  LastShownValid = true;
+  return changed;
 }

@@ -195,6 +195,7 @@ station_of() {
 }
 user_screen() { as "$1" tmux -S "$(sock "$1")" capture-pane -p -t st; }
 user_sees() { user_screen "$1" | grep -qF -- "$2"; }
+ran_times() { [ "$(grep -c "^$1\$" "$2" 2>/dev/null)" = "$3" ]; }   # user, file, count
 tmux_conf
 
 station_of "$A" ALPHA
@@ -210,7 +211,7 @@ for round in 1 2; do
     name=ALPHA
     [ "$user" = "$B" ] && name=BETA
     check_soon "user $user, launch $round: the item ran and the menu came back" \
-      all test "$(grep -c "^$user\$" "$shared/WHO.$name" 2>/dev/null)" = "$round" -- \
+      all ran_times "$user" "$shared/WHO.$name" "$round" -- \
       test ! -e "$shared/$name.BAT" -- user_sees "$user" "Who"
   done
 done

@@ -123,8 +123,8 @@ void MoveMenu(Menu* menu, int16_t current) {
   menu->PrevRow = menu->PointerRow;
   if (!OnTopFrame(menu)) return;
   if (MouseAvailable) MouseHide();
-  uint8_t* image = SaveRegion(menu->Column, menu->Row, Right(menu), Bottom(menu));
-  if (!image) {   // no heap to carry the window: no move
+  SavedRegion image(menu->Column, menu->Row, Right(menu), Bottom(menu));   // the window itself
+  if (!image.Cells()) {   // no heap to carry the window: no move
     MoveMode = MoveNone;
     if (MouseAvailable) MouseShow();
     return;
@@ -134,8 +134,7 @@ void MoveMenu(Menu* menu, int16_t current) {
                  : "Use the arrow keys to move the menu, press ESCAPE when finished");
   menu->GrabColumn = static_cast<int16_t>(menu->PointerColumn - menu->Column);
   menu->GrabRow = static_cast<int16_t>(menu->PointerRow - menu->Row);
-  Lift(menu, image);
-  while (MoveMode != MoveNone) MovePass(menu, image);
-  free(image);
+  Lift(menu, image.Cells());
+  while (MoveMode != MoveNone) MovePass(menu, image.Cells());
   PutDown(menu, current);
 }

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -296,4 +297,25 @@ bool HostFindFiles(const char* pattern, std::vector<HostFound>* found) {
   }
   closedir(d);
   return true;
+}
+
+DosNameKind HostWhatIs(const char* dosName) {
+  std::vector<std::string> parts;
+  if (Root.empty() || !dosName || !ParsePath(dosName, &parts) || parts.empty()) return DosNameKind::Missing;
+  std::string last = parts.back();
+  parts.pop_back();
+  if (!LookUp(&parts, false) || !IsDir(Join(parts))) return DosNameKind::Missing;
+  std::string dir = Join(parts), host;
+  struct stat st;
+  if (lstat((dir + "/" + last).c_str(), &st) != 0 && errno != ENOENT) return DosNameKind::Unreadable;
+  if (!FindEntry(dir, last, true, &host)) return DosNameKind::Missing;
+  std::string path = dir + "/" + host;
+  if (lstat(path.c_str(), &st) != 0) return errno == ENOENT ? DosNameKind::Missing : DosNameKind::Unreadable;
+  if (S_ISLNK(st.st_mode)) {
+    if (stat(path.c_str(), &st) != 0)
+      return errno == ENOENT || errno == ELOOP ? DosNameKind::OutsideLink : DosNameKind::Unreadable;
+    if (!Inside(path)) return DosNameKind::OutsideLink;
+  }
+  if (S_ISDIR(st.st_mode)) return DosNameKind::Folder;
+  return S_ISREG(st.st_mode) ? DosNameKind::File : DosNameKind::Device;
 }

@@ -71,13 +71,13 @@ bool KeyWaiting() {
   return PendingScan >= 0 || !BufferEmpty();
 }
 
-// Waits until host input may have come: at most 250 ms and never past the
-// next whole second, so a clock drawn by the caller still ticks on time.
+// Waits until host input may have come, at most until just past the next
+// whole second: the clock and the blanker, which count whole seconds, still
+// act on time, and an idle program wakes once a second.
 int IdleWait() {
   double now = PcGetBackend()->Now();
   double remaining = (std::floor(now) + 1 - now) * 1000;
-  int toSecond = int(std::ceil(remaining - 1e-6)) + 1;  // just past the second
-  return toSecond < 250 ? toSecond : 250;
+  return int(std::ceil(remaining - 0.01)) + 1;   // the clock's rounding error is no millisecond
 }
 
 }  // namespace

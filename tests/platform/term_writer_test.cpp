@@ -517,10 +517,34 @@ TEST(TermWriterCharset, EveryGlyphsByte) {
       char byte = row[code % 16];
       std::string want = "\x1b[H";
       if (code == 0xDB) want += "\x1b[30;47m ";          // full block: blank, colours swapped
-      else if (code == 0x20) want = "";                   // the screen is blank already
+      else if (byte == ' ') want = "";                    // sent as the blank already shown
       else want += (line && kShifted[code / 16][code % 16] == 'g' ? "\x0e" : "") + std::string(1, byte);
       EXPECT_EQ(out, want) << std::hex << code << (line ? " line drawing" : " ascii");
     }
+  }
+}
+
+// Without UTF-8 double and single lines go out as the same bytes: a frame
+// that only swaps one for the other sends nothing, and a cell whose sent
+// byte or colour changes is sent alone.
+TEST(TermWriterCharset, ComparesWhatIsSent) {
+  struct Case { TermCharset Charset; const char* After; uint8_t Attr; const char* Bytes; };
+  const Case cases[] = {
+      {TermCharset::LineDrawing, "\xDA\xC4\xC4\xBF", 0x1F, ""},             // single for double
+      {TermCharset::Ascii, "\xDA\xC4\xC4\xBF", 0x1F, "\x1b[1;2H\x1b[97;44m--"},   // = to -, + kept
+      {TermCharset::LineDrawing, "\xC9\xCD\xCD\xBB", 0x1E, "\x1b[H\x1b[93;44mlqqk"},
+      {TermCharset::LineDrawing, "\xC9\xCDx\xBB", 0x1F, "\x1b[1;3H\x1b[97;44m\x0fx"},
+      {TermCharset::Utf8, "\xDA\xC4\xC4\xBF", 0x1F, "\x1b[H\x1b[97;44m\u250c\u2500\u2500\u2510"},
+  };
+  for (const Case& c : cases) {
+    TermOptions options;
+    options.Charset = c.Charset;
+    Screen s(' ', 0x07);
+    s.Text(0, 0, "\xC9\xCD\xCD\xBB", 0x1F);
+    TermWriter writer;
+    writer.Frame(s.View, options);
+    s.Text(0, 0, c.After, c.Attr);
+    EXPECT_EQ(writer.Frame(s.View, options), c.Bytes) << int(c.Charset) << " " << c.Bytes;
   }
 }
 

@@ -2,7 +2,6 @@
 // place over the background saved there; the window follows the pointer's
 // motion, clamped to the desktop between title bar and message line.
 #include "editor/menu_move.h"
-#include <cstdlib>
 #include "navigator/status_line.h"
 #include "platform/pc.h"
 #include "shell/globals.h"

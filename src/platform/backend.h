@@ -63,6 +63,9 @@ const uint8_t* PcActivePage();                       // 80x25 cells of the page 
 bool PcBlinkEnabled();
 void PcCursorInfo(int* column, int* row, int* start, int* end);  // 0-based position
 bool PcPointerShown(int* x, int* y);                 // driver units
+// True when the shown page, the cursor, the blink mode or the pointer
+// changed since the last call (the first call: true).
+bool PcScreenChanged();
 int PcPointerHideCount();
 bool PcMouseHandlerInstalled();
 

@@ -112,6 +112,15 @@ bool TtyInputWaiting() {
   return poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
 }
 
+bool TtyWaitInput(int timeoutMs) {
+  pollfd p = {Fd, POLLIN, 0};
+  return poll(&p, 1, timeoutMs) > 0;
+}
+
+void TtyDiscardInput() {
+  if (Fd >= 0) tcflush(Fd, TCIFLUSH);
+}
+
 bool TtySize(int* columns, int* rows) {
   winsize size{};
   if (ioctl(Fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return false;

@@ -13,10 +13,12 @@
 #include "navigator/colour_scheme.h"
 #include "navigator/navigator.h"
 #include "navigator/navigator_parts.h"
+#include "navigator/status_line.h"
 #include "platform/ascii.h"
 #include "shell/globals.h"
 #include "shell/cycle_services.h"
 #include "tui/keyboard.h"
+#include "tui/sounds.h"
 
 namespace {
 
@@ -62,7 +64,10 @@ void LaunchItem(Menu* menu, const CommandItem* item) {
   CloseWindow(menu);
   SavedIndex = menu->Current;
   menu->LastIndex = menu->Current;
-  if (WriteLaunchBatch(item) == 0) ExitProgram(0, nullptr);
+  PcFileWorkBegin();
+  int written = WriteLaunchBatch(item);
+  PcFileWorkEnd();
+  if (written == 0) ExitProgram(0, nullptr);
   DrawMenu(menu, MenuActive);
   snprintf(PendingNotice, sizeof PendingNotice, "Unable to write the launch batch file %s",
            StationFileName);
@@ -141,9 +146,36 @@ int16_t PasteKey(Menu* menu, int16_t*) {
   return KeyDone;
 }
 
+// Set when a save found the file changed elsewhere: an F10 as the very next
+// key saves over it.
+bool SaveOverNext = false;
+
 int16_t SaveKey(Menu*, int16_t*) {
-  if (SaveMenuFile() < 0)
-    snprintf(PendingNotice, sizeof PendingNotice, "Unable to save menu file %s", MenuFileName);
+  bool over = SaveOverNext && !KeyTypedBeforeNotice();
+  SaveOverNext = false;
+  int result = SaveMenuFile(over);
+  char why[60];
+  switch (result) {
+    case SaveDone: break;
+    case SaveChanged:
+      SaveOverNext = true;
+      snprintf(PendingNotice, sizeof PendingNotice,
+               "%s changed since it was read here: not saved. F10 again saves over it", MenuFileName);
+      break;
+    case SaveNotRead:
+      DescribeUnreadMenuFile(why, sizeof why);
+      snprintf(PendingNotice, sizeof PendingNotice, "Not saved: %s", why);
+      break;
+    default:
+      snprintf(PendingNotice, sizeof PendingNotice, "Unable to save menu file %s", MenuFileName);
+  }
+  // Keys typed while the save waited are acted on after the notice is up,
+  // and it stays until one typed after it.
+  if (result != SaveDone) {
+    ShowStatus(PendingNotice);
+    NoticeHeldKeys = KeysTypedAhead();
+    LowBuzz();
+  }
   return KeyDone;
 }
 
@@ -267,6 +299,7 @@ bool Allowed(const Menu* menu, uint8_t needs, int16_t marked) {
 
 int16_t ActOnKey(Menu* menu, int16_t* marked) {
   int16_t key = menu->LastKey;
+  if (key != KeyF10) SaveOverNext = false;
   if (IsSearchKey(key)) {
     if (menu->Count <= 0) return KeyRefused;
     SearchLetter(menu, key);

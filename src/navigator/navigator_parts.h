@@ -16,5 +16,12 @@ void PaintBar(const Menu* menu, int16_t marked);
 void RemoveBar(const Menu* menu);
 void CloseWindow(Menu* menu);                 // gives back what the window covered
 
-void WaitForInput(Menu* menu);                // sets LastKey (and Current for a click)
+// RequestRebuild for a new look (the colour and fill keys): the menus open
+// now reopen and this one, the innermost, keeps its highlight.
+void RebuildKeepingHighlight(Menu* menu);
+
+void WaitForInput(Menu* menu);
+// Whether the key acted on now was typed before the pending notice came
+// (NoticeHeldKeys): it does not answer the notice.
+bool KeyTypedBeforeNotice();                // sets LastKey (and Current for a click)
 int16_t ActOnKey(Menu* menu, int16_t* marked); // a KeyResult

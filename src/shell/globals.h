@@ -67,6 +67,9 @@ extern Menu* RootMenu;
 // A notice for the message line, shown by the navigator's next pass in
 // place of the entry description, then cleared (load, save and launch errors).
 extern char PendingNotice[81];
+// Keys already typed when the notice came that do not end it: it stays on
+// the message line while they are acted on, until a key typed after it.
+extern int16_t NoticeHeldKeys;
 extern DisplaySettingsRecord DisplaySettings;
 extern CycleStateRecord CycleState;
 
@@ -82,8 +85,3 @@ extern int16_t& SavedIndex;
 
 // The default display settings of a new menu file.
 extern const DisplaySettingsRecord DefaultDisplaySettings;
-
-// Puts every global back to its start-of-process value, destroying a tree
-// and clipboard entry left from an earlier run (used by tests that start the
-// program more than once in one process).
-void ResetProgramState();

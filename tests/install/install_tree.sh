@@ -32,6 +32,11 @@ for f in quinmox quinmox-new-station quinmox-station; do
 done
 cmp -s "$P/share/quinmox/demo/LOCAL.MNU" "$SOURCE_DIR/demo/LOCAL.MNU" || fail "demo menu differs from demo/LOCAL.MNU"
 cmp -s "$P/bin/quinmox-station" "$SOURCE_DIR/station/menu.sh" || fail "quinmox-station differs from station/menu.sh"
+# The program carries its own symbols and none of the tests' scripted PC.
+symbols=$(nm -C "$P/bin/quinmox" 2>&1)
+harness=$(grep -E ' (Script[A-Z]\w*|\(anonymous namespace\)::Scripted\w*|ResetProgramState)\b' <<<"$symbols")
+[[ $symbols == *QuinmoxMain* && -z $harness ]] && pass "no test support in bin/quinmox" ||
+  fail "bin/quinmox holds test support:"$'\n'"${harness:-(nm lists no QuinmoxMain)}"
 for page in "$P"/share/man/man*/*.gz; do
   cmp -s <(gzip -dc "$page") "$SOURCE_DIR/man/$(basename "$page" .gz)" || fail "$page differs from its source"
 done

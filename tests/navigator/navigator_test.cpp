@@ -2,15 +2,21 @@
 // run on the scripted PC through the whole program.
 #include "navigator/navigator.h"
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cstdio>
+#include <thread>
 #include <string>
 #include <vector>
 #include "menu/menu_file.h"
 #include "support/desktop_support.h"
+#include "support/faulty_files.h"
 #include "support/navigator_support.h"
 #include "tui/keyboard.h"
 
 namespace {
+
+const char MarkHint[] = "Highlight the place for the marked entry and press ALT+M to move it there";
 
 class NavigatorTest : public ::testing::Test {
  protected:
@@ -160,7 +166,8 @@ TEST_F(NavigatorTest, MarkedEntryRefusesEditingKeysThenMovesOnSecondAltM) {
     ScriptKey(key);
   ScriptDo([] {
     EXPECT_EQ(Names(RootMenu), "Sub,Cmd,Two,");
-    EXPECT_EQ(MessageLine(), "");   // no dialog asked for anything
+    // No dialog asked for anything: the line still says how to move the mark.
+    EXPECT_EQ(MessageLine(), MarkHint);
     EXPECT_EQ(SubmenuAt(RootMenu, 0)->SavedBackground, nullptr);   // never opened
     EXPECT_EQ(Clipboard.Entry, nullptr);
     EXPECT_EQ(BarOn(RootMenu, TestMarkedBar), 1);
@@ -169,6 +176,7 @@ TEST_F(NavigatorTest, MarkedEntryRefusesEditingKeysThenMovesOnSecondAltM) {
   EXPECT_EQ(station.Edit(), ScriptEnded);
   EXPECT_EQ(Names(RootMenu), "Cmd,Sub,Two,");
   EXPECT_EQ(BarOn(RootMenu, TestBar), 1);
+  EXPECT_EQ(MessageLine(), "");   // the entry's description again
   EXPECT_EQ(ScreenText(RootMenu->Row + 3, RootMenu->Column + 2, RootMenu->Column + 4), "Cmd");
   EXPECT_FALSE(station.Folder.Exists("LOCAL.BAK"));   // F10 was refused
 }
@@ -293,6 +301,136 @@ TEST_F(NavigatorTest, F10FailureShowsANoticeOnceOnTheMessageLine) {
   ScriptKey(KeyDown);
   EXPECT_EQ(station.Edit(), ScriptEnded);
   EXPECT_EQ(MessageLine(), "About B");
+  EXPECT_FALSE(station.Folder.Exists("LOCAL.BAK"));
+}
+
+// Another editor saved between the load and F10: the save is refused with
+// a word, even after other keys; an F10 right after the refusal saves over.
+TEST_F(NavigatorTest, F10RefusesToSaveOverAnotherEditorsSaveUntilPressedTwice) {
+  station.Load(ItemMenu("", {"Mine"}));
+  static Station* at = &station;
+  ScriptDo([] { WriteMenuFile(at->Folder, "LOCAL.MNU", ItemMenu("", {"Theirs"})); });
+  for (int key : {KeyF10, KeyDown, KeyF10}) ScriptKey(key);
+  ScriptDo([] {
+    EXPECT_EQ(MessageLine(), "LOCAL.MNU changed since it was read here: not saved. F10 again saves over it");
+  });
+  ScriptKey(KeyF10);
+  EXPECT_EQ(station.Edit(), ScriptEnded);
+  FILE* file = fopen((station.Folder.Path() + "/LOCAL.MNU").c_str(), "rb");
+  ASSERT_NE(file, nullptr);
+  ReadSettings(file);
+  Menu* saved = ReadMenu(file);
+  fclose(file);
+  EXPECT_EQ(Names(saved), "Mine,");
+  delete saved;
+  EXPECT_NE(station.Folder.Read("LOCAL.BAK").find("Theirs"), std::string::npos);
+}
+
+// A menu file that is there but could not be read (an I/O error on its
+// open) shows as an empty menu that F10 never saves over it.
+TEST_F(NavigatorTest, F10NeverSavesOverAFileThatCouldNotBeRead) {
+  station.Load(ItemMenu("", {"A"}));
+  std::string before = station.Folder.Read("LOCAL.MNU");
+  FaultArm(FileCall::Open, 1, EIO, "LOCAL.MNU");
+  ScriptDo([] { EXPECT_EQ(MessageLine(), "LOCAL.MNU exists but could not be read (F10 will not save)"); });
+  for (int key : {KeyF10, KeyF10}) ScriptKey(key);
+  ScriptDo([] { EXPECT_EQ(MessageLine(), "Not saved: LOCAL.MNU exists but could not be read"); });
+  EXPECT_EQ(station.Edit(), ScriptEnded);
+  FaultsOff();
+  EXPECT_EQ(station.Folder.Read("LOCAL.MNU"), before);
+  EXPECT_EQ(station.Folder.Names(), (std::vector<std::string>{"LOCAL.MNU"}));
+}
+
+// The message line and the clock as a thread of the test sees them at
+// these moments (seconds from its start), while the program waits on a file;
+// `during` runs at the first moment.
+std::thread Sampler(std::vector<std::string>* rows, std::vector<double> at, void (*during)() = nullptr) {
+  return std::thread([rows, at, during] {
+    auto start = std::chrono::steady_clock::now();
+    for (double moment : at) {
+      std::this_thread::sleep_until(start + std::chrono::duration<double>(moment));
+      rows->push_back(ScreenRow(2).substr(53, 24) + "|" + MessageLine());
+      if (during && moment == at.front()) during();
+    }
+  });
+}
+
+// A save that waits on a slow folder, or a start that reads the menu file
+// from one: the message line says so within about a second, the clock of a
+// drawn desktop goes on, and the program goes on when the folder answers.
+TEST_F(NavigatorTest, SlowFolderIsShownWhileTheProgramWaits) {
+  station.Load(ItemMenu("", {"A", "B"}));
+  FaultDelay(FileCall::Sync, 2.4);
+  std::vector<std::string> rows;
+  std::thread sampler;
+  static std::vector<std::string>* seen = &rows;
+  static std::thread* running = &sampler;
+  ScriptDo([] { *running = Sampler(seen, {1.5, 2.2}); });
+  ScriptKey(KeyF10);
+  EXPECT_EQ(station.Edit(), ScriptEnded);
+  FaultsOff();
+  sampler.join();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].substr(25), "Waiting for the program folder ... (1 s)");
+  EXPECT_EQ(rows[1].substr(25), "Waiting for the program folder ... (2 s)");
+  EXPECT_NE(rows[0].substr(0, 24), rows[1].substr(0, 24)) << "the clock stood still";
+  EXPECT_EQ(MessageLine(), "About A");
+  EXPECT_TRUE(station.Folder.Exists("LOCAL.BAK"));
+
+  rows.clear();
+  station.Boot();
+  FaultDelay(FileCall::Open, 1.6, "LOCAL.MNU");
+  sampler = Sampler(&rows, {1.3});
+  EXPECT_EQ(station.Edit(), ScriptEnded);
+  FaultsOff();
+  sampler.join();
+  EXPECT_EQ(rows.at(0).substr(25), "Waiting for the program folder ... (1 s)");
+  EXPECT_EQ(MessageLine(), "About A");
+}
+
+// A second saver holds the lock past the wait: the message line says that
+// another save is in progress while the clock goes on; the failure's notice
+// comes with the error tone and stays while the key typed during the wait
+// is acted on, until a key typed after it.
+TEST_F(NavigatorTest, LockWaitIsShownAndItsFailureStaysUntilTheNextKey) {
+  station.Load(ItemMenu("", {"A", "B", "C"}));
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t holder = fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    FILE* lock = DosLockFile("LOCAL.$LK", 1000);
+    if (write(ready[1], lock ? "1" : "0", 1) != 1) _exit(1);
+    sleep(12);
+    _exit(0);
+  }
+  char got = 0;
+  ASSERT_EQ(read(ready[0], &got, 1), 1);
+  ASSERT_EQ(got, '1');
+  std::vector<std::string> rows;
+  std::thread sampler;
+  static std::vector<std::string>* seen = &rows;
+  static std::thread* running = &sampler;
+  ScriptDo([] {
+    ScriptClearTones();
+    *running = Sampler(seen, {1.5, 2.5}, [] { ScriptTypeAhead({KeyDown}); });
+  });
+  ScriptKey(KeyF10);
+  ScriptDo([] {
+    EXPECT_EQ(MessageLine(), "Unable to save menu file LOCAL.MNU") << "after the key typed during the wait";
+    EXPECT_FALSE(ScriptTones().empty()) << "no error tone";
+  });
+  ScriptKey(KeyDown);
+  EXPECT_EQ(station.Edit(), ScriptEnded);
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+  sampler.join();
+  ASSERT_EQ(rows.size(), 2u);
+  const std::string waiting = "Another save of LOCAL.MNU is in progress: waiting for it to end";
+  EXPECT_EQ(rows[0].substr(25), waiting);
+  EXPECT_EQ(rows[1].substr(25), waiting);
+  EXPECT_NE(rows[0].substr(0, 24), rows[1].substr(0, 24)) << "the clock stood still";
+  EXPECT_EQ(MessageLine(), "About C");
   EXPECT_FALSE(station.Folder.Exists("LOCAL.BAK"));
 }
 

@@ -1,8 +1,9 @@
 // The scripted backend for tests: script items handed to the PC one per poll,
 // a virtual clock that advances only while the program waits, recorded tones
-// and standard output, and the run/exit frame built on setjmp/longjmp.
-#include "platform/scripted.h"
-#include <csetjmp>
+// and standard output. A run ends by unwinding: the program's exit, or a
+// wait for input past the end of the script, throws ScriptRunEnd up to
+// ScriptRun, so every destructor on the way runs.
+#include "support/scripted.h"
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -26,17 +27,19 @@ int64_t ClockMs = 0;
 bool SpeakerSounding = false;
 std::vector<std::string> ArgStore;     // argv of the current run
 std::vector<char*> ArgPointers;
-jmp_buf RunFrame;
 bool InRun = false;
-int RunStatus = 0;
+
+// Thrown only by the scripted backend and caught only by ScriptRun.
+struct ScriptRunEnd {
+  int Status;
+};
 
 [[noreturn]] void EndRun(int status) {
   if (!InRun) {
     fprintf(stderr, "scripted PC: program ended (%d) outside ScriptRun\n", status);
     std::abort();
   }
-  RunStatus = status;
-  longjmp(RunFrame, 1);
+  throw ScriptRunEnd{status};
 }
 
 void QueueKeyCode(int code) {
@@ -45,6 +48,7 @@ void QueueKeyCode(int code) {
 }
 
 void Push(const Item& item) { Items.push_back(item); }
+
 
 void Deliver(const Item& item) {
   uint16_t buttons, x, y;
@@ -78,8 +82,9 @@ void AdvanceWait(Item& wait, int waitMs) {
 
 class ScriptedBackend : public PcBackend {
  public:
-  // At most one item per call, only once the previous input was taken, and
-  // only when the program waits (a user acts after seeing the screen, so a
+  // At most one item per call, only when the program waits, and only once
+  // the previous input was taken or the program waits again without taking
+  // it (host input keeps flowing while keys wait, as a terminal's does) (a user acts after seeing the screen, so a
   // poll that does not wait, such as draining type-ahead, finds nothing new).
   void Pump(int waitMs) override {
     if (Items.empty()) {
@@ -87,7 +92,8 @@ class ScriptedBackend : public PcBackend {
       // for input that can never come ends anything.
       if (waitMs < 0 || (waitMs > 0 && InRun)) EndRun(ScriptEnded);
       Idle(waitMs);
-    } else if (!PcInputIdle() || (waitMs == 0 && Items.front().What != Item::Wait)) {
+    } else if ((!PcInputIdle() && waitMs <= 0) ||
+               (waitMs == 0 && Items.front().What != Item::Wait)) {
       Idle(waitMs);
     } else if (Items.front().What == Item::Wait) {
       AdvanceWait(Items.front(), waitMs);
@@ -99,6 +105,7 @@ class ScriptedBackend : public PcBackend {
   }
   void Present() override {}
   double Now() override { return ClockMs / 1000.0; }
+  void Waited(double seconds) override { ClockMs += int64_t(seconds * 1000); }
   void LocalTime(int32_t time, DosDateTime* out) override {
     time_t t = time;
     tm parts;
@@ -186,10 +193,15 @@ int ScriptRun(int (*entry)(int, char**), const std::vector<std::string>& args) {
   for (std::string& a : ArgStore) ArgPointers.push_back(a.data());
   ArgPointers.push_back(nullptr);
   InRun = true;
-  if (setjmp(RunFrame) == 0) RunStatus = entry(int(ArgStore.size()), ArgPointers.data());
+  int status;
+  try {
+    status = entry(int(ArgStore.size()), ArgPointers.data());
+  } catch (const ScriptRunEnd& end) {
+    status = end.Status;
+  }
   InRun = false;
   PcCloseOpenFiles();
-  return RunStatus;
+  return status;
 }
 
 uint8_t ScreenChar(int column, int row) {

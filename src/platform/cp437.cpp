@@ -178,9 +178,12 @@ int32_t Utf8Step(Utf8Decoder* d, uint8_t byte, bool* again) {
   return ValidScalar(*d) ? static_cast<int32_t>(d->Value) : Utf8Invalid;
 }
 
-int Utf8ToCp437(const char* text, size_t length, std::string* out) {
+int Utf8ToCp437(const char* text, size_t length, std::string* out, int32_t* firstDropped) {
   Utf8Decoder decoder;
   int dropped = 0;
+  auto drop = [&](int32_t cp) {
+    if (dropped++ == 0 && firstDropped) *firstDropped = cp;
+  };
   for (size_t i = 0; i < length; ++i) {
     bool again = false;
     int32_t cp = Utf8Step(&decoder, static_cast<uint8_t>(text[i]), &again);
@@ -188,12 +191,12 @@ int Utf8ToCp437(const char* text, size_t length, std::string* out) {
     if (cp == Utf8Pending) continue;
     int code = cp == Utf8Invalid ? -1 : cp < 0x20 ? static_cast<int>(cp) : UnicodeToCp437(cp);
     if (code < 0) {
-      ++dropped;
+      drop(cp);
       continue;
     }
     out->push_back(static_cast<char>(code));
   }
-  if (decoder.Remaining > 0) ++dropped;
+  if (decoder.Remaining > 0) drop(Utf8Invalid);
   return dropped;
 }
 

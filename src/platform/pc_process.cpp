@@ -48,6 +48,8 @@ PcBackend* PcGetBackend() { return Backend; }
 
 void PcWriteStdout(const char* text) { Backend->WriteStdout(Cp437ShownText(text ? text : "").c_str()); }
 void PcWriteStderr(const char* text) { Backend->WriteStderr(Cp437ShownText(text ? text : "").c_str()); }
+void PcWriteStdoutUtf8(const char* text) { Backend->WriteStdout(text); }
+void PcWriteStderrUtf8(const char* text) { Backend->WriteStderr(text); }
 
 void PcExitProcess(int status) {
   Backend->Exit(status);

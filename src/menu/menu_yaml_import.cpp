@@ -39,6 +39,7 @@ struct Field {
   const char* Key;
   bool Given = false;
   YAML::Node Value;
+  YAML::Mark Mark;   // of the value; of the key when the value is left empty
 };
 
 // The fields of a mapping by their keys: each one known and given once.
@@ -54,6 +55,7 @@ bool TakeFields(const YAML::Node& map, const char* what, Field* fields, int coun
     if (field->Given) return Fail(key.Mark(), Quoted(field->Key) + " is given twice");
     field->Given = true;
     field->Value.reset(it->second);
+    field->Mark = it->second.IsNull() ? key.Mark() : it->second.Mark();
   }
   return true;
 }
@@ -90,18 +92,19 @@ bool ParseInteger(const std::string& text, long long* value) {
 
 bool IsPlainScalar(const YAML::Node& node) { return node.IsScalar() && node.Tag() == "?"; }
 
-bool TakeNumber(const YAML::Node& node, const char* key, long long low, long long high, long long* value) {
+bool TakeNumber(const YAML::Node& node, const YAML::Mark& mark, const char* key, long long low, long long high,
+                long long* value) {
   if (!IsPlainScalar(node) || !ParseInteger(node.Scalar(), value))
-    return Fail(node.Mark(), Quoted(key) + " must be a number");
+    return Fail(mark, Quoted(key) + " must be a number");
   if (*value < low || *value > high)
-    return Fail(node.Mark(), Quoted(key) + " must be between " + std::to_string(low) + " and " +
+    return Fail(mark, Quoted(key) + " must be between " + std::to_string(low) + " and " +
                                  std::to_string(high));
   return true;
 }
 
-bool TakeNumber16(const YAML::Node& node, const char* key, int16_t* value) {
+bool TakeNumber16(const Field& field, int16_t* value) {
   long long v = 0;
-  if (!TakeNumber(node, key, -32768, 32767, &v)) return false;
+  if (!TakeNumber(field.Value, field.Mark, field.Key, -32768, 32767, &v)) return false;
   *value = int16_t(v);
   return true;
 }
@@ -116,29 +119,30 @@ std::string CodePointName(int32_t cp) {
 // A text in code page 437, at most `most` characters; a line break only
 // where the field allows it (a password is coded on one line). What names
 // the text in messages.
-bool TakeText(const YAML::Node& node, const std::string& what, size_t most, bool lineBreaks, std::string* text) {
+bool TakeText(const YAML::Node& node, const YAML::Mark& mark, const std::string& what, size_t most, bool lineBreaks,
+              std::string* text) {
   if (!node.IsScalar()) {
     std::string hint = node.IsNull() ? " (\"\" for an empty one)" : "";
-    return Fail(node.Mark(), what + " must be a text" + hint);
+    return Fail(mark, what + " must be a text" + hint);
   }
   const std::string& unicode = node.Scalar();
   int32_t dropped = 0;
   text->clear();
   if (Utf8ToCp437(unicode.data(), unicode.size(), text, &dropped) > 0)
-    return Fail(node.Mark(), what + " holds " + CodePointName(dropped) +
+    return Fail(mark, what + " holds " + CodePointName(dropped) +
                                  ", which code page 437 does not have");
-  if (memchr(text->data(), 0, text->size())) return Fail(node.Mark(), what + " holds a NUL character");
+  if (memchr(text->data(), 0, text->size())) return Fail(mark, what + " holds a NUL character");
   if (!lineBreaks && memchr(text->data(), '\n', text->size()))
-    return Fail(node.Mark(), what + " holds a line break, which its line in the menu file cannot");
+    return Fail(mark, what + " holds a line break, which its line in the menu file cannot");
   if (text->size() > most)
-    return Fail(node.Mark(), what + " is " + std::to_string(text->size()) + " characters long; at most " +
+    return Fail(mark, what + " is " + std::to_string(text->size()) + " characters long; at most " +
                                  std::to_string(most) + " fit");
   return true;
 }
 
 bool TakeTextField(const Field& field, size_t most, std::string* text) {
   text->clear();
-  return !field.Given || TakeText(field.Value, Quoted(field.Key), most, false, text);
+  return !field.Given || TakeText(field.Value, field.Mark, Quoted(field.Key), most, false, text);
 }
 
 // ---- Records ----------------------------------------------------------------------
@@ -151,7 +155,7 @@ bool TakeColours(const Field& group, const char* const* names, int count, int16_
   std::string what = Quoted(group.Key);
   if (!TakeFields(group.Value, what.c_str(), fields, count)) return false;
   for (int i = 0; i < count; ++i) {
-    if (fields[i].Given && !TakeNumber16(fields[i].Value, names[i], &values[i])) return false;
+    if (fields[i].Given && !TakeNumber16(fields[i], &values[i])) return false;
   }
   return true;
 }
@@ -161,10 +165,10 @@ bool TakeFillCharacter(const Field& field, int16_t* value) {
   if (!field.Given) return true;
   long long number = 0;
   if (IsPlainScalar(field.Value) && ParseInteger(field.Value.Scalar(), &number))
-    return TakeNumber16(field.Value, field.Key, value);
+    return TakeNumber16(field, value);
   std::string text;
-  if (!TakeText(field.Value, Quoted(field.Key), 1, false, &text)) return false;
-  if (text.size() != 1) return Fail(field.Value.Mark(), Quoted(field.Key) + " must be one character or a number");
+  if (!TakeText(field.Value, field.Mark, Quoted(field.Key), 1, false, &text)) return false;
+  if (text.size() != 1) return Fail(field.Mark, Quoted(field.Key) + " must be one character or a number");
   *value = int16_t(uint8_t(text[0]));
   return true;
 }
@@ -180,7 +184,7 @@ bool TakeSettings(const Field& field) {
   long long delay = uint32_t(s.BlankDelay);
   if (!TakeColours(fields[0], Key::MenuColourKeys, 4, menus) ||
       !TakeColours(fields[1], Key::DesktopColourKeys, 5, desktop) || !TakeFillCharacter(fields[2], &s.FillChar) ||
-      (fields[3].Given && !TakeNumber(fields[3].Value, Key::BlankDelay, 0, 4294967295LL, &delay)))
+      (fields[3].Given && !TakeNumber(fields[3].Value, fields[3].Mark, Key::BlankDelay, 0, 4294967295LL, &delay)))
     return false;
   s = {menus[0],   menus[1],   menus[2],   menus[3],   desktop[0],          desktop[1],
        desktop[2], desktop[3], desktop[4], s.FillChar, int32_t(uint32_t(delay))};
@@ -191,11 +195,11 @@ bool TakeSettings(const Field& field) {
 // number for each character, none of them NUL.
 bool TakeCodedPassword(const Field& field, std::string* password) {
   std::string line;
-  if (!TakeText(field.Value, Quoted(field.Key), 3 * 32, false, &line)) return false;
+  if (!TakeText(field.Value, field.Mark, Quoted(field.Key), 3 * 32, false, &line)) return false;
   char decoded[32];
   size_t numbers = size_t(std::count(line.begin(), line.end(), ',')) + 1;
   if (DecodeCodedLine(line.c_str(), decoded) != 0 || numbers != strlen(decoded) + 1)
-    return Fail(field.Value.Mark(), Quoted(field.Key) + " is not a coded password of at most 31 characters");
+    return Fail(field.Mark, Quoted(field.Key) + " is not a coded password of at most 31 characters");
   *password = decoded;
   return true;
 }
@@ -203,9 +207,9 @@ bool TakeCodedPassword(const Field& field, std::string* password) {
 bool TakePassword(const Field& clear, const Field& coded, std::string* password) {
   password->clear();
   if (clear.Given && coded.Given)
-    return Fail(coded.Value.Mark(), Quoted(clear.Key) + " and " + Quoted(coded.Key) + " are both given");
+    return Fail(coded.Mark, Quoted(clear.Key) + " and " + Quoted(coded.Key) + " are both given");
   if (coded.Given) return TakeCodedPassword(coded, password);
-  return !clear.Given || TakeText(clear.Value, Quoted(clear.Key), MaxNameText, true, password);
+  return !clear.Given || TakeText(clear.Value, clear.Mark, Quoted(clear.Key), MaxNameText, true, password);
 }
 
 // The fields every entry has, first in its table.
@@ -233,20 +237,20 @@ CommandItem* TakeItem(const YAML::Node& node) {
   if (!TakeFields(node, "a command item", fields, 9) || !TakeNodeTexts(fields, &texts)) return nullptr;
   for (int i = 5; i < 9; ++i) {
     if (fields[i].Given) {
-      Fail(fields[i].Value.Mark(), Quoted(fields[i].Key) + " is a field of submenus: an entry with " +
+      Fail(fields[i].Mark, Quoted(fields[i].Key) + " is a field of submenus: an entry with " +
                                        Quoted(Key::Entries) + " is one");
       return nullptr;
     }
   }
   const Field& lines = fields[4];
   if (lines.Given && !lines.Value.IsSequence()) {
-    Fail(lines.Value.Mark(), Quoted(Key::Lines) + " must be a list of command lines");
+    Fail(lines.Mark, Quoted(Key::Lines) + " must be a list of command lines");
     return nullptr;
   }
   CommandItem* item = new CommandItem(texts.Name.c_str(), texts.Info.c_str(), texts.Password.c_str());
   std::string line;
   for (YAML::const_iterator it = lines.Value.begin(); lines.Given && it != lines.Value.end(); ++it) {
-    bool taken = CountNode(*it) && TakeText(*it, "a command line", MaxCommandText, false, &line);
+    bool taken = CountNode(*it) && TakeText(*it, it->Mark(), "a command line", MaxCommandText, false, &line);
     if (taken && item->AddLine(line.c_str()) < 0) taken = Fail(it->Mark(), "more than 100 command lines");
     if (!taken) {
       delete item;
@@ -294,13 +298,13 @@ Menu* TakeMenu(const YAML::Node& node, int depth) {
   int16_t colours[] = {s.DefaultMenuLines, s.DefaultMenuTitle, s.DefaultMenuText, s.DefaultMenuBar};
   if (!TakeFields(node, "a menu", fields, 9) || !TakeNodeTexts(fields, &texts) ||
       !TakeTextField(fields[4], MaxNameText, &title) ||
-      (fields[5].Given && !TakeNumber16(fields[5].Value, Key::Column, &column)) ||
-      (fields[6].Given && !TakeNumber16(fields[6].Value, Key::Row, &row)) ||
+      (fields[5].Given && !TakeNumber16(fields[5], &column)) ||
+      (fields[6].Given && !TakeNumber16(fields[6], &row)) ||
       !TakeColours(fields[7], Key::MenuColourKeys, 4, colours))
     return nullptr;
   const Field& entries = fields[8];
   if (entries.Given && !entries.Value.IsSequence()) {
-    Fail(entries.Value.Mark(), Quoted(Key::Entries) + " must be a list of entries");
+    Fail(entries.Mark, Quoted(Key::Entries) + " must be a list of entries");
     return nullptr;
   }
   Menu* menu = new Menu(texts.Name.c_str(), texts.Info.c_str(), texts.Password.c_str(), column, row);

@@ -1,6 +1,7 @@
 // Code page 437 glyph table, the UTF-8 conversions built on it, and the
 // glyphs' stand-ins on terminals without UTF-8.
 #include "platform/cp437.h"
+#include <algorithm>
 
 namespace {
 
@@ -133,15 +134,30 @@ char Cp437LineDrawing(uint8_t code) {
   return 0;
 }
 
+namespace {
+
+// The way back, sorted by code point: the glyphs of codes 1-255, then the
+// look-alikes of those that no glyph has.
+struct ReverseTable {
+  struct Pair { char32_t CodePoint; uint8_t Code; };
+  Pair Pairs[256 + sizeof kAliases / sizeof kAliases[0]];
+  int Count = 0;
+  ReverseTable() {
+    for (int code = 1; code < 256; ++code) Pairs[Count++] = {kGlyphs[code], uint8_t(code)};
+    for (const Alias& alias : kAliases) Pairs[Count++] = {alias.CodePoint, alias.Code};
+    std::stable_sort(Pairs, Pairs + Count, [](const Pair& a, const Pair& b) { return a.CodePoint < b.CodePoint; });
+  }
+};
+
+}  // namespace
+
 int UnicodeToCp437(char32_t codePoint) {
   if (codePoint >= 0x20 && codePoint < 0x7F) return static_cast<int>(codePoint);
-  for (int code = 1; code < 256; ++code) {
-    if (kGlyphs[code] == codePoint && code != 0x20) return code;
-  }
-  for (const Alias& alias : kAliases) {
-    if (alias.CodePoint == codePoint) return alias.Code;
-  }
-  return -1;
+  static const ReverseTable table;
+  const ReverseTable::Pair* end = table.Pairs + table.Count;
+  const ReverseTable::Pair* found = std::lower_bound(
+      table.Pairs, end, codePoint, [](const ReverseTable::Pair& p, char32_t cp) { return p.CodePoint < cp; });
+  return found != end && found->CodePoint == codePoint ? found->Code : -1;
 }
 
 namespace {

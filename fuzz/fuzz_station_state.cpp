@@ -7,7 +7,8 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include "platform/scripted.h"
+#include "support/program_state.h"
+#include "support/scripted.h"
 #include "shell/globals.h"
 #include "shell/station_state.h"
 
@@ -42,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(letters < size_t(MenuPathSize));
   Check(PathDepth >= 0 && size_t(PathDepth) == letters);
   for (int i = PathDepth; i < MenuPathSize; ++i) Check(MenuPath[i] == 0);
-  Check(ReplayState == (PathDepth == 0 ? 2 : 1));
+  Check(ReplayState == (PathDepth == 0 ? ReplayLastMenu : ReplayOpening));
   Check(!std::filesystem::exists(path));
   // The primitives on the path just read stay in bounds too.
   PathPos = 0;

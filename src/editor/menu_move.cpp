@@ -42,7 +42,7 @@ int16_t AtLeast(int16_t value, int16_t limit) { return value < limit ? limit : v
 // The keyboard pointer's own limits are a little wider than the window's.
 void KeyboardStep(Menu* menu) {
   switch (menu->LastKey) {
-    case KeyEsc: MoveMode = 0; break;
+    case KeyEsc: MoveMode = MoveNone; break;
     case KeyUp: menu->PointerRow = AtLeast(static_cast<int16_t>(menu->PointerRow - 1), 4); break;
     case KeyLeft:
       menu->PointerColumn = AtLeast(static_cast<int16_t>(menu->PointerColumn - 1), 1);
@@ -80,14 +80,14 @@ void Follow(Menu* menu, const uint8_t* image) {
 void MovePass(Menu* menu, const uint8_t* image) {
   ClockTick();
   LastActivity = DosTime();
-  bool dragging = MoveMode == 1;
+  bool dragging = MoveMode == MoveButton;
   bool keyWaiting = DosInputStatus() != 0;
-  if (dragging || MoveMode == 1) PointerFromMouse(menu);
+  if (dragging || MoveMode == MoveButton) PointerFromMouse(menu);
   if (keyWaiting) {
     // During a drag keys are read and dropped, so the button's release
     // behind them is still seen.
     menu->LastKey = GetKey(0);
-    if (MoveMode == 2) KeyboardStep(menu);
+    if (MoveMode == MoveKeyboard) KeyboardStep(menu);
   }
   Follow(menu, image);
 }
@@ -114,9 +114,9 @@ void PutDown(Menu* menu, int16_t current) {
 
 void MoveMenu(Menu* menu, int16_t current) {
   menu->PointerColumn = menu->PointerRow = menu->PrevColumn = menu->PrevRow = 0;
-  if (MoveMode == 1) {
+  if (MoveMode == MoveButton) {
     PointerFromMouse(menu);
-  } else if (MoveMode == 2) {
+  } else if (MoveMode == MoveKeyboard) {
     menu->PointerColumn = menu->Column;
     menu->PointerRow = menu->Row;
   }
@@ -126,17 +126,17 @@ void MoveMenu(Menu* menu, int16_t current) {
   if (MouseAvailable) MouseHide();
   uint8_t* image = SaveRegion(menu->Column, menu->Row, Right(menu), Bottom(menu));
   if (!image) {   // no heap to carry the window: no move
-    MoveMode = 0;
+    MoveMode = MoveNone;
     if (MouseAvailable) MouseShow();
     return;
   }
-  ShowStatus(MoveMode == 1
+  ShowStatus(MoveMode == MoveButton
                  ? "Drag the menu to the new location and release the mouse button to return"
                  : "Use the arrow keys to move the menu, press ESCAPE when finished");
   menu->GrabColumn = static_cast<int16_t>(menu->PointerColumn - menu->Column);
   menu->GrabRow = static_cast<int16_t>(menu->PointerRow - menu->Row);
   Lift(menu, image);
-  while (MoveMode != 0) MovePass(menu, image);
+  while (MoveMode != MoveNone) MovePass(menu, image);
   free(image);
   PutDown(menu, current);
 }

@@ -32,7 +32,7 @@ void MoveEntry(Menu* menu, int16_t from, int16_t to) {
   for (int16_t d = from; d < to; d++) CopySlot(menu, d, d + 1);
   menu->Entries[to] = entry;
   menu->Kinds[to] = kind;
-  DrawMenu(menu, 2);
+  DrawMenu(menu, MenuActive);
 }
 
 void ClipEntry(Menu* menu, int16_t index) {
@@ -41,7 +41,7 @@ void ClipEntry(Menu* menu, int16_t index) {
   Clipboard.Entry = menu->Entries[index];
   Clipboard.Kind = menu->Kinds[index];
   CloseGap(menu, index);
-  DrawMenu(menu, 2);
+  DrawMenu(menu, MenuActive);
 }
 
 void PasteEntry(Menu* menu) {
@@ -52,12 +52,12 @@ void PasteEntry(Menu* menu) {
   if (!added) return;   // a full menu: the clipboard keeps its entry
   Clipboard.Entry = nullptr;
   Clipboard.Kind = KindNone;
-  DrawMenu(menu, 2);
+  DrawMenu(menu, MenuActive);
 }
 
 void DeleteEntry(Menu* menu, int16_t index) {
   menu->Count--;
   DestroyEntry(menu->Entries[index], menu->Kinds[index]);
   CloseGap(menu, index);
-  DrawMenu(menu, 2);
+  DrawMenu(menu, MenuActive);
 }

@@ -74,7 +74,7 @@ void DrawEntries(const Menu* menu, const char* separator) {
 
 }  // namespace
 
-void DrawMenu(Menu* menu, int16_t style) {
+void DrawMenu(Menu* menu, MenuStyle style) {
   GiveBackPrevious(menu);
   menu->Height = menu->Count;
   menu->Width = WindowWidth(menu);

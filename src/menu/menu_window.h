@@ -3,4 +3,8 @@
 #include <cstdint>
 #include "menu/menu_tree.h"
 
-void DrawMenu(Menu* menu, int16_t style);   // style 1 single (inactive), 2 double (active)
+// A window's frame: single and without bar while a submenu is active, double
+// while it owns the keyboard.
+enum MenuStyle : int16_t { MenuInactive = 1, MenuActive = 2 };
+
+void DrawMenu(Menu* menu, MenuStyle style);

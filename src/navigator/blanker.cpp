@@ -22,8 +22,8 @@ bool SwallowKeys() {
 }
 
 bool MouseEndsIt() {
-  if (MoveMode != 0) {
-    MoveMode = 0;
+  if (MoveMode != MoveNone) {
+    MoveMode = MoveNone;
     return true;
   }
   if (RightButtonDown != 0) {
@@ -49,7 +49,7 @@ void RunBlanker() {
   uint8_t* saved = SaveRegion(1, 1, 80, 25);
   ClearScreen(0x07);
   RightButtonDown = 0;
-  MoveMode = 0;
+  MoveMode = MoveNone;
   if (MouseAvailable) {
     LastMouseX = MouseColumn();
     LastMouseY = MouseRow();

@@ -13,6 +13,10 @@
 
 namespace {
 
+// The rebuild under way leaves the highlight of its last menu where the user
+// had it (the menu's LastIndex) rather than on SavedIndex.
+bool KeepHighlight = false;
+
 void ClearPathFrom(int16_t position) {
   if (position < 0) position = 0;
   if (position < MenuPathSize) memset(MenuPath + position, 0, MenuPathSize - position);
@@ -32,7 +36,7 @@ bool ReplayStep(Menu* menu) {
   }
   PathDepth = PathPos;
   ClearPathFrom(PathPos);
-  ReplayState = 2;
+  ReplayState = ReplayLastMenu;
   return false;
 }
 
@@ -42,22 +46,30 @@ void CutReplay() {
   PathPos--;
   PathDepth = PathPos;
   ClearPathFrom(PathPos);
-  ReplayState = 0;
+  ReplayState = ReplayNone;
 }
 
-// The last menu of a replay takes its highlight from SavedIndex.
+// The last menu of a replay takes its highlight from SavedIndex, unless the
+// rebuild keeps the one it had.
 void ApplySavedIndex(Menu* menu) {
-  if (ReplayState == 1 && PathPos == PathDepth) ReplayState = 2;
-  if (ReplayState != 2) return;
-  menu->Current = SavedIndex;
-  ReplayState = 0;
+  if (ReplayState == ReplayOpening && PathPos == PathDepth) ReplayState = ReplayLastMenu;
+  if (ReplayState != ReplayLastMenu) return;
+  if (!KeepHighlight) menu->Current = SavedIndex;
+  KeepHighlight = false;
+  ReplayState = ReplayNone;
   if (menu->Current > menu->Count - 1 || menu->Current < 0) menu->Current = 0;
 }
 
-void ShowPassStatus(const Menu* menu) {
+// A notice first; while an entry is marked, how to move it; else the
+// highlighted entry's description.
+void ShowPassStatus(const Menu* menu, int16_t marked) {
   if (PendingNotice[0]) {
     ShowStatus(PendingNotice);
     PendingNotice[0] = 0;
+    return;
+  }
+  if (marked != NoMark) {
+    ShowStatus("Highlight the place for the marked entry and press ALT+M to move it there");
     return;
   }
   const char* info = menu->Count > 0 ? menu->Entries[menu->Current]->Info : "";
@@ -71,7 +83,7 @@ void ShowHighlight(Menu* menu, int16_t marked) {
     if (menu->Current < 0) menu->Current = 0;
     PaintBar(menu, marked);
   }
-  ShowPassStatus(menu);
+  ShowPassStatus(menu, marked);
 }
 
 }  // namespace
@@ -87,6 +99,12 @@ void RemoveBar(const Menu* menu) {
   PutAttrs(menu->Column + 1, menu->Row + 3 + menu->Current, menu->Width, attr);
 }
 
+void RebuildKeepingHighlight(Menu* menu) {
+  menu->LastIndex = menu->Current;
+  KeepHighlight = true;
+  RequestRebuild();
+}
+
 void CloseWindow(Menu* menu) {
   RestoreRegion(menu->Column, menu->Row, menu->Column + menu->Width + 3,
                 menu->Row + menu->Height + 4, menu->SavedBackground);
@@ -94,7 +112,7 @@ void CloseWindow(Menu* menu) {
 }
 
 void Navigate(Menu* menu) {
-  DrawMenu(menu, 2);
+  DrawMenu(menu, MenuActive);
   menu->Current = menu->LastIndex;
   int16_t marked = NoMark;
   do {
@@ -107,6 +125,6 @@ void Navigate(Menu* menu) {
     int16_t result = ActOnKey(menu, &marked);
     if (result == MenuClosed) return;
     if (replayed && result == KeyRefused) CutReplay();
-  } while (ExitAction == 0);
+  } while (ExitAction == ExitNone);
   CloseWindow(menu);
 }

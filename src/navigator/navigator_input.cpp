@@ -47,10 +47,10 @@ bool RightClick(Menu* menu) {
 // a press on the top frame row drags the window instead (and leaves MoveMode
 // at 0, so it is no click).
 bool LeftClick(Menu* menu) {
-  if (MoveMode != 1) return false;
+  if (MoveMode != MoveButton) return false;
   if (NoEdit == 0) MoveMenu(menu, menu->Current);
-  if (MoveMode != 1) return false;
-  MoveMode = 0;
+  if (MoveMode != MoveButton) return false;
+  MoveMode = MoveNone;
   ReadPointer(menu);
   if (!OnEntryRow(menu)) return false;
   menu->HitIndex = menu->PointerRow - (menu->Row + 3);
@@ -83,7 +83,7 @@ bool PollOnce(Menu* menu) {
   if (BreakFlag == 1) return TakeBreak(menu);
   ClockTick();
   if (RightButtonDown == 1) return RightClick(menu);
-  if (MoveMode == 1) return LeftClick(menu);
+  if (MoveMode == MoveButton) return LeftClick(menu);
   return false;
 }
 

@@ -45,14 +45,14 @@ void ClampCurrent(Menu* menu) {
 
 void OpenSubmenu(Menu* menu, Menu* submenu) {
   if (PathPos == PathDepth) {
-    if (ReplayState == 0)
+    if (ReplayState == ReplayNone)
       PushPath(menu->Current);
-    else if (ReplayState == 1)
-      ReplayState = 2;
+    else if (ReplayState == ReplayOpening)
+      ReplayState = ReplayLastMenu;
   }
-  DrawMenu(menu, 1);
+  DrawMenu(menu, MenuInactive);
   Navigate(submenu);
-  DrawMenu(menu, 2);
+  DrawMenu(menu, MenuActive);
 }
 
 // Hands the item to the launch batch file and ends; when the file cannot be
@@ -63,7 +63,7 @@ void LaunchItem(Menu* menu, const CommandItem* item) {
   SavedIndex = menu->Current;
   menu->LastIndex = menu->Current;
   if (WriteLaunchBatch(item) == 0) ExitProgram(0, nullptr);
-  DrawMenu(menu, 2);
+  DrawMenu(menu, MenuActive);
   snprintf(PendingNotice, sizeof PendingNotice, "Unable to write the launch batch file %s",
            StationFileName);
 }
@@ -141,15 +141,35 @@ int16_t PasteKey(Menu* menu, int16_t*) {
   return KeyDone;
 }
 
+// Set when a save found the file changed elsewhere: an F10 as the very next
+// key saves over it.
+bool SaveOverNext = false;
+
 int16_t SaveKey(Menu*, int16_t*) {
-  if (SaveMenuFile() < 0)
-    snprintf(PendingNotice, sizeof PendingNotice, "Unable to save menu file %s", MenuFileName);
+  bool over = SaveOverNext;
+  SaveOverNext = false;
+  int result = SaveMenuFile(over);
+  char why[60];
+  switch (result) {
+    case SaveDone: break;
+    case SaveChanged:
+      SaveOverNext = true;
+      snprintf(PendingNotice, sizeof PendingNotice,
+               "%s changed since it was read here: not saved. F10 again saves over it", MenuFileName);
+      break;
+    case SaveNotRead:
+      DescribeUnreadMenuFile(why, sizeof why);
+      snprintf(PendingNotice, sizeof PendingNotice, "Not saved: %s", why);
+      break;
+    default:
+      snprintf(PendingNotice, sizeof PendingNotice, "Unable to save menu file %s", MenuFileName);
+  }
   return KeyDone;
 }
 
 int16_t EditEntryKey(Menu* menu, int16_t*) {
   EditEntryDialog(menu->Entries[menu->Current]);
-  DrawMenu(menu, 2);
+  DrawMenu(menu, MenuActive);
   return KeyDone;
 }
 
@@ -184,12 +204,12 @@ int16_t HelpKey(Menu*, int16_t*) {
 }
 
 int16_t ExitKey(Menu*, int16_t*) {
-  ExitAction = 4;   // the pass loop closes the window and returns
+  ExitAction = ExitEnd;   // the pass loop closes the window and returns
   return KeyDone;
 }
 
 int16_t MoveKey(Menu* menu, int16_t*) {
-  MoveMode = 2;
+  MoveMode = MoveKeyboard;
   MoveMenu(menu, menu->Current);
   return KeyDone;
 }
@@ -267,6 +287,7 @@ bool Allowed(const Menu* menu, uint8_t needs, int16_t marked) {
 
 int16_t ActOnKey(Menu* menu, int16_t* marked) {
   int16_t key = menu->LastKey;
+  if (key != KeyF10) SaveOverNext = false;
   if (IsSearchKey(key)) {
     if (menu->Count <= 0) return KeyRefused;
     SearchLetter(menu, key);

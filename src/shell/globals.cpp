@@ -1,6 +1,5 @@
 // Definitions of the program-wide globals declared in globals.h.
 #include "shell/globals.h"
-#include <cstring>
 
 char StationName[128];
 char StationFileName[13];
@@ -12,7 +11,7 @@ int16_t NoEdit;
 int16_t NoReturn;
 int16_t MouseAvailable;
 volatile int16_t BreakFlag;
-volatile int16_t MoveMode;
+volatile MoveModeKind MoveMode;
 volatile int16_t RightButtonDown;
 int32_t LastActivity;
 int32_t ClockShown;
@@ -24,29 +23,12 @@ CycleStateRecord CycleState;
 
 ClipboardRecord& Clipboard = CycleState.Clipboard;
 char (&MenuPath)[MenuPathSize] = CycleState.MenuPath;
-int16_t& ExitAction = CycleState.ExitAction;
+ExitActionKind& ExitAction = CycleState.ExitAction;
 int16_t& SkipStationState = CycleState.SkipStationState;
-int16_t& ReplayState = CycleState.ReplayState;
+ReplayStateKind& ReplayState = CycleState.ReplayState;
 int16_t& PathDepth = CycleState.PathDepth;
 int16_t& PathPos = CycleState.PathPos;
 int16_t& SavedIndex = CycleState.SavedIndex;
 
 const DisplaySettingsRecord DefaultDisplaySettings = {
     0x3F, 0x3F, 0x3F, 0x0F, 0x1F, 0x1F, 0x1F, 0x4F, 0x2F, 0xB1, 60};
-
-void ResetProgramState() {
-  delete RootMenu;
-  delete Clipboard.Entry;
-  RootMenu = nullptr;
-  PendingNotice[0] = 0;
-  memset(&CycleState, 0, sizeof CycleState);
-  StationName[0] = StationFileName[0] = MenuFileName[0] = 0;
-  StartBatchName[0] = HomeDir[0] = 0;
-  HomeDrive = NoEdit = NoReturn = MouseAvailable = 0;
-  BreakFlag = 0;
-  MoveMode = 0;
-  RightButtonDown = 0;
-  LastActivity = ClockShown = 0;
-  LastMouseX = LastMouseY = 0;
-  memset(&DisplaySettings, 0, sizeof DisplaySettings);
-}

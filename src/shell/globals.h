@@ -10,6 +10,28 @@ struct DisplaySettingsRecord {
   int32_t BlankDelay;
 };
 
+// What the main cycle does when the navigator returns.
+enum ExitActionKind : int16_t {
+  ExitNone = 0,      // keep navigating
+  ExitRebuild = 1,   // draw again and reopen the open submenus (RequestRebuild)
+  ExitReload = 2,    // load MenuFileName afresh
+  ExitEnd = 4,       // end with status 1 (Alt+X)
+};
+
+// Where a replay of the submenu path stands.
+enum ReplayStateKind : int16_t {
+  ReplayNone = 0,       // no replay
+  ReplayOpening = 1,    // reopening; the submenu at PathDepth is already on the path
+  ReplayLastMenu = 2,   // reached its last menu, whose highlight goes to SavedIndex
+};
+
+// The left button as the mouse handler keeps it, or the menu move's keyboard mode.
+enum MoveModeKind : int16_t {
+  MoveNone = 0,       // released
+  MoveButton = 1,     // pressed
+  MoveKeyboard = 2,   // the navigator asks the menu move for the arrow keys (Tab)
+};
+
 struct ClipboardRecord {
   MenuNode* Entry;
   int16_t Kind;     // EntryKind; 0 when empty
@@ -20,9 +42,10 @@ constexpr int MenuPathSize = 1024;
 struct CycleStateRecord {
   ClipboardRecord Clipboard;
   char MenuPath[MenuPathSize];
-  int16_t ExitAction;
+  ExitActionKind ExitAction;
   int16_t SkipStationState;
-  int16_t ReplayState, PathDepth, PathPos, SavedIndex;
+  ReplayStateKind ReplayState;
+  int16_t PathDepth, PathPos, SavedIndex;
 };
 
 extern char StationName[128];
@@ -35,7 +58,7 @@ extern int16_t NoEdit;
 extern int16_t NoReturn;
 extern int16_t MouseAvailable;
 extern volatile int16_t BreakFlag;
-extern volatile int16_t MoveMode;
+extern volatile MoveModeKind MoveMode;
 extern volatile int16_t RightButtonDown;
 extern int32_t LastActivity;
 extern int32_t ClockShown;
@@ -50,17 +73,12 @@ extern CycleStateRecord CycleState;
 // The cycle state fields by their own names (references into CycleState).
 extern ClipboardRecord& Clipboard;
 extern char (&MenuPath)[MenuPathSize];
-extern int16_t& ExitAction;
+extern ExitActionKind& ExitAction;
 extern int16_t& SkipStationState;
-extern int16_t& ReplayState;
+extern ReplayStateKind& ReplayState;
 extern int16_t& PathDepth;
 extern int16_t& PathPos;
 extern int16_t& SavedIndex;
 
 // The default display settings of a new menu file.
 extern const DisplaySettingsRecord DefaultDisplaySettings;
-
-// Puts every global back to its start-of-process value, destroying a tree
-// and clipboard entry left from an earlier run (used by tests that start the
-// program more than once in one process).
-void ResetProgramState();

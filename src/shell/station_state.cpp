@@ -90,5 +90,5 @@ void ReadStationState() {
   SavedIndex = int16_t(NumberAfterRem(NumberLine, INT16_MIN, INT16_MAX));
   DosCloseFile(file);
   DosDeleteFile(StationFileName);
-  ReplayState = PathDepth == 0 ? 2 : 1;
+  ReplayState = PathDepth == 0 ? ReplayLastMenu : ReplayOpening;
 }

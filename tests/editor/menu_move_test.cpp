@@ -68,7 +68,7 @@ TEST_F(MenuMoveTest, DragFollowsThePointerAndPutsItBackOnTheGrabbedCell) {
   EXPECT_EQ(MouseColumn(), (18 + 2 - 1) * 8);
   EXPECT_EQ(MouseRow(), (9 - 1) * 8);
   EXPECT_EQ(ScriptMouseHideCount(), 0);
-  EXPECT_EQ(MoveMode, 0);
+  EXPECT_EQ(MoveMode, MoveNone);
 }
 
 TEST_F(MenuMoveTest, DragStopsAtTheEdgesAndTurnsBackAtOnce) {
@@ -105,7 +105,7 @@ TEST_F(MenuMoveTest, OnlyAPressOnTheTopFrameLineStartsADrag) {
     EXPECT_EQ(station.Edit(), ScriptEnded);
     EXPECT_EQ(RootMenu->Column, c.Drags ? 15 : 10);
     EXPECT_EQ(RootMenu->Row, c.Drags ? 8 : 6);
-    EXPECT_EQ(MoveMode, 0);
+    EXPECT_EQ(MoveMode, MoveNone);
   }
 }
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 #include "menu/menu_window.h"
-#include "platform/scripted.h"
+#include "support/scripted.h"
 #include "shell/globals.h"
 #include "tui/regions.h"
 #include "tui/screen_output.h"
@@ -118,7 +118,7 @@ const std::vector<std::string> MainAttrs = {
 
 TEST_F(MenuWindowTest, DrawsFrameTitleEntriesDividerAndShadowCellByCell) {
   menu = MakeMenu(10, 5, "Main", {"Alpha", "", "Backup tapes"});
-  for (int16_t style : {1, 2}) {   // the second draw is a redraw over the first
+  for (MenuStyle style : {MenuInactive, MenuActive}) {   // the second draw is a redraw over the first
     SCOPED_TRACE(style);
     DrawMenu(menu, style);
     EXPECT_EQ(menu->Width, 14);
@@ -132,20 +132,20 @@ TEST_F(MenuWindowTest, DrawsFrameTitleEntriesDividerAndShadowCellByCell) {
 
 TEST_F(MenuWindowTest, TitleWiderThanNamesDecidesWidthAndIsCentredByIntegerDivision) {
   menu = MakeMenu(1, 4, "Programs", {"Go"});   // W 10: title at 2 + 2/2
-  DrawMenu(menu, 2);
+  DrawMenu(menu, MenuActive);
   EXPECT_EQ(menu->Width, 10);
   ExpectCells(1, 5, 2, {"| Programs |..", "<---------->..", "| Go       |.."},
               {"LTTTTTTTTTTLSS", "LLLLLLLLLLLLSS", "LXXXXXXXXXXLSS"});
   Discard();
   FillScreen();
   menu = MakeMenu(1, 4, "Odd", {"Four"});   // W 6: (6 - 3) / 2 = 1
-  DrawMenu(menu, 2);
+  DrawMenu(menu, MenuActive);
   ExpectCells(1, 5, 2, {"| Odd  |"}, {"LTTTTTTL"});
 }
 
 TEST_F(MenuWindowTest, EmptyMenuIsFourRowsWithWidthOfTitlePlusTwo) {
   menu = MakeMenu(1, 4, "", {});
-  DrawMenu(menu, 2);
+  DrawMenu(menu, MenuActive);
   EXPECT_EQ(menu->Width, 2);
   EXPECT_EQ(menu->Height, 0);
   ExpectCells(1, 4, 2, {"[--]..", "|  |..", "<-->..", "{--}..", "......", "......"},
@@ -172,12 +172,12 @@ TEST_F(MenuWindowTest, KeepsTheWindowOnTheDesktopAndTheMovedPlaceSticks) {
     SCOPED_TRACE(c.column * 100 + c.row);
     Discard();
     menu = MakeMenu(c.column, c.row, "", c.names);
-    DrawMenu(menu, 2);
+    DrawMenu(menu, MenuActive);
     EXPECT_EQ(menu->Column, c.wantColumn);
     EXPECT_EQ(menu->Row, c.wantRow);
     EXPECT_LE(menu->Column + menu->Width + 3, 80);
     EXPECT_LE(menu->Row + menu->Height + 4, 24);
-    DrawMenu(menu, 2);
+    DrawMenu(menu, MenuActive);
     EXPECT_EQ(menu->Column, c.wantColumn);
     EXPECT_EQ(menu->Row, c.wantRow);
     CloseMenu(menu);
@@ -187,18 +187,18 @@ TEST_F(MenuWindowTest, KeepsTheWindowOnTheDesktopAndTheMovedPlaceSticks) {
 TEST_F(MenuWindowTest, RedrawAfterRemovingTheWidestEntryLeavesNoRemains) {
   Screen pristine = Screen::Take();
   Menu* narrow = MakeMenu(20, 8, "T", {"Short", "Tiny"});
-  DrawMenu(narrow, 2);
+  DrawMenu(narrow, MenuActive);
   Screen expected = Screen::Take();
   CloseMenu(narrow);
   delete narrow;
   ASSERT_TRUE(Screen::Take() == pristine);
 
   menu = MakeMenu(20, 8, "T", {"Short", "A much wider entry", "Tiny"});
-  DrawMenu(menu, 2);
+  DrawMenu(menu, MenuActive);
   delete menu->Entries[1];
   menu->Entries[1] = menu->Entries[2];
   menu->Count = 2;
-  DrawMenu(menu, 2);
+  DrawMenu(menu, MenuActive);
   EXPECT_TRUE(Screen::Take() == expected);
   CloseMenu(menu);
   EXPECT_TRUE(Screen::Take() == pristine);

@@ -73,7 +73,7 @@ class BlankerTest : public ::testing::Test {
       MouseShow();
       before = CaptureScreen();
       if (pressedBefore) {
-        MoveMode = 1;
+        MoveMode = MoveButton;
         RightButtonDown = 1;
       }
       RunBlanker();
@@ -147,7 +147,7 @@ TEST_F(BlankerTest, WhatEndsItAndWhatDoesNot) {
     } else {
       EXPECT_GT(endedAt - started, 3.9);
     }
-    EXPECT_EQ(0, moveModeAtEnd) << "a left click is not passed on";
+    EXPECT_EQ(MoveNone, moveModeAtEnd) << "a left click is not passed on";
     EXPECT_EQ(0, rightAtEnd) << "a right click is not passed on";
     EXPECT_TRUE(before == after) << DescribeDifference(before, after);
   }

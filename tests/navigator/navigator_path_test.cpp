@@ -109,7 +109,7 @@ TEST_F(NavigatorPathTest, RefusedPasswordEndsTheReplayAtTheMenuThatStaysActive) 
       EXPECT_EQ(PathDepth, 0);
       EXPECT_EQ(PathPos, 0);
       EXPECT_EQ(MenuPath[0], 0);
-      EXPECT_EQ(ReplayState, 0);
+      EXPECT_EQ(ReplayState, ReplayNone);
     });
     ScriptKey(KeyEnter);
     ScriptText("bee");
@@ -173,7 +173,7 @@ TEST_F(NavigatorPathTest, PathThatNoLongerFitsStopsWhereTheTreeEnds) {
     EXPECT_STREQ(MenuPath, c.kept);
     EXPECT_EQ(PathDepth, c.open);
     EXPECT_EQ(PathPos, c.open);
-    EXPECT_EQ(ReplayState, 0);
+    EXPECT_EQ(ReplayState, ReplayNone);
     if (c.open < 2) {
       EXPECT_EQ(Ay()->SavedBackground, nullptr);
     }
@@ -192,7 +192,7 @@ TEST_F(NavigatorPathTest, ReplayStopsAtASubmenuWithoutAName) {
   EXPECT_EQ(SubmenuAt(RootMenu, 1)->SavedBackground, nullptr);
   EXPECT_EQ(MenuPath[0], 0);
   EXPECT_EQ(PathDepth, 0);
-  EXPECT_EQ(ReplayState, 0);
+  EXPECT_EQ(ReplayState, ReplayNone);
 }
 
 TEST_F(NavigatorPathTest, RunModeAsksEveryTimeAndOpensOnlyOnTheRightPassword) {

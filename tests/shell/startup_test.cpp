@@ -184,6 +184,8 @@ TEST_F(StartupTest, HomeDirectoryFromTheProgramPath) {
     WriteMenuFile(scratch, "LOCAL.MNU", root);
     fs::copy_file(scratch.Path() + "/LOCAL.MNU", menuPath);
   }
+  ResetProgramState();
+  ResetProgramState();
   BootFolder(folder_);
   ScriptKey(KeyEnter);
   EXPECT_EQ(ScriptRun(QuinmoxMain, {"c:\\apps\\menu\\quinmox.exe", "-NOEDIT"}), 0);
@@ -312,15 +314,24 @@ TEST_F(StartupTest, MouseHandlerInstalledWhenADriverAnswers) {
 
 struct MouseCase {
   uint16_t Conditions;
-  int16_t MoveBefore, RightBefore, MoveAfter, RightAfter;
+  MoveModeKind MoveBefore;
+  int16_t RightBefore;
+  MoveModeKind MoveAfter;
+  int16_t RightAfter;
 };
 
 TEST(MouseEvents, PressAndReleaseBits) {
   const MouseCase cases[] = {
-      {0x02, 0, 0, 1, 0}, {0x04, 1, 0, 0, 0}, {0x06, 0, 0, 0, 0},  // release wins
-      {0x08, 0, 0, 0, 1}, {0x10, 0, 1, 0, 0}, {0x18, 0, 0, 0, 0},
-      {0x0A, 0, 0, 1, 1}, {0x20, 1, 1, 1, 1}, {0x40, 0, 0, 0, 0},
-      {0x01, 0, 0, 0, 0},   // movement alone
+      {0x02, MoveNone, 0, MoveButton, 0},
+      {0x04, MoveButton, 0, MoveNone, 0},
+      {0x06, MoveNone, 0, MoveNone, 0},   // release wins
+      {0x08, MoveNone, 0, MoveNone, 1},
+      {0x10, MoveNone, 1, MoveNone, 0},
+      {0x18, MoveNone, 0, MoveNone, 0},
+      {0x0A, MoveNone, 0, MoveButton, 1},
+      {0x20, MoveButton, 1, MoveButton, 1},
+      {0x40, MoveNone, 0, MoveNone, 0},
+      {0x01, MoveNone, 0, MoveNone, 0},   // movement alone
   };
   for (const MouseCase& c : cases) {
     SCOPED_TRACE(c.Conditions);
@@ -330,7 +341,7 @@ TEST(MouseEvents, PressAndReleaseBits) {
     EXPECT_EQ(MoveMode, c.MoveAfter);
     EXPECT_EQ(RightButtonDown, c.RightAfter);
   }
-  MoveMode = 0;
+  MoveMode = MoveNone;
   RightButtonDown = 0;
 }
 
@@ -340,8 +351,8 @@ TEST(BreakAndRebuild, FlagsOnly) {
   EXPECT_EQ(BreakFlag, 1);
   PathDepth = 3;
   RequestRebuild();
-  EXPECT_EQ(ExitAction, 1);
-  EXPECT_EQ(ReplayState, 1);
+  EXPECT_EQ(ExitAction, ExitRebuild);
+  EXPECT_EQ(ReplayState, ReplayOpening);
   EXPECT_EQ(PathDepth, 3);
   ResetProgramState();
 }

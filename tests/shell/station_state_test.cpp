@@ -27,7 +27,7 @@ class StationStateTest : public ::testing::Test {
     EXPECT_GE(PathDepth, 0);
     EXPECT_EQ(size_t(PathDepth), letters);
     for (int i = PathDepth; i < MenuPathSize; ++i) ASSERT_EQ(MenuPath[i], 0) << i;
-    EXPECT_EQ(ReplayState, PathDepth == 0 ? 2 : 1);
+    EXPECT_EQ(ReplayState, PathDepth == 0 ? ReplayLastMenu : ReplayOpening);
     EXPECT_FALSE(folder_.Exists("LOCAL.BAT"));
   }
 
@@ -85,7 +85,7 @@ TEST_F(StationStateTest, ReadsPathDepthAndIndex) {
 
 TEST_F(StationStateTest, NoFileRestoresNothing) {
   ReadStationState();
-  EXPECT_EQ(ReplayState, 0);
+  EXPECT_EQ(ReplayState, ReplayNone);
   EXPECT_EQ(PathDepth, 0);
   EXPECT_EQ(MenuPath[0], 0);
 }

@@ -17,10 +17,12 @@
 #   the short form (the test command): 6 stations, 15 seconds, local only;
 #   --long: 20 stations, 120 seconds, local and then over sshfs.
 set -uo pipefail
-quinmox=$(realpath "$1")
-tool=$(realpath "$2")
-source_dir=$(realpath "$3")
+QUINMOX=$(realpath "$1")
+TOOL=$(realpath "$2")
+SOURCE_DIR=$(realpath "$3")
 shift 3
+source "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib/common.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib/sshd.sh"
 stations=6 seconds=15 sshfs=0
 while [ $# -gt 0 ]; do
   case $1 in
@@ -28,43 +30,18 @@ while [ $# -gt 0 ]; do
     --seconds) seconds=$2; shift ;;
     --sshfs) sshfs=1 ;;
     --long) stations=20 seconds=120 sshfs=1 ;;
-    *) echo "station_soak.sh: unknown option $1" >&2; exit 2 ;;
+    *) stop "unknown option $1" ;;
   esac
   shift
 done
-if ! command -v tmux >/dev/null; then
-  echo "SKIP: tmux is not installed"
-  exit 0
-fi
+need_tools tmux
 
-work=$(mktemp -d /tmp/qmxsoak.XXXXXX)
-socket=qmxsoak$$
+make_work /tmp/qmxsoak.XXXXXX
+use_socket qmxsoak$$
+tmux_conf screen-256color
+tmx() { tm -f "$WORK/tmux.conf" "$@"; }
 pids=()            # background jobs of ours still running
-mounts=()          # sshfs mounts of ours
-sshd_pid=
-made_privsep=0
-cleanup() {
-  tmux -L "$socket" kill-server 2>/dev/null
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-  for mount in "${mounts[@]}"; do fusermount3 -u "$mount" 2>/dev/null || fusermount3 -uz "$mount"; done
-  [ -n "$sshd_pid" ] && kill "$sshd_pid" 2>/dev/null
-  [ "$made_privsep" -eq 1 ] && rmdir /run/sshd 2>/dev/null
-  [ -n "${SOAK_KEEP:-}" ] || rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-
-cat >"$work/tmux.conf" <<'EOF'
-set -g status off
-set -g default-terminal screen-256color
-set -g escape-time 0
-EOF
-tmx() { tmux -L "$socket" -f "$work/tmux.conf" "$@"; }
+cleanup_more() { for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done; }
 
 # Sums the number after `word` in the files.
 sum_of() {
@@ -77,12 +54,12 @@ sum_of() {
 # same folder as the editors see it, $4 the folder itself (for the checks).
 run_soak() {
   local label=$1 station_dir=$2 editor_dir=$3 real_dir=$4
-  local log=$work/log-$label
+  local log=$WORK/log-$label
   mkdir -p "$log"
-  cp "$source_dir/station/menu.sh" "$real_dir/menu.sh"
-  ln -s "$quinmox" "$real_dir/quinmox"
+  cp "$SOURCE_DIR/station/menu.sh" "$real_dir/menu.sh"
+  ln -s "$QUINMOX" "$real_dir/quinmox"
   local launch="echo x >>$log/\$QUINMOX.launches"
-  "$tool" init "$editor_dir" SHARED.MNU "$launch" || { fail "$label: could not write the first menu file"; return; }
+  "$TOOL" init "$editor_dir" SHARED.MNU "$launch" || { fail "$label: could not write the first menu file"; return; }
 
   local i names=()
   for i in $(seq 1 "$stations"); do names+=("st$i"); done
@@ -92,11 +69,11 @@ run_soak() {
   done
 
   local job_pids=()
-  "$tool" save "$editor_dir" SHARED.MNU 1 "$seconds" "$launch" >"$log/editor1.out" &
+  "$TOOL" save "$editor_dir" SHARED.MNU 1 "$seconds" "$launch" >"$log/editor1.out" &
   job_pids+=($!)
-  "$tool" save "$editor_dir" SHARED.MNU 2 "$seconds" "$launch" >"$log/editor2.out" &
+  "$TOOL" save "$editor_dir" SHARED.MNU 2 "$seconds" "$launch" >"$log/editor2.out" &
   job_pids+=($!)
-  "$tool" check "$station_dir" SHARED.MNU "$seconds" >"$log/check-stations.out" 2>&1 &
+  "$TOOL" check "$station_dir" SHARED.MNU "$seconds" >"$log/check-stations.out" 2>&1 &
   job_pids+=($!)
   pids+=("${job_pids[@]}")
   local keys=()
@@ -163,90 +140,32 @@ run_soak() {
   [ "$saves" -gt 0 ] || fail "$label: no saves"
   [ "$failed" -eq 0 ] || fail "$label: $failed failed saves"
   [ "${#leftovers[@]}" -eq 0 ] || fail "$label: leftover files ${leftovers[*]}"
-  tmux -L "$socket" kill-server 2>/dev/null
+  tm kill-server 2>/dev/null
 }
 
-mkdir -p "$work/local"
-run_soak local "$work/local" "$work/local" "$work/local"
+mkdir -p "$WORK/local"
+run_soak local "$WORK/local" "$WORK/local" "$WORK/local"
 
 # ---- The same over sshfs: an ssh server of our own on a free port of
-# 127.0.0.1 with keys made here, and two mounts of one folder.
-start_sshd() {
-  local ssh=$work/ssh port
-  mkdir -p "$ssh"
-  ssh-keygen -q -t ed25519 -N '' -f "$ssh/host" && ssh-keygen -q -t ed25519 -N '' -f "$ssh/user" || return 1
-  cp "$ssh/user.pub" "$ssh/authorized"
-  if [ ! -d /run/sshd ]; then
-    mkdir -p /run/sshd && chmod 755 /run/sshd && made_privsep=1
-  fi
-  for _ in 1 2 3 4 5; do
-    port=$((20000 + RANDOM % 30000))
-    cat >"$ssh/config" <<EOF
-Port $port
-ListenAddress 127.0.0.1
-HostKey $ssh/host
-AuthorizedKeysFile $ssh/authorized
-PidFile none
-PasswordAuthentication no
-KbdInteractiveAuthentication no
-UsePAM no
-StrictModes no
-Subsystem sftp internal-sftp
-EOF
-    /usr/sbin/sshd -D -f "$ssh/config" -E "$ssh/log" &
-    sshd_pid=$!
-    for _ in $(seq 1 50); do
-      if ssh -p "$port" -i "$ssh/user" -o StrictHostKeyChecking=no -o UserKnownHostsFile=/dev/null \
-        -o BatchMode=yes -o LogLevel=ERROR "$(id -un)@127.0.0.1" true 2>/dev/null; then
-        sshd_port=$port
-        return 0
-      fi
-      kill -0 "$sshd_pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    kill "$sshd_pid" 2>/dev/null
-    wait "$sshd_pid" 2>/dev/null
-    sshd_pid=
-  done
-  return 1
-}
-
-# Mounts the folder at the mount point. sshfs's own directory cache and the
-# kernel's attribute and entry caches are off, and reads go to the server
-# (direct_io): otherwise a station may read a replaced menu file with the
-# old file's size, a torn read. The server follows links (this sshfs reads
-# no link that leads out of the folder, as the station's quinmox does). The
+# 127.0.0.1 with keys made here, and two mounts of one folder, with the
+# options a program folder needs (SOAK_SSHFS_OPTIONS replaces them). The
 # stations read on one mount and the editors save on the other: a rename
 # onto a file that is open through the same sshfs mount is done in two
 # steps (the file is first renamed aside), and the other mount may find no
 # menu file in between.
-mount_folder() {
-  mkdir -p "$2"
-  sshfs -p "$sshd_port" -o "IdentityFile=$work/ssh/user,StrictHostKeyChecking=no" \
-    -o "UserKnownHostsFile=/dev/null,BatchMode=yes,LogLevel=ERROR" \
-    -o "${SOAK_SSHFS_OPTIONS:-follow_symlinks,dir_cache=no,attr_timeout=0,entry_timeout=0,negative_timeout=0,direct_io}" \
-    "$(id -un)@127.0.0.1:$1" "$2" || return 1
-  mounts+=("$2")
-}
+mount_folder() { mount_sshfs "$1" "$2" "${SOAK_SSHFS_OPTIONS:-}"; }
 
 if [ "$sshfs" -eq 1 ]; then
-  missing_tools=()
-  for t in /usr/sbin/sshd sshfs ssh ssh-keygen fusermount3; do
-    command -v "$t" >/dev/null || missing_tools+=("$t")
-  done
-  if [ ${#missing_tools[@]} -gt 0 ]; then
-    fail "sshfs: missing ${missing_tools[*]} (scripts/setup soak installs them)"
-  elif ! start_sshd; then
-    fail "sshfs: could not start an ssh server on 127.0.0.1: $(cat "$work/ssh/log" 2>/dev/null)"
+  if ! need_sshd_tools || ! start_sshd "$WORK/ssh"; then
+    fail "sshfs: $SSHD_ERROR"
   else
-    mkdir -p "$work/net"
-    if mount_folder "$work/net" "$work/mnt-stations" && mount_folder "$work/net" "$work/mnt-editors"; then
-      run_soak sshfs "$work/mnt-stations" "$work/mnt-editors" "$work/net"
+    mkdir -p "$WORK/net"
+    if mount_folder "$WORK/net" "$WORK/mnt-stations" && mount_folder "$WORK/net" "$WORK/mnt-editors"; then
+      run_soak sshfs "$WORK/mnt-stations" "$WORK/mnt-editors" "$WORK/net"
     else
-      fail "sshfs: could not mount the folder"
+      fail "sshfs: $SSHD_ERROR"
     fi
   fi
 fi
 
-[ "$failures" -eq 0 ] || exit 1
-echo "PASS"
+finish

@@ -3,10 +3,11 @@
 // and of its type, every text in code page 437 and within its field, every
 // table within its size. The first fault refuses the document; nothing is
 // cut or dropped.
+#include <yaml-cpp/eventhandler.h>
 #include <yaml-cpp/yaml.h>
 #include <algorithm>
 #include <cstring>
-#include <vector>
+#include <sstream>
 #include "menu/menu_file.h"
 #include "menu/menu_yaml.h"
 #include "platform/cp437.h"
@@ -321,8 +322,8 @@ Menu* TakeMenu(const YAML::Node& node, int depth) {
 
 Menu* TakeDocument(const YAML::Node& document) {
   Field fields[] = {{Key::Settings}, {Key::Menu}};
-  if (document.IsNull()) {
-    Fail(document.Mark(), "the document is empty");
+  if (document.IsNull() && document.Mark().is_null()) {
+    Fail(YAML::Mark::null_mark(), "the document is empty");
     return nullptr;
   }
   if (!TakeFields(document, "the document", fields, 2) || !TakeSettings(fields[0])) return nullptr;
@@ -331,6 +332,49 @@ Menu* TakeDocument(const YAML::Node& document) {
     return nullptr;
   }
   return TakeMenu(fields[1].Value, 1);
+}
+
+// The starts of the documents of a stream, without building them.
+class DocumentStarts : public YAML::EventHandler {
+ public:
+  void OnDocumentStart(const YAML::Mark& mark) override {
+    if (++Count == 2) Second = mark;
+  }
+  void OnDocumentEnd() override {}
+  void OnNull(const YAML::Mark&, YAML::anchor_t) override {}
+  void OnAlias(const YAML::Mark&, YAML::anchor_t) override {}
+  void OnScalar(const YAML::Mark&, const std::string&, YAML::anchor_t, const std::string&) override {}
+  void OnSequenceStart(const YAML::Mark&, const std::string&, YAML::anchor_t, YAML::EmitterStyle::value) override {}
+  void OnSequenceEnd() override {}
+  void OnMapStart(const YAML::Mark&, const std::string&, YAML::anchor_t, YAML::EmitterStyle::value) override {}
+  void OnMapEnd() override {}
+  int Count = 0;
+  YAML::Mark Second;
+};
+
+// Whether a line starts with a document marker (--- or ...): without one a
+// stream holds one document at most.
+bool HoldsMarkers(const std::string& text) {
+  for (size_t at = 0; at < text.size();) {
+    bool marker = text.compare(at, 3, "---") == 0 || text.compare(at, 3, "...") == 0;
+    if (marker && (at + 3 == text.size() || strchr(" \t\r\n", text[at + 3]))) return true;
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return false;
+}
+
+// Whether the stream holds one document. yaml-cpp's own LoadAll never ends
+// on a stray ',' (the parser then keeps reporting empty documents that take
+// no input), so at most two are looked for, and only where markers are.
+bool OneDocument(const std::string& text) {
+  if (!HoldsMarkers(text)) return true;
+  std::istringstream stream(text);
+  YAML::Parser parser(stream);
+  DocumentStarts starts;
+  for (int i = 0; i < 2 && parser.HandleNextDocument(starts); ++i) {}
+  return starts.Count < 2 || Fail(starts.Second, "more than one document");
 }
 
 }  // namespace
@@ -343,13 +387,7 @@ Menu* MenuYamlImport(const std::string& document, DisplaySettingsRecord* setting
   Nodes = 0;
   Menu* root = nullptr;
   try {
-    std::vector<YAML::Node> documents = YAML::LoadAll(document);
-    if (documents.empty())
-      Fail(YAML::Mark::null_mark(), "the document is empty");
-    else if (documents.size() > 1)
-      Fail(documents[1].Mark(), "more than one document");
-    else
-      root = TakeDocument(documents[0]);
+    if (OneDocument(document)) root = TakeDocument(YAML::Load(document));
   } catch (const YAML::Exception& e) {
     Fail(e.mark, "not valid YAML: " + e.msg);
   }

@@ -234,7 +234,10 @@ TEST(MenuYamlDocuments, FaultsAreFoundWhereTheyAre) {
       {"menu:\n  column: 40000\n", 2, 11, "'column' must be between -32768 and 32767"},
       {"menu:\n  column: '4'\n", 2, 11, "'column' must be a number"},
       {"menu:\n  description:\n", 2, 3, "'description' must be a text (\"\" for an empty one)"},
-      {"menu: {}\n---\nmenu: {}\n", 3, 1, "more than one document"},
+      {"menu: {}\n---\nmenu: {}\n", 2, 1, "more than one document"},
+      {"---\n, d1", 2, 1, "more than one document"},   // yaml-cpp's own LoadAll never ends on it
+      {", d1", 1, 1, "the document must be a mapping of fields"},
+      {"# only a comment\n", 0, 0, "the document is empty"},
       {"settings: {}\n", 1, 1, "the document has no 'menu'"},
       {"", 0, 0, "the document is empty"},
   };

@@ -9,7 +9,7 @@
 set -uo pipefail
 quinmox=$(realpath "$1")
 menu=$(dirname "$quinmox")/quinmox-menu
-source_dir=$(realpath "$3")
+SOURCE_DIR=$(realpath "$3")
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 make_work /tmp/qmxmenucmd.XXXXXX
@@ -24,7 +24,7 @@ snapshot() {
 
 # ---- Refused documents ------------------------------------------------------------
 mkdir folder
-cp "$source_dir/demo/LOCAL.MNU" folder/LOCAL.MNU
+cp "$SOURCE_DIR/demo/LOCAL.MNU" folder/LOCAL.MNU
 "$menu" import <("$menu" export folder/LOCAL.MNU) folder/LOCAL.MNU || fail "first import"
 [ -f folder/LOCAL.BAK ] || fail "the first import made no .BAK"
 before=$(snapshot folder)
@@ -111,10 +111,10 @@ EOF
 bad "bad.yaml: the document is empty" </dev/null
 
 # ---- Names, standard input, usage --------------------------------------------------
-cp "$source_dir/demo/LOCAL.MNU" "$WORK/Xy12Ab_LOCAL.MNU"   # a name as git gives a textconv
+cp "$SOURCE_DIR/demo/LOCAL.MNU" "$WORK/Xy12Ab_LOCAL.MNU"   # a name as git gives a textconv
 "$menu" export "$WORK/Xy12Ab_LOCAL.MNU" >long.yaml && grep -q "title: QUINMOX DEMO" long.yaml &&
   pass "export of a file whose name is no DOS name" || fail "export of a long name"
-"$menu" import - folder/NEW.MNU <long.yaml && cmp -s folder/NEW.MNU "$source_dir/demo/LOCAL.MNU" &&
+"$menu" import - folder/NEW.MNU <long.yaml && cmp -s folder/NEW.MNU "$SOURCE_DIR/demo/LOCAL.MNU" &&
   pass "import from standard input" || fail "import from standard input"
 err=$("$menu" import long.yaml folder/long-name.mnu 2>&1)
 [ $? = 1 ] && [ ! -e folder/long-name.mnu ] && [[ $err == *"not a DOS file name"* ]] &&
@@ -133,7 +133,7 @@ err=$("$menu" check cut.mnu 2>&1)
 
 # ---- git diff through the textconv driver (the README's recipe) -------------------
 if command -v git >/dev/null; then
-  mkdir repo && cp "$source_dir/demo/LOCAL.MNU" repo/
+  mkdir repo && cp "$SOURCE_DIR/demo/LOCAL.MNU" repo/
   (
     cd repo && git init -q && git config user.email t@t && git config user.name t &&
       echo '*.MNU diff=quinmox-menu' >.gitattributes &&
@@ -148,8 +148,8 @@ fi
 
 # ---- A document edited by a script, imported and run in run mode ------------------
 need_tools tmux
-make_station "$quinmox" "$source_dir/station/menu.sh"
-cp "$source_dir/demo/LOCAL.MNU" "$STATION/LOCAL.MNU"
+make_station "$quinmox" "$SOURCE_DIR/station/menu.sh"
+cp "$SOURCE_DIR/demo/LOCAL.MNU" "$STATION/LOCAL.MNU"
 "$menu" export "$STATION/LOCAL.MNU" >demo.yaml
 # The script renames an item and puts a new one first in the root menu.
 sed -e 's/name: Round trip/name: Trip round/' -e '0,/^  entries:$/s//  entries:\
@@ -158,7 +158,7 @@ sed -e 's/name: Round trip/name: Trip round/' -e '0,/^  entries:$/s//  entries:\
       lines:\
         - echo made >SCRIPTED.TXT/' demo.yaml >edited.yaml
 "$menu" import edited.yaml "$STATION/LOCAL.MNU" || fail "import of the edited document"
-[ -f "$STATION/LOCAL.BAK" ] && cmp -s "$STATION/LOCAL.BAK" "$source_dir/demo/LOCAL.MNU" ||
+[ -f "$STATION/LOCAL.BAK" ] && cmp -s "$STATION/LOCAL.BAK" "$SOURCE_DIR/demo/LOCAL.MNU" ||
   fail "the .BAK does not hold the menu before the import"
 use_socket qmxmenucmd$$-0
 SESSION=menucmd
@@ -168,8 +168,8 @@ fresh_session qmxmenucmd$$ "cd /; env -u QUINMOX sh '$STATION/menu.sh'; sleep 60
 if wait_text "Made by a script" && wait_text "Trip round"; then
   pass "run mode shows the imported menu"
   wait_text "Added to the exported menu"
-  tm send-keys -t "$SESSION" Enter
+  keys Enter
   wait_file "$STATION/SCRIPTED.TXT" && pass "the new item launched"
   wait_text "Made by a script" && pass "the menu came back"
 fi
-verdict
+finish

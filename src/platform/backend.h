@@ -21,6 +21,10 @@ class PcBackend {
   virtual void WriteStdout(const char* text) = 0;
   virtual void WriteStderr(const char* text) { fputs(text, stderr); }
   [[noreturn]] virtual void Exit(int status) = 0;
+  // Ends at once without taking memory (the heap may be gone): the host given
+  // back as prepared beforehand, the standard output and error kept so far,
+  // then the text.
+  [[noreturn]] virtual void Abort(const char* text, int status);
 };
 
 // Installs the backend; the PC core calls it from then on.
@@ -52,6 +56,9 @@ const uint8_t* PcActivePage();                       // 80x25 cells of the page 
 bool PcBlinkEnabled();
 void PcCursorInfo(int* column, int* row, int* start, int* end);  // 0-based position
 bool PcPointerShown(int* x, int* y);                 // driver units
+// True when the shown page, the cursor, the blink mode or the pointer
+// changed since the last call (the first call: true).
+bool PcScreenChanged();
 int PcPointerHideCount();
 bool PcMouseHandlerInstalled();
 

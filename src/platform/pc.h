@@ -181,3 +181,6 @@ void PcWriteStderrUtf8(const char* text);
 FILE* PcOpenHostFile(const char* hostPath);
 // Ends the program with the status. Never returns.
 [[noreturn]] void PcExitProcess(int status);
+// Ends the program at once, taking no memory: the run-time abort, when the
+// heap is exhausted. The text (ASCII) follows what standard output holds.
+[[noreturn]] void PcAbort(const char* text, int status);

@@ -386,7 +386,7 @@ Menu* MenuYamlImport(const std::string& document, DisplaySettingsRecord* setting
   *error = {0, 0, ""};
   Nodes = 0;
   Menu* root = nullptr;
-  try {
+  try {   // yaml-cpp throws YAML::Exception, and only that
     if (OneDocument(document)) root = TakeDocument(YAML::Load(document));
   } catch (const YAML::Exception& e) {
     Fail(e.mark, "not valid YAML: " + e.msg);

@@ -1,18 +1,16 @@
 // The demo station over a slow serial line: the program's output for its
 // first frame, one move of the bar and the opening of a submenu is recorded
 // from the built program in a pseudo-terminal (as xterm with REP off and on,
-// as tmux, which repeats one-byte characters only, and as xterm in the
-// line-drawing character set), then replayed through a second
+// as tmux, which repeats one-byte characters only, as xterm in the
+// line-drawing character set, and as a VT220, which has no REP, in the
+// line-drawing set), then replayed through a second
 // pseudo-terminal whose writer is held to 9,600 or 115,200 baud (10 bits a
 // byte). Reports the bytes of each step and the time until the last of them
 // has arrived, that is until the screen is complete.
 // Usage: bench_serial_link [--quinmox=PATH] [--demo=FOLDER] [benchmark flags]
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -23,6 +21,8 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#include "support/pty_session.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -43,34 +43,12 @@ const Mode kModes[] = {
     {"xterm_utf8_rep_on", "xterm-256color", "C.UTF-8", "1"},
     {"tmux_utf8_rep_on", "tmux-256color", "C.UTF-8", "1"},
     {"xterm_linedrawing_rep_on", "xterm-256color", "C", "1"},
+    {"vt220_linedrawing", "vt220", "C", "0"},     // a terminal without REP
 };
 const char* const kSteps[] = {"first_frame", "bar_move", "submenu_open"};
 
 // What the program sent for each step, by mode.
 std::map<std::string, std::vector<std::string>> Recorded;
-
-int MsLeft(Clock::time_point end) {
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
-  return left > 0 ? static_cast<int>(left) : 0;
-}
-
-// Reads what the program writes until `quietMs` pass without output, or until
-// `text` has appeared and then a quiet spell; at most maxMs.
-std::string ReadBurst(int fd, const std::string& text, int quietMs, int maxMs) {
-  std::string out;
-  Clock::time_point end = Clock::now() + std::chrono::milliseconds(maxMs);
-  for (;;) {
-    bool seen = text.empty() ? !out.empty() : out.find(text) != std::string::npos;
-    int wait = seen ? std::min(quietMs, MsLeft(end)) : MsLeft(end);
-    pollfd p = {fd, POLLIN, 0};
-    if (wait <= 0 || poll(&p, 1, wait) <= 0) break;
-    char buffer[65536];
-    ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n <= 0) break;
-    out.append(buffer, static_cast<size_t>(n));
-  }
-  return out;
-}
 
 // Runs the demo in run mode in an 80x25 pseudo-terminal and records the
 // three steps. Each key goes just after a clock tick, so no tick falls in.
@@ -81,34 +59,20 @@ std::vector<std::string> Record(const Mode& mode) {
                 fs::copy_options::overwrite_existing);
   fs::remove(folder + "/quinmox");
   fs::create_symlink(fs::absolute(QuinmoxPath), folder + "/quinmox");
-  winsize size = {};
-  size.ws_row = 25;
-  size.ws_col = 80;
-  int fd = -1;
-  pid_t pid = forkpty(&fd, nullptr, nullptr, &size);
-  if (pid == 0) {
-    if (chdir(folder.c_str()) != 0) _exit(126);
-    setenv("TERM", mode.Term, 1);
-    setenv("LANG", mode.Lang, 1);
-    setenv("QMX_REP", mode.Rep, 1);
-    for (const char* name : {"QUINMOX", "TMUX", "LC_ALL", "LC_CTYPE", "QMX_CHARSET"}) unsetenv(name);
-    execl("./quinmox", "quinmox", "-NOEDIT", static_cast<char*>(nullptr));
-    _exit(127);
-  }
   std::vector<std::string> steps;
-  steps.push_back(ReadBurst(fd, "Leave the menu", 150, 5000));
-  for (const char* key : {"\x1b[B", "\r"}) {
-    ReadBurst(fd, "", 50, 1500);                 // the next clock tick
-    if (write(fd, key, std::strlen(key)) < 0) break;
-    steps.push_back(ReadBurst(fd, "", 150, 2000));
+  {
+    PtySession pty;
+    pty.Start(folder, {folder + "/quinmox", "-NOEDIT"},
+              {std::string("TERM=") + mode.Term, std::string("LANG=") + mode.Lang,
+               std::string("QMX_REP=") + mode.Rep, "XDG_RUNTIME_DIR=" + folder, "QUINMOX", "TMUX",
+               "LC_ALL", "LC_CTYPE", "QMX_CHARSET"});
+    steps.push_back(pty.Read("Leave the menu", 150, 5000));
+    for (const char* key : {"\x1b[B", "\r"}) {
+      pty.Read("", 50, 1500);                  // the next clock tick
+      if (!pty.Type(key)) break;
+      steps.push_back(pty.Read("", 150, 2000));
+    }
   }
-  kill(pid, SIGTERM);
-  for (int i = 0; i < 100 && waitpid(pid, nullptr, WNOHANG) == 0; ++i) ReadBurst(fd, "", 10, 10);
-  if (waitpid(pid, nullptr, WNOHANG) == 0) {
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-  }
-  close(fd);
   fs::remove_all(folder);
   return steps;
 }

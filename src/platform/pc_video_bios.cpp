@@ -72,6 +72,20 @@ void CopyRow(const Window& w, int from, int to) {
   for (int c = w.left; c <= w.right; ++c) SetCellWord(to, c, CellWord(from, c));
 }
 
+// Moves the window's rows by lines toward its top (step 1) or its bottom
+// (step -1), starting at that edge, and blanks the rows left behind. Lines 0
+// (or more lines than the window has) blanks the whole window.
+void ScrollWindow(int step, uint8_t lines, uint8_t attr, uint8_t top, uint8_t left, uint8_t bottom,
+                  uint8_t right) {
+  Window w;
+  if (!ClipWindow(top, left, bottom, right, &w)) return;
+  int height = w.bottom - w.top + 1;
+  int n = (lines == 0 || lines > height) ? height : lines;
+  int edge = step > 0 ? w.top : w.bottom;
+  for (int i = 0; i < height - n; ++i) CopyRow(w, edge + (i + n) * step, edge + i * step);
+  for (int i = height - n; i < height; ++i) BlankRow(w, edge + i * step, attr);
+}
+
 }  // namespace
 
 void BiosSetCursorShape(uint8_t start, uint8_t end) {
@@ -91,25 +105,14 @@ void BiosReadCursor(uint8_t page, uint8_t* start, uint8_t* end, uint8_t* row, ui
   *row = PeekByte(BiosDataSeg, uint16_t(BdaCursorPos + (page & 7) * 2 + 1));
 }
 
-// Lines 0 (or more lines than the window has) blanks the whole window.
 void BiosScrollUp(uint8_t lines, uint8_t attr, uint8_t top, uint8_t left, uint8_t bottom,
                   uint8_t right) {
-  Window w;
-  if (!ClipWindow(top, left, bottom, right, &w)) return;
-  int height = w.bottom - w.top + 1;
-  int n = (lines == 0 || lines > height) ? height : lines;
-  for (int r = w.top; r + n <= w.bottom; ++r) CopyRow(w, r + n, r);
-  for (int r = w.bottom - n + 1; r <= w.bottom; ++r) BlankRow(w, r, attr);
+  ScrollWindow(1, lines, attr, top, left, bottom, right);
 }
 
 void BiosScrollDown(uint8_t lines, uint8_t attr, uint8_t top, uint8_t left, uint8_t bottom,
                     uint8_t right) {
-  Window w;
-  if (!ClipWindow(top, left, bottom, right, &w)) return;
-  int height = w.bottom - w.top + 1;
-  int n = (lines == 0 || lines > height) ? height : lines;
-  for (int r = w.bottom; r - n >= w.top; --r) CopyRow(w, r - n, r);
-  for (int r = w.top; r < w.top + n; ++r) BlankRow(w, r, attr);
+  ScrollWindow(-1, lines, attr, top, left, bottom, right);
 }
 
 // From the page's cursor on, over row ends; the cursor does not move.

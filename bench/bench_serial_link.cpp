@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_program.h"
 #include "support/pty_session.h"
 
 namespace fs = std::filesystem;
@@ -29,8 +30,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-std::string QuinmoxPath;
-std::string DemoFolder;
+BenchProgram Program;
 
 struct Mode {
   const char* Name;
@@ -55,10 +55,10 @@ std::map<std::string, std::vector<std::string>> Recorded;
 std::vector<std::string> Record(const Mode& mode) {
   std::string folder = (fs::temp_directory_path() / ("qmx-serial-" + std::to_string(getpid()))).string();
   fs::create_directories(folder);
-  fs::copy_file(fs::path(DemoFolder) / "LOCAL.MNU", folder + "/LOCAL.MNU",
+  fs::copy_file(fs::path(Program.Demo) / "LOCAL.MNU", folder + "/LOCAL.MNU",
                 fs::copy_options::overwrite_existing);
   fs::remove(folder + "/quinmox");
-  fs::create_symlink(fs::absolute(QuinmoxPath), folder + "/quinmox");
+  fs::create_symlink(fs::absolute(Program.Quinmox), folder + "/quinmox");
   std::vector<std::string> steps;
   {
     PtySession pty;
@@ -123,27 +123,9 @@ void BM_SerialLink(benchmark::State& state, const Mode* mode, int step, int baud
   state.counters["bytes"] = static_cast<double>(bytes.size());
 }
 
-std::string DefaultQuinmoxPath() {
-  std::error_code ec;
-  fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  return ec ? "quinmox" : (self.parent_path().parent_path() / "quinmox").string();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  QuinmoxPath = DefaultQuinmoxPath();
-  DemoFolder = (fs::path(__FILE__).parent_path().parent_path() / "demo").string();
-  std::vector<char*> args;
-  for (int i = 0; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--quinmox=", 10) == 0) QuinmoxPath = argv[i] + 10;
-    else if (std::strncmp(argv[i], "--demo=", 7) == 0) DemoFolder = argv[i] + 7;
-    else args.push_back(argv[i]);
-  }
-  if (!fs::exists(QuinmoxPath) || !fs::exists(fs::path(DemoFolder) / "LOCAL.MNU")) {
-    std::fprintf(stderr, "bench_serial_link: need the program (--quinmox=) and the demo folder (--demo=)\n");
-    return 2;
-  }
   for (const Mode& mode : kModes) {
     for (int step = 0; step < 3; ++step) {
       for (int baud : {9600, 115200}) {
@@ -154,10 +136,5 @@ int main(int argc, char** argv) {
       }
     }
   }
-  int n = static_cast<int>(args.size());
-  benchmark::Initialize(&n, args.data());
-  if (benchmark::ReportUnrecognizedArguments(n, args.data())) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return BenchProgramMain(argc, argv, "bench_serial_link", &Program);
 }

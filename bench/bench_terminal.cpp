@@ -28,13 +28,14 @@
 #include "platform/term_writer.h"
 #include "support/pty_session.h"
 #include "support/vt_screen.h"
+#include "bench_program.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string QuinmoxPath, DemoFolder;
-double IdleSeconds = 60;
+BenchProgram Program;
+std::string IdleSeconds = "60";
 
 double Now() {
   timespec ts;
@@ -49,7 +50,7 @@ class DemoStation {
   explicit DemoStation(int blankDelay = 0) {
     std::string pattern = (fs::temp_directory_path() / "qmx-bench-term.XXXXXX").string();
     path_ = mkdtemp(pattern.data());
-    std::FILE* in = std::fopen((DemoFolder + "/LOCAL.MNU").c_str(), "rb");
+    std::FILE* in = std::fopen((Program.Demo + "/LOCAL.MNU").c_str(), "rb");
     std::string menu;
     for (int c; in && (c = std::fgetc(in)) != EOF;) menu.push_back(static_cast<char>(c));
     if (in) std::fclose(in);
@@ -62,18 +63,22 @@ class DemoStation {
     std::FILE* out = std::fopen((path_ + "/LOCAL.MNU").c_str(), "wb");
     std::fwrite(menu.data(), 1, menu.size(), out);
     std::fclose(out);
-    fs::create_symlink(fs::absolute(QuinmoxPath), path_ + "/quinmox");
+    fs::create_symlink(fs::absolute(Program.Quinmox), path_ + "/quinmox");
   }
   ~DemoStation() {
     std::error_code ec;
     fs::remove_all(path_, ec);
   }
-  // Quinmox in run mode on this terminal type and locale.
-  bool Start(PtySession* pty, const char* term, const char* lang) const {
-    return pty->Start(path_, {path_ + "/quinmox", "-NOEDIT"},
-                      {std::string("TERM=") + term, std::string("LANG=") + lang,
-                       "XDG_RUNTIME_DIR=" + path_, "QUINMOX", "TMUX", "STY", "LC_ALL",
-                       "LC_CTYPE", "QMX_CHARSET", "QMX_REP"});
+  // Quinmox in run mode on this terminal type and locale; false (and the
+  // benchmark skipped) when it could not start.
+  bool Start(benchmark::State& state, PtySession* pty, const char* term, const char* lang) const {
+    if (pty->Start(path_, {path_ + "/quinmox", "-NOEDIT"},
+                   {std::string("TERM=") + term, std::string("LANG=") + lang,
+                    "XDG_RUNTIME_DIR=" + path_, "QUINMOX", "TMUX", "STY", "LC_ALL", "LC_CTYPE",
+                    "QMX_CHARSET", "QMX_REP"}))
+      return true;
+    state.SkipWithError("could not start the program in a pseudo-terminal");
+    return false;
   }
 
  private:
@@ -124,18 +129,16 @@ pid_t StartFloor() {
 void BM_Idle(benchmark::State& state) {
   DemoStation menu, blanker(1);
   PtySession atMenu, inBlanker;
-  if (!menu.Start(&atMenu, "xterm-256color", "C.UTF-8") ||
-      !blanker.Start(&inBlanker, "xterm-256color", "C.UTF-8")) {
-    state.SkipWithError("could not start the program in a pseudo-terminal");
+  if (!menu.Start(state, &atMenu, "xterm-256color", "C.UTF-8") ||
+      !blanker.Start(state, &inBlanker, "xterm-256color", "C.UTF-8"))
     return;
-  }
   atMenu.Read(kLastEntry, 200, 5000);
   inBlanker.Read("Screen Blanker Active", 200, 8000);
   pid_t floor = StartFloor();
   for (auto _ : state) {
     Usage menu0 = UsageOf(atMenu.Pid()), blank0 = UsageOf(inBlanker.Pid()), floor0 = UsageOf(floor);
     double start = Now();
-    while (Now() - start < IdleSeconds) {
+    while (Now() - start < std::stod(IdleSeconds)) {
       atMenu.Read("", 20, 250);
       inBlanker.Read("", 20, 250);
     }
@@ -168,22 +171,26 @@ std::string FrameOnly(const std::string& first, const char* term, const char* la
   return at == std::string::npos ? first : first.substr(at + setUp.size());
 }
 
+// Each iteration types the key just after a clock tick (so that no tick
+// falls into what it sends) and times its answer; the last answer's bytes.
+std::string KeyAfterTick(benchmark::State& state, PtySession* pty, const char* key) {
+  std::string answer;
+  for (auto _ : state) {
+    pty->Read("", 20, 1500);
+    double sent = Now();
+    pty->Type(key);
+    answer = pty->Read("", 150, 2000);
+    state.SetIterationTime(Now() - sent);
+  }
+  return answer;
+}
+
 void BM_CtrlCRepaint(benchmark::State& state) {
   DemoStation station;
   PtySession pty;
-  if (!station.Start(&pty, "xterm-256color", "C.UTF-8")) {
-    state.SkipWithError("could not start the program in a pseudo-terminal");
-    return;
-  }
+  if (!station.Start(state, &pty, "xterm-256color", "C.UTF-8")) return;
   std::string frame = FrameOnly(pty.Read(kLastEntry, 200, 5000), "xterm-256color", "C.UTF-8");
-  std::string repaint;
-  for (auto _ : state) {
-    pty.Read("", 20, 1500);             // just after a clock tick
-    double sent = Now();
-    pty.Type("\x03");
-    repaint = pty.Read("", 150, 2000);
-    state.SetIterationTime(Now() - sent);
-  }
+  std::string repaint = KeyAfterTick(state, &pty, "\x03");
   state.counters["repaint_bytes"] = static_cast<double>(repaint.size());
   state.counters["full_frame_bytes"] = static_cast<double>(frame.size());
   state.counters["ratio"] = static_cast<double>(repaint.size()) / frame.size();
@@ -212,10 +219,7 @@ void BM_SevenBitClose(benchmark::State& state) {
   const char* lang = "C";
   DemoStation station;
   PtySession pty;
-  if (!station.Start(&pty, term, lang)) {
-    state.SkipWithError("could not start the program in a pseudo-terminal");
-    return;
-  }
+  if (!station.Start(state, &pty, term, lang)) return;
   VtScreen vt(80, 25, VtRep::None);
   vt.Feed(pty.Read(kLastEntry, 200, 5000));
   pty.Read("", 20, 1500);
@@ -224,14 +228,7 @@ void BM_SevenBitClose(benchmark::State& state) {
   pty.Type("\r");
   vt.Feed(pty.Read("", 150, 2000));
   std::vector<uint8_t> open = PcScreenOf(vt);
-  std::string close;
-  for (auto _ : state) {
-    pty.Read("", 20, 1500);             // just after a clock tick
-    double sent = Now();
-    pty.Type("\x1b");
-    close = pty.Read("", 150, 2000);
-    state.SetIterationTime(Now() - sent);
-  }
+  std::string close = KeyAfterTick(state, &pty, "\x1b");
   vt.Feed(close);
   std::vector<uint8_t> closed = PcScreenOf(vt);
   TermEnvironment env;
@@ -255,37 +252,13 @@ void BM_SevenBitClose(benchmark::State& state) {
   state.counters["ratio"] = static_cast<double>(close.size()) / reference.size();
 }
 
-std::string DefaultQuinmoxPath() {
-  std::error_code ec;
-  fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  return ec ? "quinmox" : (self.parent_path().parent_path() / "quinmox").string();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  QuinmoxPath = DefaultQuinmoxPath();
-  DemoFolder = (fs::path(__FILE__).parent_path().parent_path() / "demo").string();
-  std::vector<char*> args;
-  for (int i = 0; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--quinmox=", 10) == 0) QuinmoxPath = argv[i] + 10;
-    else if (std::strncmp(argv[i], "--demo=", 7) == 0) DemoFolder = argv[i] + 7;
-    else if (std::strncmp(argv[i], "--seconds=", 10) == 0) IdleSeconds = std::atof(argv[i] + 10);
-    else args.push_back(argv[i]);
-  }
-  if (!fs::exists(QuinmoxPath) || !fs::exists(fs::path(DemoFolder) / "LOCAL.MNU")) {
-    std::fprintf(stderr, "bench_terminal: need the program (--quinmox=) and the demo folder (--demo=)\n");
-    return 2;
-  }
   benchmark::RegisterBenchmark("BM_Idle", BM_Idle)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
   benchmark::RegisterBenchmark("BM_CtrlCRepaint", BM_CtrlCRepaint)
       ->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_SevenBitClose", BM_SevenBitClose)
       ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-  int n = static_cast<int>(args.size());
-  benchmark::Initialize(&n, args.data());
-  if (benchmark::ReportUnrecognizedArguments(n, args.data())) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return BenchProgramMain(argc, argv, "bench_terminal", &Program, {{"--seconds=", &IdleSeconds}});
 }

@@ -2,7 +2,6 @@
 // place over the background saved there; the window follows the pointer's
 // motion, clamped to the desktop between title bar and message line.
 #include "editor/menu_move.h"
-#include <cstdlib>
 #include "navigator/status_line.h"
 #include "platform/pc.h"
 #include "shell/globals.h"
@@ -77,17 +76,16 @@ void Follow(Menu* menu, const uint8_t* image) {
 
 // One pass of the move. Host input arrives while the key test waits, so a
 // drag whose release came in this pass still takes the release's place.
+// Keys typed during a drag wait for the navigator, after the release.
 void MovePass(Menu* menu, const uint8_t* image) {
   ClockTick();
   LastActivity = DosTime();
   bool dragging = MoveMode == MoveButton;
   bool keyWaiting = DosInputStatus() != 0;
   if (dragging || MoveMode == MoveButton) PointerFromMouse(menu);
-  if (keyWaiting) {
-    // During a drag keys are read and dropped, so the button's release
-    // behind them is still seen.
+  if (keyWaiting && MoveMode == MoveKeyboard) {
     menu->LastKey = GetKey(0);
-    if (MoveMode == MoveKeyboard) KeyboardStep(menu);
+    KeyboardStep(menu);
   }
   Follow(menu, image);
 }

@@ -327,6 +327,23 @@ void TermWriter::PlaceCursor(std::string* out, const TermView& view, const TermO
   cursorVisible_ = 1;
 }
 
+// A terminal larger than 80x25 shows black beyond the screen, the PC's own
+// black, not its default background. Every cell there is written as a
+// blank: an erase alone keeps the default on terminals without
+// back-colour erase. Ends with the cursor at the top left.
+void TermWriter::PaintOutside(std::string* out, const TermOptions& options) const {
+  if (options.Columns <= TermScreenColumns && options.Rows <= TermScreenRows) return;
+  *out += "\x1b[40m";
+  for (int row = 0; row < options.Rows; ++row) {
+    int from = row < TermScreenRows ? TermScreenColumns : 0, count = options.Columns - from;
+    if (count <= 0) continue;
+    *out += Position(row, from) + " ";
+    bool repeat = rep_ != TermRep::None && RepText(count - 1).size() < size_t(count - 1);
+    *out += repeat ? RepText(count - 1) : std::string(count - 1, ' ');
+  }
+  *out += "\x1b[0m\x1b[H";
+}
+
 std::string TermWriter::Frame(const TermView& view, const TermOptions& options) {
   if (options.Charset != charset_) valid_ = false;
   charset_ = options.Charset;
@@ -341,7 +358,8 @@ std::string TermWriter::Frame(const TermView& view, const TermOptions& options) 
     cursorVisible_ = 0;
   }
   if (!valid_) {
-    out += "\x1b[0m\x1b[H\x1b[2J";    // a larger terminal shows nothing beyond 80x25
+    out += "\x1b[0m\x1b[H\x1b[2J";
+    PaintOutside(&out, options);
     row_ = column_ = 0;
     sgrKnown_ = false;
     if (charset_ == TermCharset::LineDrawing || LineRuns()) {

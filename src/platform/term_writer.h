@@ -89,6 +89,7 @@ class TermWriter {
   std::string MoveText(int row, int column) const;
   void MoveTo(std::string* out, int row, int column);
   void PlaceCursor(std::string* out, const TermView& view, const TermOptions& options);
+  void PaintOutside(std::string* out, const TermOptions& options) const;
 
   Cell shown_[TermScreenColumns * TermScreenRows];
   Cell wanted_[TermScreenColumns * TermScreenRows];

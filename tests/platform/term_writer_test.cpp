@@ -278,20 +278,31 @@ TEST(TermWriterFrame, PointerIsTheCellInverted) {
   EXPECT_LT(out.size(), 20u);
 }
 
-TEST(TermWriterFrame, LargerTerminalShowsTopLeftRestCleared) {
-  Screen s(0xB0, 0x1E);
-  TermWriter writer;
-  TermOptions options;
-  options.Columns = 100;
-  options.Rows = 30;
-  VtScreen vt(100, 30);
-  vt.Feed("\x1b[0;41m");
-  for (int i = 0; i < 100 * 30; ++i) vt.Feed("#");   // old contents everywhere
-  vt.Feed(writer.Frame(s.View, options));
-  ExpectShows(vt, s, options);
-  for (int row = 0; row < 30; ++row) {
-    for (int column = row < 25 ? 80 : 0; column < 100; ++column) {
-      ASSERT_EQ(vt.At(column, row), VtCell{}) << column << "," << row;
+// Beyond 80x25 a larger terminal shows black blanks, not its default
+// background, with REP or without, wider, taller or both.
+TEST(TermWriterFrame, LargerTerminalShowsTopLeftRestBlack) {
+  struct Case { int Columns, Rows; TermRep Rep; } cases[] = {
+      {100, 30, TermRep::None}, {100, 30, TermRep::Any}, {81, 25, TermRep::None},
+      {80, 40, TermRep::Any},   {200, 60, TermRep::Ascii},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Columns << "x" << c.Rows << " rep " << int(c.Rep));
+    Screen s(0xB0, 0x1E);
+    TermWriter writer;
+    TermOptions options;
+    options.Columns = c.Columns;
+    options.Rows = c.Rows;
+    options.Rep = c.Rep;
+    VtScreen vt(c.Columns, c.Rows);
+    vt.Feed("\x1b[0;41m");
+    for (int i = 0; i < c.Columns * c.Rows; ++i) vt.Feed("#");   // old contents everywhere
+    vt.Feed("\x1b[0m");
+    vt.Feed(writer.Frame(s.View, options));
+    ExpectShows(vt, s, options);
+    for (int row = 0; row < c.Rows; ++row) {
+      for (int column = row < 25 ? 80 : 0; column < c.Columns; ++column) {
+        ASSERT_EQ(vt.At(column, row), (VtCell{U' ', -1, 0})) << column << "," << row;
+      }
     }
   }
 }

@@ -103,6 +103,26 @@ open_batch() {
   [ ! -L "$batch" ] && [ "$batch" -ef "$fd3" ] || refused "it was replaced while it was opened"
 }
 
+# Reads the open launch file into $text. On a network folder each read is a
+# round trip and the shell's read takes a byte at a time, so the file is
+# read in one piece there (one cat); on a local file system the shell's own
+# read costs no process. An unknown file system counts as a network one.
+case $(stat -f -c %T "$home" 2>/dev/null) in
+  ext2/ext3 | xfs | btrfs | tmpfs | overlayfs | zfs | f2fs | jfs | reiserfs) read_piece=0 ;;
+  *) read_piece=1 ;;
+esac
+read_batch() {
+  if [ "$read_piece" = 1 ]; then
+    text=$(cat <&3) || vanished
+    return
+  fi
+  text=
+  while IFS= read -r line <&3 || [ -n "$line" ]; do
+    text=$text$line$NL
+    line=
+  done
+}
+
 # Splits the launch file's text ($1) into $commands (REM lines left out, CR
 # stripped), and sets $back to 1 when it ends in the three return lines: a
 # drive line like C:, "CD <drive>:\<dir>", and the start batch file's name.
@@ -224,7 +244,7 @@ while :; do
   # (in one piece: on a network folder each read is a round trip).
   trap '' INT QUIT
   open_batch
-  text=$(cat <&3) || vanished
+  read_batch
   exec 3<&-
   trap ':' INT QUIT
   parse_batch "$text"

@@ -2,7 +2,9 @@
 # Start script of a Quinmox station: runs the menu in run mode in its program
 # folder and, after a launch (exit status 0), the commands of the station's
 # launch batch file; when that file ends in its return lines the menu starts
-# again. Arguments are passed on to quinmox after -NOEDIT.
+# again. Arguments are passed on to quinmox after -NOEDIT. A launch batch
+# file is run only when it is a regular file of the user running the script
+# (several users may share the folder).
 #
 # The program folder is the folder of this script, or $QMX_HOME when set; it
 # holds the quinmox executable (usually a symbolic link) and the menu files.
@@ -240,8 +242,7 @@ while :; do
       exit "$status"
       ;;
   esac
-  # Ctrl-C and Ctrl-\ are ignored while the launch file is opened and read
-  # (in one piece: on a network folder each read is a round trip).
+  # Ctrl-C and Ctrl-\ are ignored while the launch file is opened and read.
   trap '' INT QUIT
   open_batch
   read_batch

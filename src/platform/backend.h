@@ -18,6 +18,9 @@ class PcBackend {
   virtual void LocalTime(int32_t time, DosDateTime* out) = 0;
   virtual void Speaker(uint16_t frequency) = 0;   // 0 = off
   virtual void Delay(uint16_t milliseconds) = 0;
+  // Host time the PC spent waiting on a host call (a clock that moves only
+  // while the program polls moves on by it).
+  virtual void Waited(double seconds) {}
   virtual void WriteStdout(const char* text) = 0;
   virtual void WriteStderr(const char* text) { fputs(text, stderr); }
   [[noreturn]] virtual void Exit(int status) = 0;
@@ -40,6 +43,10 @@ void PcSetEnv(const char* name, const char* value);
 void PcSetMousePresent(bool present);
 // Drive C: is this host folder (absolute path).
 void PcMountC(const char* hostFolder);
+
+// What a file service waits for now (PcWaitReason::Folder again at the
+// next PcFileWorkBegin).
+void PcNoteWaitReason(PcWaitReason reason);
 
 // Host input handed in by a backend.
 // Fed to the BIOS buffer as room allows; past 8192 keys waiting for room a

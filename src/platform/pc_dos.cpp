@@ -146,6 +146,7 @@ int LockUntil(int fd, double deadline) {
     if (fcntl(fd, F_OFD_SETLK, &lock) == 0) return 1;
     if (errno != EAGAIN && errno != EACCES && errno != EINTR) return -1;
     if (Seconds() >= deadline) return 0;
+    PcNoteWaitReason(PcWaitReason::Lock);   // a wait shown says another holds it
     PauseBriefly();
   }
 }
@@ -205,6 +206,11 @@ FILE* DosOpenFile(const char* name, const char* mode) {
   if (file && mode[0] == 'r' && !strchr(mode, '+')) setvbuf(file, nullptr, _IONBF, 0);
   if (file) OpenFiles.insert(file);
   return file;
+}
+
+FILE* PcOpenHostFile(const char* hostPath) {
+  if (!hostPath) return nullptr;
+  return Track(strcmp(hostPath, "-") == 0 ? stdin : fopen(hostPath, "rb"));
 }
 
 int DosCloseFile(FILE* file) {

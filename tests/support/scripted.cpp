@@ -105,6 +105,7 @@ class ScriptedBackend : public PcBackend {
   }
   void Present() override {}
   double Now() override { return ClockMs / 1000.0; }
+  void Waited(double seconds) override { ClockMs += int64_t(seconds * 1000); }
   void LocalTime(int32_t time, DosDateTime* out) override {
     time_t t = time;
     tm parts;

@@ -15,6 +15,9 @@ class PcBackend {
   // Shows video memory, cursor and mouse pointer on the host (no-op for scripts).
   virtual void Present() = 0;
   virtual double Now() = 0;                       // seconds since 1970
+  // Seconds on a clock that nobody sets (the host's monotonic clock); by
+  // default the time of day.
+  virtual double Uptime() { return Now(); }
   virtual void LocalTime(int32_t time, DosDateTime* out) = 0;
   virtual void Speaker(uint16_t frequency) = 0;   // 0 = off
   virtual void Delay(uint16_t milliseconds) = 0;

@@ -339,6 +339,7 @@ int DosFindNext(DosFindData* found) {
 }
 
 int32_t DosTime() { return int32_t(PcGetBackend()->Now()); }
+int32_t PcUptime() { return int32_t(PcGetBackend()->Uptime()); }
 void DosLocalTime(int32_t time, DosDateTime* out) { PcGetBackend()->LocalTime(time, out); }
 
 int DosExtendedError() { return LastError; }

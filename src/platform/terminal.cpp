@@ -369,6 +369,8 @@ void TerminalBackend::Present() {
 
 // ---- Time, speaker, standard output ----------------------------------------
 
+double TerminalBackend::Uptime() { return Monotonic(); }
+
 double TerminalBackend::Now() {
   timespec ts;
   clock_gettime(CLOCK_REALTIME, &ts);

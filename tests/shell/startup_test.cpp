@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include "support/faulty_files.h"
 #include "support/program_fixture.h"
 #include "platform/cp437.h"
 #include "shell/cycle_services.h"
@@ -253,6 +255,38 @@ TEST_F(StartupTest, DamagedMenuFile) {
       << ScreenRow(25);
   EXPECT_EQ(ScriptStdout(), "");
   EXPECT_TRUE(folder_.Exists("LOCAL.BAT"));
+}
+
+// A read that finds damage is made again after a pause: a file caught in
+// the middle of its change (as a network file system can hand it out) is
+// used once a read is sound; "damaged" only when two reads agree, and a
+// file that differs at every read is said to change.
+TEST_F(StartupTest, DamagedReadIsReadAgainBeforeItCounts) {
+  WriteSmallMenu("LOCAL.MNU");
+  static std::string whole, path;
+  whole = folder_.Read("LOCAL.MNU");
+  path = folder_.Path() + "/LOCAL.MNU";
+  static auto cut = [](size_t size) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << whole.substr(0, size);
+  };
+  struct Case { void (*before)(int n); int status; const char* out; };
+  const Case cases[] = {
+      // torn at the first read only
+      {[](int n) { cut(n == 1 ? whole.size() - 12 : whole.size()); }, ScriptEnded, ""},
+      // torn the same way at every read
+      {[](int) { cut(whole.size() - 12); }, 2, "QUINMOX: Menu file LOCAL.MNU is damaged\n"},
+      // torn somewhere else at every read
+      {[](int n) { cut(whole.size() - 12 - size_t(n)); }, 2,
+       "QUINMOX: Menu file LOCAL.MNU changed while it was being read\n"},
+  };
+  for (const Case& c : cases) {
+    folder_.Write("LOCAL.MNU", whole);
+    BootFolder(folder_);
+    FaultBeforeEach(FileCall::Open, c.before, "LOCAL.MNU");
+    EXPECT_EQ(RunQuinmox({"-NOEDIT"}), c.status) << c.out;
+    FaultsOff();
+    EXPECT_EQ(ScriptStdout(), c.out);
+  }
 }
 
 TEST_F(StartupTest, StationFileReadAndDeletedOnlyInRunMode) {

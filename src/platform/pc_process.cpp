@@ -60,7 +60,10 @@ void PcWriteStdout(const char* text) {
 void PcWriteStderr(const char* text) {
   Cp437ShowText(text, [](const char* piece, void*) { Backend->WriteStderr(piece); }, nullptr);
 }
-void PcWriteStdoutUtf8(const char* text) { Backend->WriteStdout(text); }
+int PcWriteStdoutUtf8(const char* text) {
+  Backend->WriteStdout(text);
+  return fflush(stdout) == 0 && !ferror(stdout) ? 0 : -1;
+}
 void PcWriteStderrUtf8(const char* text) { Backend->WriteStderr(text); }
 
 void PcAbort(const char* text, int status) {

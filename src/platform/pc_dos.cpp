@@ -164,8 +164,16 @@ void PcResetDos() {
 }
 
 void PcSetDosVersion(int major, int minor) { Version = uint16_t((minor & 0xFF) << 8 | (major & 0xFF)); }
+// Host text: a value in UTF-8 whose every character has a form in code page
+// 437 is taken in that code page, as the program's other texts are; any
+// other value keeps its bytes.
 void PcSetEnv(const char* name, const char* value) {
-  if (value) Environment[name] = value; else Environment.erase(name);
+  if (!value) {
+    Environment.erase(name);
+    return;
+  }
+  std::string text;
+  Environment[name] = Utf8ToCp437(value, strlen(value), &text) == 0 ? text : value;
 }
 void PcMountC(const char* hostFolder) { HostMount(hostFolder); }
 BreakHandler PcBreakHandler() { return Handler; }
@@ -210,7 +218,14 @@ FILE* DosOpenFile(const char* name, const char* mode) {
 
 FILE* PcOpenHostFile(const char* hostPath) {
   if (!hostPath) return nullptr;
-  return Track(strcmp(hostPath, "-") == 0 ? stdin : fopen(hostPath, "rb"));
+  if (strcmp(hostPath, "-") == 0) return Track(stdin);
+  FILE* file = fopen(hostPath, "rb");
+  struct stat info;
+  if (file && (fstat(fileno(file), &info) != 0 || S_ISDIR(info.st_mode))) {
+    fclose(file);
+    return nullptr;
+  }
+  return Track(file);
 }
 
 int DosCloseFile(FILE* file) {

@@ -13,7 +13,7 @@
 #include "menu/menu_file.h"
 #include "menu/menu_tree.h"
 #include "platform/pc.h"
-#include "platform/scripted.h"
+#include "support/scripted.h"
 #include "shell/globals.h"
 
 namespace fs = std::filesystem;

@@ -70,14 +70,13 @@ include(CPack)
 # The install tree and the package, checked by the tests (not under the
 # sanitizers: an installed program is a normal build).
 if(QMX_TESTS AND NOT QMX_SANITIZE)
-  add_test(NAME install_tree COMMAND bash ${CMAKE_SOURCE_DIR}/tests/install/install_tree.sh
-           ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
-  add_test(NAME install_package COMMAND bash ${CMAKE_SOURCE_DIR}/tests/install/package.sh
-           ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
-  add_test(NAME install_manual_pages COMMAND bash ${CMAKE_SOURCE_DIR}/tests/install/manual_pages.sh
-           ${CMAKE_SOURCE_DIR})
-  set_tests_properties(install_tree install_package install_manual_pages
-                       PROPERTIES LABELS install TIMEOUT 300 SKIP_RETURN_CODE 77)
+  include(${CMAKE_SOURCE_DIR}/cmake/shell_test.cmake)
+  qmx_shell_test(install_tree ${CMAKE_SOURCE_DIR}/tests/install/install_tree.sh
+                 ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
+  qmx_shell_test(install_package ${CMAKE_SOURCE_DIR}/tests/install/package.sh
+                 ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
+  qmx_shell_test(install_manual_pages ${CMAKE_SOURCE_DIR}/tests/install/manual_pages.sh ${CMAKE_SOURCE_DIR})
+  set_tests_properties(install_tree install_package install_manual_pages PROPERTIES LABELS install)
   # Both install from the build folder and put its install_manifest.txt back.
   set_tests_properties(install_tree install_package PROPERTIES RESOURCE_LOCK qmx_install_manifest)
 endif()

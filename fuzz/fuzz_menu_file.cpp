@@ -8,7 +8,7 @@
 #include <string>
 #include "menu/menu_file.h"
 #include "platform/pc.h"
-#include "platform/scripted.h"
+#include "support/scripted.h"
 #include "shell/globals.h"
 
 namespace {

@@ -7,7 +7,8 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include "platform/scripted.h"
+#include "support/program_state.h"
+#include "support/scripted.h"
 #include "shell/globals.h"
 #include "shell/station_state.h"
 

@@ -11,6 +11,7 @@
 #include "shell/globals.h"
 #include "tui/cursor.h"
 #include "tui/keyboard.h"
+#include "tui/line_input.h"
 #include "tui/regions.h"
 #include "tui/screen_output.h"
 
@@ -23,8 +24,8 @@ constexpr int16_t TextRows = 19;
 constexpr int16_t FirstRow = 5;
 
 // One line of the table. Whole is the item's own line while the editor runs:
-// it goes back unchanged unless the user changed the line, so a line longer
-// than the buffer (from a file written by other means) is not cut.
+// a line longer than the editor's (from a file written by other means) goes
+// back whole unless the user changed it.
 struct EditLine {
   char Text[LineSize];
   char* Whole;
@@ -168,12 +169,12 @@ void InsertLine(const char* text) {
   DrawRows();
 }
 
-// Keys of 1000 and above that have no action of their own type nothing.
+// Extended keys that have no action of their own type nothing.
 void Type(int16_t key) {
-  if (key >= 1000 || Column == MaxColumn) return;
+  if (TypedChar(key) == 0 || Column == MaxColumn) return;
   char* text = Text();
   if (Length(text) < MaxColumn) memmove(text + Column + 1, text + Column, TrimWidth - 1 - Column);
-  text[Column] = static_cast<char>(key);
+  text[Column] = static_cast<char>(TypedChar(key));
   TrimLine(text, TrimWidth);
   DrawRow(WindowRow);
   ++Column;
@@ -241,22 +242,13 @@ void TakeLines(CommandItem* item) {
   item->LineCount = 0;
 }
 
-// Whether a line taken from the item still reads as it did when it came.
-bool Unchanged(const EditLine& line) {
-  char first[LineSize] = {};
-  strncpy(first, line.Whole, MaxColumn);
-  TrimLine(first, TrimWidth);
-  return strcmp(first, line.Text) == 0;
-}
-
-// Every line that is not empty goes back, in order; a line the user did not
-// change goes back exactly as the item held it.
+// Every line goes back trimmed, in order, and the empty ones are dropped.
 void GiveBackLines(CommandItem* item) {
   item->LineCount = 0;
   for (int16_t i = 0; i < MaxLines; ++i) {
     EditLine& line = Table[i];
     TrimLine(line.Text, TrimWidth);
-    if (line.Whole && Unchanged(line))
+    if (KeepsLongText(line.Whole, MaxColumn, line.Text))
       item->AddLine(line.Whole);
     else if (line.Text[0])
       item->AddLine(line.Text);
@@ -266,16 +258,7 @@ void GiveBackLines(CommandItem* item) {
 
 }  // namespace
 
-int16_t TrimLine(char* buffer, int16_t width) {
-  for (int16_t i = 0; i < width - 1; ++i)
-    if (buffer[i] == 0) buffer[i] = ' ';
-  for (int16_t i = static_cast<int16_t>(width - 1); i >= 0; --i) {
-    if (buffer[i] == 0) continue;
-    if (buffer[i] != ' ') break;
-    buffer[i] = 0;
-  }
-  return Length(buffer);
-}
+int16_t TrimLine(char* buffer, int16_t width) { return TrimField(width, buffer); }
 
 void CommandEditor(CommandItem* item) {
   Table = static_cast<EditLine*>(calloc(MaxLines, sizeof(EditLine)));

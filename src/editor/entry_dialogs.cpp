@@ -17,9 +17,9 @@ namespace {
 constexpr int16_t ShadowAttr = 8;
 
 // Edit buffers, zero-filled before each dialog and after it, so nothing (a
-// password least of all) stays in them from one dialog to the next. Each has
-// a byte to spare over its field: a longer text read from a file fits, and
-// the field cuts it to its length only when it is accepted.
+// password least of all) stays in them from one dialog to the next. A text
+// longer than its field (from a file written by other means) is cut here;
+// the tree keeps it whole unless the user changes the field.
 char NameText[32];
 char InfoText[82];
 char PassText[32];
@@ -64,6 +64,12 @@ void ShowField(const FormField& f) {
   char stars[81] = {};
   memset(stars, '*', strnlen(f.Buffer, f.Width));
   PutField(f.Column, f.Row, f.Width, stars, InputAttr());
+}
+
+// What an accepted field gives the tree: its text, or the original when that
+// is longer than the field and the user left what the field showed of it.
+const char* Accepted(const FormField& f, const char* original) {
+  return KeepsLongText(original, f.MaxLen, f.Buffer) ? original : f.Buffer;
 }
 
 int16_t Edit(const FormField& f) {
@@ -118,7 +124,8 @@ void EditEntryDialog(MenuNode* entry) {
   Load(PassText, entry->Password);
   if (RunEntryForm("Input the new name, description, and password, press ESCAPE to cancel",
                    true, false))
-    entry->SetStrings(NameText, InfoText, PassText);
+    entry->SetStrings(Accepted(EntryFields[0], entry->Name), Accepted(EntryFields[1], entry->Info),
+                      Accepted(EntryFields[2], entry->Password));
   ClearEntryBuffers();
 }
 
@@ -145,13 +152,13 @@ void AddSubmenuDialog(Menu* menu) {
 void MenuTitleDialog(Menu* menu) {
   Load(TitleText, menu->Title);
   if (RunLineDialog(15, 65, "Title = ", TitleField, "Input the new title for the current menu") >= 0)
-    menu->SetTitle(TitleText);
+    menu->SetTitle(Accepted(TitleField, menu->Title));
   memset(TitleText, 0, sizeof TitleText);
   DrawMenu(menu, MenuActive);
 }
 
-// A number that does not fit in 32 bits is refused with the error tone
-// and the old delay kept.
+// A negative number, or one that does not fit in 32 bits, is refused with
+// the error tone and the old delay kept.
 void BlankDelayDialog() {
   memset(DelayText, 0, sizeof DelayText);
   snprintf(DelayText, sizeof DelayText, "%ld", static_cast<long>(DisplaySettings.BlankDelay));
@@ -160,7 +167,7 @@ void BlankDelayDialog() {
       "Input the screen blank delay, zero to disable feature, ESCAPE to cancel");
   int32_t value = 0;
   if (got >= 0) {
-    if (ReadDelayText(DelayText, &value))
+    if (ReadDelayText(DelayText, &value) && value >= 0)
       DisplaySettings.BlankDelay = value;
     else
       Beep();

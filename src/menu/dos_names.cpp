@@ -1,7 +1,9 @@
-// DOS file name rules shared by the station name and the menu file picker.
+// DOS file name rules shared by the station name, the -M switch and the menu
+// file picker. The characters are DOS's own rule, the one its listing uses.
 #include "menu/dos_names.h"
 #include <cstring>
 #include "platform/ascii.h"
+#include "platform/pc.h"
 
 namespace {
 
@@ -23,16 +25,22 @@ bool IsDevice(const char* base, size_t length) {
 
 }  // namespace
 
-bool DosNameChar(unsigned char c) {
-  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
-  return c != 0 && strchr("!#$%&'()-@^_`{}~", c) != nullptr;
+NameFault PlainNameFault(const char* name) {
+  if (strpbrk(name, ":\\/")) return NameInFolder;
+  for (const char* p = name; *p; ++p)
+    if (!DosNameChar(static_cast<unsigned char>(*p))) return NameBadChar;
+  const char* dot = strchr(name, '.');
+  if (dot && strchr(dot + 1, '.')) return NameExtraStop;
+  size_t base = dot ? size_t(dot - name) : strlen(name);
+  if (base == 0) return NameEmpty;
+  return IsDevice(name, base) ? NameDevice : NameFits;
 }
 
-bool PlainFileName(const char* name) {
+bool PlainFileName(const char* name) { return PlainNameFault(name) == NameFits; }
+
+bool ShortFileName(const char* name) {
   const char* dot = strchr(name, '.');
   size_t base = dot ? size_t(dot - name) : strlen(name);
-  if (base == 0 || (dot && strchr(dot + 1, '.'))) return false;
-  for (const char* p = name; *p; ++p)
-    if (p != dot && !DosNameChar(static_cast<unsigned char>(*p))) return false;
-  return !IsDevice(name, base);
+  size_t extension = dot ? strlen(dot + 1) : 0;
+  return base <= 8 && (!dot || (extension >= 1 && extension <= 3));
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include "menu/menu_tree.h"
+#include "platform/pc.h"
 
 uint8_t RotateLeft8(uint8_t value, int n);
 uint8_t RotateRight8(uint8_t value, int n);
@@ -30,9 +31,21 @@ MenuFileNote MenuFileDamage();
 MenuFileNote MenuFileLoss();
 
 // Saves DisplaySettings and RootMenu to MenuFileName, keeping the previous
-// file as the .BAK copy. 0 on success; -1 when the save failed, and then the
-// old menu file is left in place.
-int SaveMenuFile();
+// file as the .BAK copy. A failed or refused save changes no file.
+enum SaveResult : int {
+  SaveDone = 0,
+  SaveFailed = -1,    // a file could not be made, written or renamed
+  SaveChanged = -2,   // the file changed since this editor read or saved it
+  SaveNotRead = -3,   // the file is there but was not read (DescribeUnreadMenuFile)
+};
+int SaveMenuFile(bool overChanges = false);
+// What the load found, for the checks of later saves: the stamp of the file
+// read (taken when it was opened) and the checksum of its bytes; or that no
+// file could be read, and what the name was then (Missing: a new file).
+void NoteMenuFileRead(const DosFileStamp& stamp, uint32_t checksum);
+void NoteMenuFileNotRead(DosNameKind kind);
+// "NAME is a folder" and the like: why a file that is there was not read.
+void DescribeUnreadMenuFile(char* out, size_t size);
 
 // ---- Details of the file format -------------------------------------------
 // Menu records nested deeper than this (the root is level 1) make a file

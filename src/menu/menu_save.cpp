@@ -1,12 +1,17 @@
-// Saving the menu file. The new file is written in full under a temporary
-// name of its own and the previous file copied to another; then renames put
-// the copy in place as the backup and the new file as the menu file, so the
-// menu file and its backup are never missing or half written, whoever saves
-// at the same time. Saves of one file take turns through a lock held for the
-// length of the save. A menu file that is a link inside the program's folder
-// is saved into the file it leads to, and the link stays.
+// Saving the menu file. Under a lock that saves of one file take turns
+// through, the previous file gets a second name (a link, or a copy where
+// links are refused) and the new file is written in full under a temporary
+// name of its own; then one rename puts the new file in place and a second
+// makes the previous one the backup. Should that second rename fail, the
+// first is undone, so a failed save leaves the menu file and its backup as
+// they were, and a reader always finds a whole menu file. A menu file that
+// is a link inside the program's folder is saved into the file it leads to,
+// and the link stays. A save never replaces a file this editor has not seen:
+// one that changed since it was loaded or saved here, or one that could not
+// be read.
 #include <cstring>
 #include "menu/menu_file.h"
+#include "menu/text_lines.h"
 #include "platform/pc.h"
 #include "shell/globals.h"
 #include "platform/ascii.h"
@@ -14,6 +19,10 @@
 namespace {
 
 constexpr int LockWaitMs = 10000;   // a save elsewhere takes milliseconds; one stuck longer fails this one
+// Temporary files of a save or a launch unchanged for this long were left
+// by a program that ended in the middle (a save that is alive takes at most
+// LockWaitMs to wait and moments to write).
+constexpr int StaleSeconds = 15 * 60;
 constexpr int NameSize = 130;       // a full DOS name, as HomeDir
 constexpr int FolderNameSize = NameSize + 16;   // its folder and a name of 8.3
 
@@ -22,8 +31,20 @@ char Folder[NameSize];                 // the target's folder, ending in a backs
 char BackupName[FolderNameSize];
 char LockName[FolderNameSize];
 char NewTempName[FolderNameSize];      // the new menu file until it is complete
-char BackupTempName[FolderNameSize];   // the copy of the previous file until it is complete
-uint8_t CopyBuffer[4096];
+char OldTempName[FolderNameSize];      // the previous file until it is the backup
+
+// The version of the menu file this editor last read or wrote.
+struct KnownVersion {
+  bool Known;          // false before any load: nothing to compare
+  bool Exists;         // false: the name had no file
+  bool HasSum;         // the checksum of its bytes is known (read here)
+  DosFileStamp Stamp;
+  uint32_t Sum;
+};
+KnownVersion Known;
+// What the name was when its file could not be read; saves are refused
+// until a load reads a file or finds none. Missing when they are not.
+DosNameKind NotRead = DosNameKind::Missing;
 
 // The target's folder, backup and lock names; the lock takes the second
 // extension when the first would give the target's own name.
@@ -40,58 +61,98 @@ void MakeNames() {
   snprintf(LockName, sizeof LockName, "%s%s", Folder, name);
 }
 
-// Flushes the file to disk and closes it; false when any of it failed.
-bool FinishFile(FILE* file, bool written) {
-  bool ok = written && DosCommitFile(file) == 0;
+uint32_t ChecksumOfFile(const char* name, bool* read) {
+  static char buffer[1 << 16];
+  FILE* file = DosOpenFile(name, "rb");
+  uint32_t sum = ChecksumStart;
+  size_t n;
+  while (file && (n = fread(buffer, 1, sizeof buffer, file)) > 0) sum = ChecksumBytes(sum, buffer, n);
+  *read = file && !ferror(file);
+  if (file) DosCloseFile(file);
+  return sum;
+}
+
+// Whether the target is still the version this editor knows. Another stamp
+// with the same size and bytes (touched, or saved unchanged elsewhere) is
+// the same version.
+bool StillKnown() {
+  if (!Known.Known) return true;
+  DosFileStamp now;
+  if (DosStampOfName(TargetName, &now) != 0) return !Known.Exists && DosExtendedError() == DosErrorFileNotFound;
+  if (!Known.Exists) return false;
+  if (now.Id == Known.Stamp.Id && now.Size == Known.Stamp.Size && now.Time == Known.Stamp.Time) return true;
+  bool read = false;
+  return now.Size == Known.Stamp.Size && Known.HasSum && ChecksumOfFile(TargetName, &read) == Known.Sum && read;
+}
+
+// Flushes the file to disk, notes what it now is, and closes it; false when
+// any of it failed.
+bool FinishNewFile(FILE* file, bool written, DosFileStamp* stamp) {
+  bool ok = written && DosCommitFile(file) == 0 && DosStampOfFile(file, stamp) == 0;
   return DosCloseFile(file) == 0 && ok;
 }
 
-bool CopyInto(const char* from, FILE* out) {
-  FILE* in = DosOpenFile(from, "rb");
-  bool ok = in != nullptr;
-  size_t n = 0;
-  while (ok && (n = fread(CopyBuffer, 1, sizeof CopyBuffer, in)) > 0)
-    ok = fwrite(CopyBuffer, 1, n, out) == n;
-  ok = ok && !ferror(in);
-  if (in) DosCloseFile(in);
-  return FinishFile(out, ok);
-}
-
-bool WriteNewFile(FILE* file) {
-  bool ok = WriteSettings(file) == 0 && WriteMenu(RootMenu, file) == 0;
-  return FinishFile(file, ok);
-}
-
-bool SaveUnderLock() {
-  bool backup = !SameIgnoringCase(BackupName, TargetName) && DosFileExists(TargetName);
-  if (backup) {
-    FILE* copy = DosCreateUniqueFile(Folder, BackupTempName);
-    if (!copy || !CopyInto(TargetName, copy)) return false;
+int SaveUnderLock(bool overChanges) {
+  if (!overChanges && !StillKnown()) return SaveChanged;
+  DosDeleteStaleUnique(Folder, StaleSeconds);
+  // The previous file gets its second name; only a file that is not there
+  // (never saved) goes without, a file that could not be looked at fails.
+  bool backup = !SameIgnoringCase(BackupName, TargetName);
+  if (backup && DosCopyUnique(TargetName, Folder, OldTempName) != 0) {
+    if (DosExtendedError() != DosErrorFileNotFound) return SaveFailed;
+    backup = false;
   }
   FILE* file = DosCreateUniqueFile(Folder, NewTempName);
-  if (!file || !WriteNewFile(file)) return false;
-  if (backup && DosRenameFile(BackupTempName, BackupName) != 0) return false;
-  BackupTempName[0] = 0;
-  if (DosRenameFile(NewTempName, TargetName) != 0) return false;
+  DosFileStamp stamp;
+  bool written = file && WriteSettings(file) == 0 && WriteMenu(RootMenu, file) == 0;
+  if (!file || !FinishNewFile(file, written, &stamp)) return SaveFailed;
+  if (DosRenameFile(NewTempName, TargetName) != 0) return SaveFailed;
   NewTempName[0] = 0;
-  return true;
+  if (backup && DosRenameFile(OldTempName, BackupName) != 0) {
+    // The previous file back in place; should that fail too, it stays under
+    // its temporary name rather than being deleted.
+    DosRenameFile(OldTempName, TargetName);
+    OldTempName[0] = 0;
+    return SaveFailed;
+  }
+  OldTempName[0] = 0;
+  Known = {true, true, false, stamp, 0};
+  return SaveDone;
 }
 
 }  // namespace
 
+void NoteMenuFileRead(const DosFileStamp& stamp, uint32_t checksum) {
+  Known = {true, true, true, stamp, checksum};
+  NotRead = DosNameKind::Missing;
+}
+
+void NoteMenuFileNotRead(DosNameKind kind) {
+  Known = {true, false, false, {}, 0};
+  NotRead = kind;
+}
+
+void DescribeUnreadMenuFile(char* out, size_t size) {
+  const char* what = NotRead == DosNameKind::Folder        ? "is a folder"
+                     : NotRead == DosNameKind::OutsideLink ? "is a link out of the program folder or to nowhere"
+                     : NotRead == DosNameKind::Device      ? "is not a plain file"
+                                                           : "exists but could not be read";
+  snprintf(out, size, "%s %s", MenuFileName, what);
+}
+
 // A menu that has no file yet makes no backup and leaves an existing .BAK
-// alone. Should the last rename fail, the .BAK already holds the copy of the
-// menu file, which itself is unchanged.
-int SaveMenuFile() {
-  if (!MenuFileName[0] || !RootMenu) return -1;
-  if (DosTrueName(MenuFileName, TargetName, NameSize) != 0) return -1;
+// alone.
+int SaveMenuFile(bool overChanges) {
+  if (!MenuFileName[0] || !RootMenu) return SaveFailed;
+  if (NotRead != DosNameKind::Missing) return SaveNotRead;
+  if (DosTrueName(MenuFileName, TargetName, NameSize) != 0) return SaveFailed;
   MakeNames();
   FILE* lock = DosLockFile(LockName, LockWaitMs);
-  if (!lock) return -1;
-  NewTempName[0] = BackupTempName[0] = 0;
-  bool saved = SaveUnderLock();
+  if (!lock) return SaveFailed;
+  NewTempName[0] = OldTempName[0] = 0;
+  int result = SaveUnderLock(overChanges);
   if (NewTempName[0]) DosDeleteFile(NewTempName);
-  if (BackupTempName[0]) DosDeleteFile(BackupTempName);
+  if (OldTempName[0]) DosDeleteFile(OldTempName);
   DosUnlockFile(lock, LockName);
-  return saved ? 0 : -1;
+  return result;
 }

@@ -15,9 +15,30 @@ struct InputBlock {
 };
 InputBlock Input;
 
+// The checksum of a file's bytes from its start, each byte counted once
+// however often the blocks read it again.
+struct FileSum {
+  uint32_t Sum;
+  long SummedTo;   // bytes counted so far
+  long At;         // file position of the block's next fread
+};
+FileSum Summed;
+
+void SumRead(const char* data, size_t n) {
+  long end = Summed.At + long(n);
+  if (Summed.At <= Summed.SummedTo && end > Summed.SummedTo) {
+    Summed.Sum = ChecksumBytes(Summed.Sum, data + (Summed.SummedTo - Summed.At), size_t(end - Summed.SummedTo));
+    Summed.SummedTo = end;
+  }
+  Summed.At = end;
+}
+
 void StartBlock(FILE* file, size_t want) {
   Input.File = file;
-  Input.Want = ftell(file) >= 0 ? want : 1;
+  long at = ftell(file);
+  Input.Want = at >= 0 ? want : 1;
+  if (at == 0) Summed = {ChecksumStart, 0, 0};
+  Summed.At = at;
   Input.Pos = Input.End = 0;
   Input.AtEnd = Input.HoldsNul = false;
 }
@@ -31,6 +52,7 @@ bool Refill() {
   size_t room = sizeof Input.Data - left;
   size_t asked = room < Input.Want ? room : Input.Want;
   size_t n = fread(Input.Data + left, 1, asked, Input.File);
+  if (Summed.At >= 0) SumRead(Input.Data + left, n);
   Input.End = left + n;
   Input.AtEnd = n < asked;   // fread stops short only at the end or on an error
   Input.HoldsNul = memchr(Input.Data, 0, Input.End) != nullptr;
@@ -79,6 +101,14 @@ int NextTextByte() {
   if (Input.Pos == Input.End && !Refill()) return EOF;
   return (unsigned char)Input.Data[Input.Pos++];
 }
+
+uint32_t ChecksumBytes(uint32_t sum, const void* data, size_t size) {
+  const unsigned char* bytes = static_cast<const unsigned char*>(data);
+  for (size_t i = 0; i < size; ++i) sum = (sum ^ bytes[i]) * 16777619u;
+  return sum;
+}
+
+uint32_t LinesChecksum() { return Summed.Sum; }
 
 TextLine ReadTextLine(char* buffer, int size, FILE* file) {
   if (size < 1) return {buffer, -1, false, false};

@@ -40,6 +40,14 @@ char* WholeLineText(TextLine line, size_t* length);
 int NextTextByte();   // the next byte, or EOF
 void EndLines();
 
+// A checksum of bytes (32-bit FNV-1a): ChecksumBytes(ChecksumStart, ...),
+// then on with each further part.
+constexpr uint32_t ChecksumStart = 2166136261u;
+uint32_t ChecksumBytes(uint32_t sum, const void* data, size_t size);
+// The checksum of the bytes the block has read from the start of the file it
+// last began at the start (each byte once, however often it was read).
+uint32_t LinesChecksum();
+
 // One raw line into buffer (at most size - 1 bytes and a NUL), the stream
 // left just past it.
 TextLine ReadTextLine(char* buffer, int size, FILE* file);

@@ -50,9 +50,9 @@ void NoticeMouseMovement(int32_t now) {
 
 bool IdleTooLong(int32_t now) {
   int32_t delay = DisplaySettings.BlankDelay;
-  // 0 switches the blanker off. A negative delay (typed as such, or a huge
-  // unsigned value in the file) would blank the screen at every tick and
-  // lock the station out, so it counts as off too.
+  // 0 switches the blanker off. A negative delay (a huge unsigned value in
+  // a menu file written by other means) would blank the screen at every tick
+  // and lock the station out, so it counts as off too.
   if (delay <= 0) return false;
   // Signed 32-bit difference; wraps like the clock arithmetic of the PC.
   int32_t idle = static_cast<int32_t>(static_cast<uint32_t>(now) -

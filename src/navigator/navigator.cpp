@@ -13,6 +13,10 @@
 
 namespace {
 
+// The rebuild under way leaves the highlight of its last menu where the user
+// had it (the menu's LastIndex) rather than on SavedIndex.
+bool KeepHighlight = false;
+
 void ClearPathFrom(int16_t position) {
   if (position < 0) position = 0;
   if (position < MenuPathSize) memset(MenuPath + position, 0, MenuPathSize - position);
@@ -45,19 +49,27 @@ void CutReplay() {
   ReplayState = ReplayNone;
 }
 
-// The last menu of a replay takes its highlight from SavedIndex.
+// The last menu of a replay takes its highlight from SavedIndex, unless the
+// rebuild keeps the one it had.
 void ApplySavedIndex(Menu* menu) {
   if (ReplayState == ReplayOpening && PathPos == PathDepth) ReplayState = ReplayLastMenu;
   if (ReplayState != ReplayLastMenu) return;
-  menu->Current = SavedIndex;
+  if (!KeepHighlight) menu->Current = SavedIndex;
+  KeepHighlight = false;
   ReplayState = ReplayNone;
   if (menu->Current > menu->Count - 1 || menu->Current < 0) menu->Current = 0;
 }
 
-void ShowPassStatus(const Menu* menu) {
+// A notice first; while an entry is marked, how to move it; else the
+// highlighted entry's description.
+void ShowPassStatus(const Menu* menu, int16_t marked) {
   if (PendingNotice[0]) {
     ShowStatus(PendingNotice);
     PendingNotice[0] = 0;
+    return;
+  }
+  if (marked != NoMark) {
+    ShowStatus("Highlight the place for the marked entry and press ALT+M to move it there");
     return;
   }
   const char* info = menu->Count > 0 ? menu->Entries[menu->Current]->Info : "";
@@ -71,7 +83,7 @@ void ShowHighlight(Menu* menu, int16_t marked) {
     if (menu->Current < 0) menu->Current = 0;
     PaintBar(menu, marked);
   }
-  ShowPassStatus(menu);
+  ShowPassStatus(menu, marked);
 }
 
 }  // namespace
@@ -85,6 +97,12 @@ void RemoveBar(const Menu* menu) {
   const MenuNode* entry = menu->Entries[menu->Current];
   int16_t attr = HasName(entry) ? menu->TextColour : menu->LinesColour;
   PutAttrs(menu->Column + 1, menu->Row + 3 + menu->Current, menu->Width, attr);
+}
+
+void RebuildKeepingHighlight(Menu* menu) {
+  menu->LastIndex = menu->Current;
+  KeepHighlight = true;
+  RequestRebuild();
 }
 
 void CloseWindow(Menu* menu) {

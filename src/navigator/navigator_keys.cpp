@@ -141,9 +141,29 @@ int16_t PasteKey(Menu* menu, int16_t*) {
   return KeyDone;
 }
 
+// Set when a save found the file changed elsewhere: an F10 as the very next
+// key saves over it.
+bool SaveOverNext = false;
+
 int16_t SaveKey(Menu*, int16_t*) {
-  if (SaveMenuFile() < 0)
-    snprintf(PendingNotice, sizeof PendingNotice, "Unable to save menu file %s", MenuFileName);
+  bool over = SaveOverNext;
+  SaveOverNext = false;
+  int result = SaveMenuFile(over);
+  char why[60];
+  switch (result) {
+    case SaveDone: break;
+    case SaveChanged:
+      SaveOverNext = true;
+      snprintf(PendingNotice, sizeof PendingNotice,
+               "%s changed since it was read here: not saved. F10 again saves over it", MenuFileName);
+      break;
+    case SaveNotRead:
+      DescribeUnreadMenuFile(why, sizeof why);
+      snprintf(PendingNotice, sizeof PendingNotice, "Not saved: %s", why);
+      break;
+    default:
+      snprintf(PendingNotice, sizeof PendingNotice, "Unable to save menu file %s", MenuFileName);
+  }
   return KeyDone;
 }
 
@@ -267,6 +287,7 @@ bool Allowed(const Menu* menu, uint8_t needs, int16_t marked) {
 
 int16_t ActOnKey(Menu* menu, int16_t* marked) {
   int16_t key = menu->LastKey;
+  if (key != KeyF10) SaveOverNext = false;
   if (IsSearchKey(key)) {
     if (menu->Count <= 0) return KeyRefused;
     SearchLetter(menu, key);

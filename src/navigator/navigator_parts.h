@@ -16,5 +16,9 @@ void PaintBar(const Menu* menu, int16_t marked);
 void RemoveBar(const Menu* menu);
 void CloseWindow(Menu* menu);                 // gives back what the window covered
 
+// RequestRebuild for a new look (the colour and fill keys): the menus open
+// now reopen and this one, the innermost, keeps its highlight.
+void RebuildKeepingHighlight(Menu* menu);
+
 void WaitForInput(Menu* menu);                // sets LastKey (and Current for a click)
 int16_t ActOnKey(Menu* menu, int16_t* marked); // a KeyResult

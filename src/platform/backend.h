@@ -1,6 +1,6 @@
-// The host side of the emulated PC: what a backend (terminal or script)
-// supplies to the PC core, and the calls by which it hands host input in.
-// Internal to src/platform.
+// The host side of the emulated PC: what a backend (the terminal here, the
+// tests' scripted PC in tests/support) supplies to the PC core, and the calls
+// by which it hands host input in. Not for the layers above src/platform.
 #pragma once
 #include <cstdint>
 #include "platform/pc.h"

@@ -1,5 +1,5 @@
 // Starting the emulated PC on the host: the terminal backend for real use.
-// The scripted backend for tests has its own header, scripted.h.
+// (The tests' scripted backend is test support: tests/support/scripted.h.)
 #pragma once
 
 // Boots the PC on the controlling terminal: drive C: becomes the folder of the

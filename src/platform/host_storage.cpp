@@ -7,11 +7,13 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <set>
 #include "platform/ascii.h"
+#include "platform/pc.h"
 
 namespace {
 
@@ -25,10 +27,6 @@ std::string UpperCase(std::string s) {
 }
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-bool ValidNameChar(unsigned char c) {
-  return c >= 0x20 && c < 0x7F && !std::strchr("*?<>|\"+=,;[]:", c);
-}
 
 std::string Join(const std::vector<std::string>& parts) {
   std::string path = Root;
@@ -170,7 +168,7 @@ bool Template(const std::string& text, bool wildcards, char out[11]) {
 bool ValidPattern(const std::string& pattern) {
   if (pattern.empty() || pattern == "." || pattern == "..") return false;
   for (unsigned char c : pattern)
-    if (c != '*' && c != '?' && !ValidNameChar(c)) return false;
+    if (c != '*' && c != '?' && !DosNameChar(c)) return false;
   return true;
 }
 
@@ -188,6 +186,10 @@ bool VisibleFile(const std::string& dir, const std::string& name, uint32_t* size
 
 }  // namespace
 
+bool DosNameChar(unsigned char c) {
+  return c >= 0x20 && c < 0x7F && !std::strchr("\\/:*?<>|\"+=,;[]", c);
+}
+
 void HostMount(const char* folder) {
   Root = folder ? folder : "";
   while (Root.size() > 1 && Root.back() == '/') Root.pop_back();
@@ -202,7 +204,7 @@ std::string HostCurrentFolder() { return Join(CurrentDir); }
 
 bool DosComponent(const std::string& in, std::string* out) {
   for (unsigned char c : in)
-    if (!ValidNameChar(c)) return false;
+    if (!DosNameChar(c)) return false;
   size_t dot = in.find('.');
   std::string name = in.substr(0, dot);
   std::string ext = dot == std::string::npos ? "" : in.substr(dot + 1);
@@ -295,4 +297,25 @@ bool HostFindFiles(const char* pattern, std::vector<HostFound>* found) {
   }
   closedir(d);
   return true;
+}
+
+DosNameKind HostWhatIs(const char* dosName) {
+  std::vector<std::string> parts;
+  if (Root.empty() || !dosName || !ParsePath(dosName, &parts) || parts.empty()) return DosNameKind::Missing;
+  std::string last = parts.back();
+  parts.pop_back();
+  if (!LookUp(&parts, false) || !IsDir(Join(parts))) return DosNameKind::Missing;
+  std::string dir = Join(parts), host;
+  struct stat st;
+  if (lstat((dir + "/" + last).c_str(), &st) != 0 && errno != ENOENT) return DosNameKind::Unreadable;
+  if (!FindEntry(dir, last, true, &host)) return DosNameKind::Missing;
+  std::string path = dir + "/" + host;
+  if (lstat(path.c_str(), &st) != 0) return errno == ENOENT ? DosNameKind::Missing : DosNameKind::Unreadable;
+  if (S_ISLNK(st.st_mode)) {
+    if (stat(path.c_str(), &st) != 0)
+      return errno == ENOENT || errno == ELOOP ? DosNameKind::OutsideLink : DosNameKind::Unreadable;
+    if (!Inside(path)) return DosNameKind::OutsideLink;
+  }
+  if (S_ISDIR(st.st_mode)) return DosNameKind::Folder;
+  return S_ISREG(st.st_mode) ? DosNameKind::File : DosNameKind::Device;
 }

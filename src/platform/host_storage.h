@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+#include "platform/pc.h"
 
 // What a resolved name must be: an existing ordinary file, an existing
 // directory, a file that may be created (existing one kept, else the
@@ -40,3 +41,6 @@ struct HostFound {
 // The ordinary files matching the pattern (which may carry a directory part),
 // in host directory order; false when the directory or pattern is invalid.
 bool HostFindFiles(const char* pattern, std::vector<HostFound>* found);
+
+// What a DOS name is on the host (DosWhatIs).
+DosNameKind HostWhatIs(const char* dosName);

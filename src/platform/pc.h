@@ -70,6 +70,14 @@ int DosDeleteFile(const char* name);             // 0 or -1
 // Replaces `to` (a link there is replaced itself, never what it leads to).
 int DosRenameFile(const char* from, const char* to); // 0 or -1
 int DosFileExists(const char* name);
+// Get file attributes (fn 0x43, AL 0): DosAttrDirectory for a folder,
+// DosAttrArchive for an ordinary file, -1 when the name leads to neither.
+constexpr int DosAttrDirectory = 0x10, DosAttrArchive = 0x20;
+int DosFileAttributes(const char* name);
+// Whether DOS allows the character in a file name: printable ASCII except
+// the separators, wildcards and reserved marks \ / : * ? < > | " + = , ; [ ].
+// The full stop is one of them; where it may stand is the name's own rule.
+bool DosNameChar(unsigned char c);
 // Create unique file (fn 0x5A): a new file in the folder `dir` (a DOS path
 // ending in a backslash, or "" for the current folder) under a name no other
 // file has, on this machine or another that shares the folder: eight random
@@ -90,6 +98,37 @@ void DosUnlockFile(FILE* lock, const char* name);
 // folder's full name and the name. -1 when it leads outside the drive or to
 // a name DOS cannot see. `out` holds at least `size` bytes.
 int DosTrueName(const char* name, char* out, int size);
+// Get extended error (fn 0x59): the DOS error code of the last file service
+// that failed: 2 file not found, 3 path not found, 5 access denied, 0x1F
+// general failure (the host could not read or tell, an I/O error).
+constexpr int DosErrorFileNotFound = 2, DosErrorPathNotFound = 3, DosErrorAccessDenied = 5,
+              DosErrorGeneralFailure = 0x1F;
+int DosExtendedError();
+
+// Not DOS services. What tells one version of a file from another: the host
+// file it is, its size and its time of last change (nanoseconds).
+struct DosFileStamp {
+  uint64_t Id;
+  uint64_t Size;
+  int64_t Time;
+};
+int DosStampOfFile(FILE* file, DosFileStamp* out);      // 0 or -1
+int DosStampOfName(const char* name, DosFileStamp* out); // 0, or -1 (error 2 when missing)
+// A copy of an existing file under a new unique name in `dir`, named as
+// DosCreateUniqueFile names its files: a second link to the same data where
+// the file system allows one (no time or space whatever the size), else a
+// copy, written and flushed. 0, or -1 with `name` empty.
+int DosCopyUnique(const char* from, const char* dir, char* name);
+// Deletes the files in `dir` named as DosCreateUniqueFile names them that
+// have not changed for `seconds`: left by a program that ended before it
+// could delete them (one that is still writing keeps changing its file).
+// It reads the folder, so it looks through each folder once a run.
+void DosDeleteStaleUnique(const char* dir, int seconds);
+// What a name in the folder is, for the messages that say why a file cannot
+// be used: a link counts as what it leads to, unless it leads out of the
+// drive or nowhere.
+enum class DosNameKind : uint8_t { Missing, File, Folder, OutsideLink, Device, Unreadable };
+DosNameKind DosWhatIs(const char* name);
 
 struct DosFindData {
   char Name[13];          // upper-case 8.3 name

@@ -21,6 +21,8 @@ uint16_t Version = 0x1606;            // 6.22: low byte major, high byte minor
 BreakHandler Handler = nullptr;
 std::map<std::string, std::string> Environment;
 std::set<FILE*> OpenFiles;
+int LastError = 0;                    // DosExtendedError
+std::set<std::string> StaleSwept;     // host folders DosDeleteStaleUnique has looked through
 
 // Find first/next searches: a snapshot of the matches taken by find first,
 // handed out one by one. Slots are reused oldest first.
@@ -65,6 +67,63 @@ double Seconds() {
   return double(now.tv_sec) + now.tv_nsec / 1e9;
 }
 
+int ErrorOfErrno(int error) {
+  switch (error) {
+    case ENOENT: return DosErrorFileNotFound;
+    case ENOTDIR: return DosErrorPathNotFound;
+    case EACCES: case EPERM: case EISDIR: case EROFS: case ELOOP: return DosErrorAccessDenied;
+    default: return DosErrorGeneralFailure;
+  }
+}
+
+// Why a name could not be used, when the host lookup refused it.
+int ErrorOfName(const char* name) {
+  switch (HostWhatIs(name)) {
+    case DosNameKind::Missing: return DosErrorFileNotFound;
+    case DosNameKind::Unreadable: return DosErrorGeneralFailure;
+    default: return DosErrorAccessDenied;
+  }
+}
+
+void StampOf(const struct stat& st, DosFileStamp* out) {
+  out->Id = uint64_t(st.st_dev) * 0x9E3779B97F4A7C15ull ^ uint64_t(st.st_ino);
+  out->Size = uint64_t(st.st_size);
+  out->Time = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+// Links refused by the file system (or for another user's file) fall back
+// to a copy; a name taken is tried again.
+bool LinkUnique(const std::string& source, const char* dir, char* name, bool* refused) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    sprintf(name, "%s%08X.$$$", dir, unsigned(RandomWord()));
+    std::string path;
+    if (!HostResolve(name, HostWant::NewFile, &path)) break;
+    if (link(source.c_str(), path.c_str()) == 0) {
+      struct stat st;
+      if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return true;
+      unlink(path.c_str());   // the name became a link meanwhile: never keep one
+      break;
+    }
+    if (errno == EEXIST) continue;
+    *refused = errno != ENOENT;
+    break;
+  }
+  name[0] = 0;
+  return false;
+}
+
+bool CopyInto(const char* from, FILE* out) {
+  static char buffer[1 << 16];
+  FILE* in = DosOpenFile(from, "rb");
+  bool ok = in != nullptr;
+  size_t n = 0;
+  while (ok && (n = fread(buffer, 1, sizeof buffer, in)) > 0) ok = fwrite(buffer, 1, n, out) == n;
+  ok = ok && !ferror(in);
+  if (in) DosCloseFile(in);
+  ok = DosCommitFile(out) == 0 && ok;
+  return DosCloseFile(out) == 0 && ok;
+}
+
 // Whether the open file is still the one the host path names.
 bool SameFile(int fd, const std::string& path) {
   struct stat opened, named;
@@ -100,6 +159,7 @@ void PcResetDos() {
   HostResetDir();
   for (Search& s : Searches) s = Search();
   NextSlot = 0;
+  StaleSwept.clear();
 }
 
 void PcSetDosVersion(int major, int minor) { Version = uint16_t((minor & 0xFF) << 8 | (major & 0xFF)); }
@@ -133,8 +193,12 @@ FILE* DosOpenFile(const char* name, const char* mode) {
   std::string path;
   if (!mode || !*mode) return nullptr;
   HostWant want = mode[0] == 'r' ? HostWant::File : HostWant::NewFile;
-  if (!HostResolve(name, want, &path)) return nullptr;
+  if (!HostResolve(name, want, &path)) {
+    LastError = ErrorOfName(name);
+    return nullptr;
+  }
   FILE* file = fopen(path.c_str(), mode);
+  if (!file) LastError = ErrorOfErrno(errno);
   // A file opened for reading gets no stream buffer: its readers take large
   // blocks themselves, and allocating the buffer would make the heap merge
   // every block a destroyed menu tree left (most of a reload's time).
@@ -174,6 +238,12 @@ int DosRenameFile(const char* from, const char* to) {
 int DosFileExists(const char* name) {
   std::string path;
   return HostResolve(name, HostWant::File, &path) ? 1 : 0;
+}
+
+int DosFileAttributes(const char* name) {
+  std::string path;
+  if (HostResolve(name, HostWant::Dir, &path)) return DosAttrDirectory;
+  return HostResolve(name, HostWant::File, &path) ? DosAttrArchive : -1;
 }
 
 FILE* DosCreateUniqueFile(const char* dir, char* name) {
@@ -264,3 +334,66 @@ int DosFindNext(DosFindData* found) {
 
 int32_t DosTime() { return int32_t(PcGetBackend()->Now()); }
 void DosLocalTime(int32_t time, DosDateTime* out) { PcGetBackend()->LocalTime(time, out); }
+
+int DosExtendedError() { return LastError; }
+
+DosNameKind DosWhatIs(const char* name) { return HostWhatIs(name); }
+
+int DosStampOfFile(FILE* file, DosFileStamp* out) {
+  struct stat st;
+  if (!file || fstat(fileno(file), &st) != 0) return -1;
+  StampOf(st, out);
+  return 0;
+}
+
+int DosStampOfName(const char* name, DosFileStamp* out) {
+  std::string path;
+  struct stat st;
+  if (!HostResolve(name, HostWant::File, &path)) {
+    LastError = ErrorOfName(name);
+    return -1;
+  }
+  if (stat(path.c_str(), &st) != 0) {
+    LastError = ErrorOfErrno(errno);
+    return -1;
+  }
+  StampOf(st, out);
+  return 0;
+}
+
+int DosCopyUnique(const char* from, const char* dir, char* name) {
+  std::string source;
+  name[0] = 0;
+  if (!HostResolve(from, HostWant::File, &source)) {
+    LastError = ErrorOfName(from);
+    return -1;
+  }
+  bool refused = false;
+  if (LinkUnique(source, dir, name, &refused)) return 0;
+  if (!refused) {
+    LastError = ErrorOfErrno(errno);
+    return -1;
+  }
+  FILE* copy = DosCreateUniqueFile(dir, name);
+  if (copy && CopyInto(from, copy)) return 0;
+  LastError = DosErrorGeneralFailure;
+  if (name[0]) DosDeleteFile(name);
+  name[0] = 0;
+  return -1;
+}
+
+void DosDeleteStaleUnique(const char* dir, int seconds) {
+  std::vector<HostFound> found;
+  std::string pattern = std::string(dir) + "????????.$$$", folder;
+  if (!HostResolve(*dir ? dir : ".", HostWant::Dir, &folder) || !StaleSwept.insert(folder).second) return;
+  if (!HostFindFiles(pattern.c_str(), &found)) return;
+  timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  for (const HostFound& f : found) {
+    if (f.Name.find_first_not_of("0123456789ABCDEF") != 8) continue;
+    std::string path;
+    struct stat st;
+    if (!HostResolve((dir + f.Name).c_str(), HostWant::File, &path) || lstat(path.c_str(), &st) != 0) continue;
+    if (S_ISREG(st.st_mode) && st.st_mtim.tv_sec < now.tv_sec - seconds) unlink(path.c_str());
+  }
+}

@@ -1,6 +1,5 @@
 // Definitions of the program-wide globals declared in globals.h.
 #include "shell/globals.h"
-#include <cstring>
 
 char StationName[128];
 char StationFileName[13];
@@ -33,20 +32,3 @@ int16_t& SavedIndex = CycleState.SavedIndex;
 
 const DisplaySettingsRecord DefaultDisplaySettings = {
     0x3F, 0x3F, 0x3F, 0x0F, 0x1F, 0x1F, 0x1F, 0x4F, 0x2F, 0xB1, 60};
-
-void ResetProgramState() {
-  delete RootMenu;
-  delete Clipboard.Entry;
-  RootMenu = nullptr;
-  PendingNotice[0] = 0;
-  memset(&CycleState, 0, sizeof CycleState);
-  StationName[0] = StationFileName[0] = MenuFileName[0] = 0;
-  StartBatchName[0] = HomeDir[0] = 0;
-  HomeDrive = NoEdit = NoReturn = MouseAvailable = 0;
-  BreakFlag = 0;
-  MoveMode = MoveNone;
-  RightButtonDown = 0;
-  LastActivity = ClockShown = 0;
-  LastMouseX = LastMouseY = 0;
-  memset(&DisplaySettings, 0, sizeof DisplaySettings);
-}

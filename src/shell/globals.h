@@ -82,8 +82,3 @@ extern int16_t& SavedIndex;
 
 // The default display settings of a new menu file.
 extern const DisplaySettingsRecord DefaultDisplaySettings;
-
-// Puts every global back to its start-of-process value, destroying a tree
-// and clipboard entry left from an earlier run (used by tests that start the
-// program more than once in one process).
-void ResetProgramState();

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 #include "menu/menu_file.h"
+#include "menu/text_lines.h"
 #include "navigator/desktop.h"
 #include "navigator/navigator.h"
 #include "platform/pc.h"
@@ -24,16 +25,25 @@ void DestroyTree() {
   RootMenu = nullptr;
 }
 
+constexpr int ReadAttempts = 5;
+constexpr uint16_t RereadPauseMs = 200;
+
+enum class ReadOutcome { Sound, Damaged, Changing };
+
 // A damaged file ends a run-mode start; the editor keeps what could be read
 // and says so on the message line.
-void ReportDamage() {
-  static char message[96];
-  if (NoEdit) {
-    snprintf(message, sizeof message, "Menu file %s is damaged", MenuFileName);
-    ExitProgram(2, message);
-  }
-  snprintf(PendingNotice, sizeof PendingNotice,
-           "Menu file %s is damaged: only the part that could be read is shown", MenuFileName);
+void ReportDamage(ReadOutcome outcome) {
+  static char message[64];
+  bool damaged = outcome == ReadOutcome::Damaged;
+  snprintf(message, sizeof message, "Menu file %s %s", MenuFileName,
+           damaged ? "is damaged" : "changed while it was being read");
+  if (NoEdit) ExitProgram(2, message);
+  if (damaged)
+    snprintf(PendingNotice, sizeof PendingNotice,
+             "Menu file %s is damaged: only the part that could be read is shown", MenuFileName);
+  else
+    snprintf(PendingNotice, sizeof PendingNotice,
+             "Menu file %s changed while it was being read: only a part is shown", MenuFileName);
 }
 
 // The refusal's message on standard output; where the file was looked for on
@@ -46,22 +56,67 @@ void ReportDamage() {
   ExitProgram(2, message);
 }
 
-// An editor started on a name that has no file yet says so, so a mistyped
-// name is noticed before the first save.
-void NoteNewMenuFile() {
-  if (!MenuFileName[0]) return;
-  if (DosFileExists(MenuFileName))
-    snprintf(PendingNotice, sizeof PendingNotice, "Menu file %s could not be opened", MenuFileName);
-  else
-    snprintf(PendingNotice, sizeof PendingNotice, "New menu file %s", MenuFileName);
+// What a name that gave no file is. Only a name that is not there makes a
+// new menu file; anything else there is never saved over.
+DosNameKind UnopenedKind() {
+  int error = DosExtendedError();
+  bool missing = error == DosErrorFileNotFound || error == DosErrorPathNotFound;
+  DosNameKind kind = DosWhatIs(MenuFileName);
+  if (kind == DosNameKind::Missing && !missing) return DosNameKind::Unreadable;
+  return kind;
 }
 
+// An editor started on a name that has no file yet says so, so a mistyped
+// name is noticed before the first save; one whose file is there but could
+// not be read says why.
 void StartEmptyMenu() {
-  NoteNewMenuFile();
+  DosNameKind kind = MenuFileName[0] ? UnopenedKind() : DosNameKind::Missing;
+  NoteMenuFileNotRead(kind);
+  if (kind != DosNameKind::Missing) {
+    char why[60];
+    DescribeUnreadMenuFile(why, sizeof why);
+    snprintf(PendingNotice, sizeof PendingNotice, "%s (F10 will not save)", why);
+  } else if (MenuFileName[0]) {
+    snprintf(PendingNotice, sizeof PendingNotice, "New menu file %s", MenuFileName);
+  }
   DisplaySettings = DefaultDisplaySettings;
   RootMenu = new Menu("", "", "", 1, 4);
   RootMenu->SetColours(DisplaySettings.DefaultMenuLines, DisplaySettings.DefaultMenuTitle,
                        DisplaySettings.DefaultMenuText, DisplaySettings.DefaultMenuBar);
+}
+
+// One read of the open file into DisplaySettings and RootMenu, noted for
+// the checks of later saves; the file is closed.
+uint32_t ReadOpenMenuFile(FILE* file) {
+  DosFileStamp stamp{};
+  DosStampOfFile(file, &stamp);
+  ClearMenuFileDamage();
+  ReadSettings(file);
+  RootMenu = ReadMenu(file);
+  DosCloseFile(file);
+  if (!RootMenu) RootMenu = new Menu("", "", "", 1, 4);
+  uint32_t sum = LinesChecksum();
+  NoteMenuFileRead(stamp, sum);
+  return sum;
+}
+
+// A read that finds damage may have met a file being replaced (a network
+// file system that hands out a file in the middle of its change): it is
+// read again after a pause, until a read is sound or two damaged reads
+// agree.
+ReadOutcome ReadMenuFileSettled(FILE* file) {
+  uint32_t sum = ReadOpenMenuFile(file);
+  for (int attempt = 1; MenuFileDamaged(); ++attempt) {
+    if (attempt == ReadAttempts) return ReadOutcome::Changing;
+    PcDelay(RereadPauseMs);
+    FILE* again = DosOpenFile(MenuFileName, "rb");
+    if (!again) return ReadOutcome::Damaged;
+    DestroyTree();
+    uint32_t previous = sum;
+    sum = ReadOpenMenuFile(again);
+    if (MenuFileDamaged() && sum == previous) return ReadOutcome::Damaged;
+  }
+  return ReadOutcome::Sound;
 }
 
 }  // namespace
@@ -69,12 +124,8 @@ void StartEmptyMenu() {
 void LoadMenuFile() {
   FILE* file = MenuFileName[0] ? DosOpenFile(MenuFileName, "rb") : nullptr;
   if (file) {
-    ClearMenuFileDamage();
-    ReadSettings(file);
-    RootMenu = ReadMenu(file);
-    DosCloseFile(file);
-    if (!RootMenu) RootMenu = new Menu("", "", "", 1, 4);
-    if (MenuFileDamaged()) ReportDamage();
+    ReadOutcome outcome = ReadMenuFileSettled(file);
+    if (outcome != ReadOutcome::Sound) ReportDamage(outcome);
     if (SkipStationState)
       ClearCycleState();
     else
@@ -86,7 +137,6 @@ void LoadMenuFile() {
 }
 
 int QuinmoxMain(int argc, char** argv) {
-  ResetProgramState();
   std::set_new_handler(OutOfMemoryAbort);   // no heap: the orderly run-time abort
   if ((DosVersion() & 0xFF) < 3) ExitProgram(2, "This program requires DOS 3.00 or greater!");
   DosSetBreakHandler(OnBreak);

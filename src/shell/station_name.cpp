@@ -6,11 +6,22 @@
 #include "menu/dos_names.h"
 #include "platform/ascii.h"
 
+namespace {
+
+// The characters a station name keeps: letters, digits and the punctuation
+// of DOS names that needs no quoting; the start script keeps the same ones.
+bool StationNameChar(unsigned char c) {
+  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
+  return c != 0 && strchr("!#$%&'()-@^_`{}~", c) != nullptr;
+}
+
+}  // namespace
+
 StationNameFault StationBaseName(const char* value, char* base) {
   int n = 0, kept = 0;
   bool dropped = false;
   for (const char* p = value; *p; ++p) {
-    if (!DosNameChar((unsigned char)*p)) {
+    if (!StationNameChar((unsigned char)*p)) {
       dropped = true;
       continue;
     }

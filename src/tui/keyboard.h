@@ -16,3 +16,7 @@ enum KeyCode : int16_t {
 
 int16_t GetKey(int16_t flush);  // waits for a key
 void RejectKey();               // drops type-ahead, then Beep
+
+// The character a key types into a text: the code of an ordinary key; 0 for
+// an extended key (1000 and above), which types nothing.
+inline uint8_t TypedChar(int16_t key) { return key > 0 && key < 1000 ? uint8_t(key) : 0; }

@@ -71,11 +71,11 @@ void ClearAll(Field& f) {
   f.Position = f.Offset = f.Cursor = 0;
 }
 
-// Typing one key. The first key of the call replaces the whole text. A key
-// whose low byte is 0 is refused (a NUL would end the text in mid-buffer) and
-// is not counted, so a key typed after it still replaces the text.
+// Typing one key. The first key of the call replaces the whole text. An
+// extended key the field does not act on types nothing: it is refused and is
+// not counted, so a key typed after it still replaces the text.
 void Type(Field& f, int16_t key, int16_t length, int32_t* keyCount) {
-  char byte = static_cast<char>(key & 0xFF);
+  char byte = static_cast<char>(TypedChar(key));
   if (byte == 0) {
     --*keyCount;
     RejectKey();
@@ -209,10 +209,10 @@ int16_t ReadPassword(int16_t column, int16_t row, int16_t maxlen, char* buffer, 
       CursorVisible(0);
       memset(buffer, 0, maxlen);
       return -1;
-    } else if (count >= maxlen || (key & 0xFF) == 0) {
-      Beep();   // full, or a key whose byte would be a NUL
+    } else if (count >= maxlen || TypedChar(key) == 0) {
+      Beep();   // full, or an extended key, which types nothing
     } else {
-      buffer[count] = static_cast<char>(key & 0xFF);
+      buffer[count] = static_cast<char>(TypedChar(key));
       PutCell(echo, row, '*', attr);
       ++count;
       ++echo;
@@ -229,4 +229,12 @@ int16_t TrimField(int16_t maxlen, char* buffer) {
     buffer[i] = 0;
   }
   return static_cast<int16_t>(strlen(buffer));
+}
+
+bool KeepsLongText(const char* whole, int16_t maxlen, const char* edited) {
+  char shown[256] = {};
+  if (!whole || maxlen >= int16_t(sizeof shown) || strlen(whole) <= size_t(maxlen)) return false;
+  memcpy(shown, whole, maxlen);
+  TrimField(maxlen, shown);
+  return strcmp(shown, edited) == 0;
 }

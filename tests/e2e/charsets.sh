@@ -10,7 +10,7 @@
 set -u
 QUINMOX=$(realpath "$1")
 CHART=$(realpath "$2")
-SOURCE=$3
+SOURCE_DIR=$(realpath "$3")
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 need_tools tmux
@@ -21,11 +21,14 @@ VIEW="qmx-charsets-view-$$"
 OWN_SOCKETS+=("$VIEW")
 use_socket "qmx-charsets-$$-0"
 tmux_conf
-make_station "$QUINMOX" "$SOURCE/demo/LOCAL.MNU"
+make_station "$QUINMOX" "$SOURCE_DIR/demo/LOCAL.MNU"
+SESSION=qmx
 
-# The screen with the title bar's clock blanked, so two runs compare.
-screen_text() { tmux -L "$VIEW" capture-pane -t view -p | sed -E 's/[A-Z][a-z]{2} [A-Z][a-z]{2} [0-9 ]{2} [0-9:]{8} [0-9]{4}/<clock>/'; }
-row() { screen_text | sed -n "${1}p"; }
+# The screen as the UTF-8 client sees it, the title bar's clock blanked so
+# that two runs compare.
+view_text() { tmux -L "$VIEW" capture-pane -t view -p | sed -E 's/[A-Z][a-z]{2} [A-Z][a-z]{2} [0-9 ]{2} [0-9:]{8} [0-9]{4}/<clock>/'; }
+view_row() { view_text | sed -n "${1}p"; }
+view_has() { [[ "$(view_text)" == *"$1"* ]]; }
 
 # Starts a program in a fresh 80x25 session with these environment settings;
 # its output to the terminal is kept in $WORK/out.
@@ -50,33 +53,33 @@ sent_rep() { grep -qaP '\e\[\d*b' "$WORK/out"; }
 
 expect_row() {
   local got
-  got=$(row "$1")
+  got=$(view_row "$1")
   [[ "$got" == "$2" ]] && pass "$3" || fail "$3: row $1 is '$got', want '$2'"
 }
 
 # ---- REP: the same cells as without it ------------------------------------------
 start LANG=C.UTF-8 QMX_REP=0 ./quinmox -NOEDIT
-wait_for '[[ "$(screen_text)" == *"Leave the menu"* ]]' || fail "no demo menu without REP"
+wait_for view_has "Leave the menu" || fail "no demo menu without REP"
 sleep 0.3
-PLAIN=$(screen_text)
+PLAIN=$(view_text)
 sent_rep && fail "REP sent with QMX_REP=0" || pass "no REP with QMX_REP=0"
 
 start LANG=C.UTF-8 ./quinmox -NOEDIT
-wait_for '[[ "$(screen_text)" == *"Leave the menu"* ]]' || fail "no demo menu with REP"
+wait_for view_has "Leave the menu" || fail "no demo menu with REP"
 sleep 0.3
-[[ "$(screen_text)" == "$PLAIN" ]] && pass "with REP every cell as without" ||
-  fail "REP screen differs: $(diff <(echo "$PLAIN") <(screen_text) | head -5)"
+[[ "$(view_text)" == "$PLAIN" ]] && pass "with REP every cell as without" ||
+  fail "REP screen differs: $(diff <(echo "$PLAIN") <(view_text) | head -5)"
 sent_rep && pass "REP sent under tmux" || fail "no REP sent under tmux"
 expect_row 1 "┌$(printf '─%.0s' {1..78})┐" "UTF-8: title bar frame"
 expect_row 4 "$(printf '▒%.0s' {1..80})" "UTF-8: desktop row"
-tm send-keys -t qmx Down Enter
-wait_for '[[ "$(screen_text)" == *"TOOLS"* ]]' && pass "REP: a submenu opens" || fail "REP: no submenu"
+keys Down Enter
+wait_for view_has "TOOLS" && pass "REP: a submenu opens" || fail "REP: no submenu"
 sleep 0.3
 expect_row 10 "▒▒▒│ Protected      │▒▒▒▒║ Write a note ║$(printf '▒%.0s' {1..39})" "UTF-8: submenu row"
 
 # ---- Without UTF-8: the VT100 line-drawing set, then ASCII ---------------------
 start LANG=C ./quinmox -NOEDIT
-wait_for '[[ "$(screen_text)" == *"Leave the menu"* ]]' || fail "no demo menu with LANG=C"
+wait_for view_has "Leave the menu" || fail "no demo menu with LANG=C"
 sleep 0.3
 grep -qa $'\e)0' "$WORK/out" && ! LC_ALL=C grep -qaP '[\x80-\xff]' "$WORK/out" &&
   pass "LANG=C: line-drawing set, no UTF-8 sent" || fail "LANG=C: output not 7-bit line drawing"
@@ -84,11 +87,11 @@ expect_row 1 "┌$(printf '─%.0s' {1..78})┐" "line drawing: title bar frame"
 expect_row 4 "$(printf '▒%.0s' {1..80})" "line drawing: desktop shade"
 expect_row 5 "▒▒▒┌────────────────┐$(printf '▒%.0s' {1..59})" "line drawing: double frame drawn single"
 expect_row 8 "▒▒▒│ Round trip     │$(printf '▒%.0s' {1..59})" "line drawing: entry row"
-tm send-keys -t qmx Down Enter
-wait_for '[[ "$(screen_text)" == *"TOOLS"* ]]' && pass "line drawing: a submenu opens" || fail "line drawing: no submenu"
+keys Down Enter
+wait_for view_has "TOOLS" && pass "line drawing: a submenu opens" || fail "line drawing: no submenu"
 
 start LANG=C.UTF-8 QMX_CHARSET=ascii ./quinmox -NOEDIT
-wait_for '[[ "$(screen_text)" == *"Leave the menu"* ]]' || fail "no demo menu with QMX_CHARSET=ascii"
+wait_for view_has "Leave the menu" || fail "no demo menu with QMX_CHARSET=ascii"
 sleep 0.3
 expect_row 1 "+$(printf -- '-%.0s' {1..78})+" "ascii: title bar frame"
 expect_row 4 "$(printf ':%.0s' {1..80})" "ascii: desktop shade"
@@ -98,17 +101,17 @@ expect_row 8 ":::| Round trip     |$(printf ':%.0s' {1..59})" "ascii: entry row"
 # ---- The chart in the line-drawing set: glyph grid and typed keys ---------------
 LOG="$WORK/chart.log"
 start LANG=C "'$CHART'" "'$LOG'"
-wait_for 'grep -qs READY "$LOG"' || fail "chart did not start with LANG=C"
-wait_for '[[ "$(screen_text)" == *"QMX CHART"* ]]'
-[[ "$(row 14)" == *"▒ ▒ ▒ │ ┤ ┤ ┤ ┐ ┐ ┤ │ ┐ ┘ ┘ ┘ ┐"* ]] && pass "chart: box row B in line drawing" ||
-  fail "chart row B: $(row 14)"
-[[ "$(row 15)" == *"└ ┴ ┬ ├ ─ ┼ ├ ├ └ ┌ ┴ ┬ ├ ─ ┼ ┴"* ]] && pass "chart: box row C in line drawing" ||
-  fail "chart row C: $(row 15)"
+wait_for grep -qs READY "$LOG" || fail "chart did not start with LANG=C"
+wait_for view_has "QMX CHART"
+[[ "$(view_row 14)" == *"▒ ▒ ▒ │ ┤ ┤ ┤ ┐ ┐ ┤ │ ┐ ┘ ┘ ┘ ┐"* ]] && pass "chart: box row B in line drawing" ||
+  fail "chart row B: $(view_row 14)"
+[[ "$(view_row 15)" == *"└ ┴ ┬ ├ ─ ┼ ├ ├ └ ┌ ┴ ┬ ├ ─ ┼ ┴"* ]] && pass "chart: box row C in line drawing" ||
+  fail "chart row C: $(view_row 15)"
 expect_key() {
   local before
   before=$(grep -c . "$LOG")
-  tm send-keys -t qmx "$@"
-  wait_for '[[ $(grep -c . "$LOG") -gt $before ]]' 30
+  keys "$@"
+  wait_for -t 30 log_grew "$LOG" "$before"
   sed -n "$((before + 1)),\$p" "$LOG" | tr '\n' ' '
 }
 got=$(expect_key -H e9 fc)
@@ -118,4 +121,4 @@ got=$(expect_key M-5)
 got=$(expect_key M-8)
 [[ "$got" == "1111 " ]] && pass "Alt+8 is Alt+F8" || fail "Alt+8: '$got'"
 
-verdict
+finish

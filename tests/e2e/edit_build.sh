@@ -8,8 +8,8 @@
 # runs the new menu in run mode and the items are walked to and launched.
 # Usage: edit_build.sh <quinmox> <qmx_chart> <source dir>
 set -uo pipefail
-quinmox=$(realpath "$1")
-source_dir=$(realpath "$3")
+QUINMOX=$(realpath "$1")
+SOURCE_DIR=$(realpath "$3")
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 need_tools tmux
@@ -18,12 +18,10 @@ make_work /tmp/qmxbuild.XXXXXX
 use_socket qmxbuild$$-0
 SESSION=build
 FAIL_SHOWS_SCREEN=1
-make_station "$quinmox" "$source_dir/station/menu.sh"
+make_station "$QUINMOX" "$SOURCE_DIR/station/menu.sh"
 tmux_conf screen-256color
 
-screen_text() { session_screen; }
-keys() { tm send-keys -t build "$@"; }
-typed() { [ -z "$1" ] || tm send-keys -t build -l "$1"; }
+typed() { [ -z "$1" ] || keys -l "$1"; }
 
 # Starts a command in the program folder in a fresh 80x25 session; the pane
 # reports its exit status and then stays open.
@@ -48,7 +46,7 @@ entry_dialog() {
 
 # ---- Edit mode in an empty folder: an empty root menu.
 start ./quinmox
-wait_text "LOCAL.MNU" || exit 1
+wait_text "LOCAL.MNU" || finish
 keys F4
 wait_text "Input the new title for the current menu"
 typed "MAIN MENU"
@@ -60,7 +58,7 @@ wait_text "Hello"
 
 # Three command lines; the second is split after "echo" and joined back.
 keys M-e
-wait_text "Command editor active." || exit 1
+wait_text "Command editor active." || finish
 typed "echo one >ONE.TXT"
 keys Enter
 typed "echo two >TWO.TXT"
@@ -75,7 +73,7 @@ keys F1
 wait_text "Command Editor Keystroke Summary"
 keys Escape
 wait_gone "Command Editor Keystroke Summary"
-screen_text | grep -qF "echo two >TWO.TXT" || fail "the joined line is not shown whole"
+screen_has "echo two >TWO.TXT" || fail "the joined line is not shown whole"
 keys Escape
 wait_gone "Command editor active."
 
@@ -85,7 +83,7 @@ wait_text "Tools"
 
 # Into the submenu (edit mode asks no password): an item, a title.
 keys Down Down Enter
-wait_text "Tools" || exit 1
+wait_text "Tools" || finish
 entry_dialog IC "Input the item name" "Deep" "Deep item" ""
 wait_text "Deep"
 keys M-e
@@ -142,7 +140,7 @@ fi
 
 # ---- Run mode through the start script: the new tree, walked by keys.
 start sh menu.sh
-wait_text "MAIN MENU" || exit 1
+wait_text "MAIN MENU" || finish
 wait_text "Says hello"
 keys Enter
 wait_file "$STATION/THREE.TXT"
@@ -157,7 +155,7 @@ wait_text "Input the password"
 typed "key"
 keys Enter
 wait_text "Deep item"
-screen_text | grep -qF "TOOLS" || fail "the submenu has no title"
+screen_has "TOOLS" || fail "the submenu has no title"
 keys Enter
 wait_file "$STATION/DEEP.TXT"
 wait_text "Input the password"   # the menus reopen, the password asked again
@@ -165,4 +163,4 @@ typed "key"
 keys Enter
 wait_text "Deep item"
 
-verdict_checks "edit build"
+finish

@@ -14,16 +14,9 @@ need_tools tmux
 
 make_work /tmp/qmxedit.XXXXXX
 use_socket "qmx-edit-$$"
-screen_text() { tm capture-pane -t edit -p; }
-row() { screen_text | sed -n "$1p"; }
-# The character at 1-based column $1, row $2.
-cell() { local line; line=$(row "$2"); echo "${line:$(($1 - 1)):1}"; }
-keys() { tm send-keys -t edit "$@"; }
+SESSION=edit
 # An SGR mouse report: button code, column, row, M (press/motion) or m (release).
 mouse() { keys -l $'\e'"[<$1;$2;$3$4"; }
-check() {   # description, condition (evaluated, waited for)
-  if wait_for "$2" 30; then pass "$1"; else fail "$1"; fi
-}
 
 # Menu files: lines in CR LF. The settings are the defaults but for a blank
 # delay of 0, so the blanker stays away.
@@ -45,47 +38,47 @@ tmux_conf
 tm -f "$WORK/tmux.conf" new-session -d -s edit -x 80 -y 25 \
   "cd '$WORK' && ./quinmox; echo \$? >status1; ./quinmox; echo \$? >status2; sleep 60"
 
-check "editor started on LOCAL.MNU" '[[ "$(row 2)" == *"LOCAL.MNU"* && "$(row 7)" == *LOCAL* ]]'
+check_soon "editor started on LOCAL.MNU" all row_has 2 "LOCAL.MNU" -- row_has 7 "LOCAL"
 [[ "$(cell 10 6)" == "╔" ]] && pass "window at 10,6" || fail "window corner: '$(cell 10 6)'"
 
 # ---- F9 to the second file and back
 keys F9
-check "F9 lists the menu files" '[[ "$(row 6)" == *"LOCAL.MNU"* && "$(row 7)" == *"SECOND.MNU"* ]]'
+check_soon "F9 lists the menu files" all row_has 6 "LOCAL.MNU" -- row_has 7 "SECOND.MNU"
 keys Down Enter
-check "SECOND.MNU loaded" '[[ "$(row 2)" == *"SECOND.MNU"* && "$(row 11)" == *Gamma* ]]'
+check_soon "SECOND.MNU loaded" all row_has 2 "SECOND.MNU" -- row_has 11 "Gamma"
 keys F9
-check "list again" '[[ "$(row 7)" == *"SECOND.MNU"* ]]'
+check_soon "list again" row_has 7 "SECOND.MNU"
 keys Up Enter
-check "back on LOCAL.MNU" '[[ "$(row 2)" == *"LOCAL.MNU"* && "$(row 9)" == *Alpha* ]]'
+check_soon "back on LOCAL.MNU" all row_has 2 "LOCAL.MNU" -- row_has 9 "Alpha"
 
 # ---- A new menu file with Space
 keys F9
-check "list for a new file" '[[ "$(row 6)" == *"LOCAL.MNU"* ]]'
+check_soon "list for a new file" row_has 6 "LOCAL.MNU"
 keys Space
-check "new-name prompt" '[[ "$(row 12)" == *"New Menu = LOCAL.MNU"* ]]'
+check_soon "new-name prompt" row_has 12 "New Menu = LOCAL.MNU"
 keys -l fresh
 keys Enter
-check "FRESH.MNU started empty" '[[ "$(row 2)" == *"FRESH.MNU"* && "$(row 9)" != *Alpha* ]]'
+check_soon "FRESH.MNU started empty" all row_has 2 "FRESH.MNU" -- not row_has 9 "Alpha"
 keys F10
-check "FRESH.MNU saved" '[[ -f "$WORK/FRESH.MNU" ]]'
+check_soon "FRESH.MNU saved" test -f "$WORK/FRESH.MNU"
 keys F9
-check "three files listed" '[[ "$(row 6)" == *"FRESH.MNU"* && "$(row 8)" == *"SECOND.MNU"* ]]'
+check_soon "three files listed" all row_has 6 "FRESH.MNU" -- row_has 8 "SECOND.MNU"
 keys Down Enter
-check "LOCAL.MNU once more" '[[ "$(row 2)" == *"LOCAL.MNU"* && "$(cell 10 6)" == "╔" ]]'
+check_soon "LOCAL.MNU once more" all row_has 2 "LOCAL.MNU" -- cell_is 10 6 ╔
 
 # ---- Drag the window by its top frame line: press at 12,6, move, release
 mouse 0 12 6 M
-check "drag message" '[[ "$(row 25)" == *"Drag the menu to the new location"* ]]'
+check_soon "drag message" row_has 25 "Drag the menu to the new location"
 mouse 32 16 8 M
 mouse 32 20 9 M
-check "the window follows the motion" '[[ "$(cell 18 9)" == "╔" ]]'
+check_soon "the window follows the motion" cell_is 18 9 ╔
 mouse 0 20 9 m
-check "released: window at 18,9" '[[ "$(cell 18 9)" == "╔" && "$(row 25)" == *"About Alpha"* ]]'
+check_soon "released: window at 18,9" all cell_is 18 9 ╔ -- row_has 25 "About Alpha"
 [[ "$(cell 10 6)" == "▒" ]] && pass "old place shows the desktop" || fail "old place: '$(cell 10 6)'"
 
 # ---- This menu's frame colour (F5: one step right on the chart) and the fill
 keys F5
-check "colour chart open" '[[ "$(row 6)" == *" * "* ]]'
+check_soon "colour chart open" row_has 6 " * "
 SGR=$(tm capture-pane -t edit -p -e)
 missing=""
 for bg in 100 101 102 103 104 105 106 107; do
@@ -93,15 +86,15 @@ for bg in 100 101 102 103 104 105 106 107; do
 done
 [[ -z "$missing" ]] && pass "chart shows bright backgrounds" || fail "bright backgrounds missing:$missing"
 keys Right Enter
-check "chart closed" '[[ "$(row 6)" != *" * "* ]]'
+check_soon "chart closed" not row_has 6 " * "
 keys F2
-check "fill list open" '[[ "$(row 25)" == *"Select a new background pattern"* ]]'
+check_soon "fill list open" row_has 25 "Select a new background pattern"
 keys Down Enter
-check "desktop refilled with 178" '[[ "$(cell 60 22)" == "▓" && "$(cell 18 9)" == "╔" ]]'
+check_soon "desktop refilled with 178" all cell_is 60 22 ▓ -- cell_is 18 9 ╔
 keys F10
 sleep 0.3
 keys M-x
-check "Alt+X ends with status 1" '[[ "$(cat "$WORK/status1" 2>/dev/null)" == 1 ]]'
+check_soon "Alt+X ends with status 1" grep -qsx 1 "$WORK/status1"
 
 # ---- The saved file, line by line
 mapfile -t lines < <(tr -d '\r' <"$WORK/LOCAL.MNU")
@@ -112,8 +105,8 @@ mapfile -t lines < <(tr -d '\r' <"$WORK/LOCAL.MNU")
 [[ -f "$WORK/LOCAL.BAK" ]] && pass "backup kept" || fail "no LOCAL.BAK"
 
 # ---- Reloaded by the second run
-check "second run started" '[[ "$(row 2)" == *"LOCAL.MNU"* ]]'
-check "reloaded: window at 18,9 on the new fill" '[[ "$(cell 18 9)" == "╔" && "$(cell 60 22)" == "▓" ]]'
+check_soon "second run started" row_has 2 "LOCAL.MNU"
+check_soon "reloaded: window at 18,9 on the new fill" all cell_is 18 9 ╔ -- cell_is 60 22 ▓
 # Black on cyan (48): tmux writes foreground and background as two SGRs.
 SGR=$(tm capture-pane -t edit -p -e | sed -n 9p)
 [[ "$SGR" == *$'\e[30m\e[46m╔'* || "$SGR" == *$'\e[30;46m╔'* ]] && pass "frame in its new colour" ||
@@ -121,12 +114,8 @@ SGR=$(tm capture-pane -t edit -p -e | sed -n 9p)
 # A whole drag in one write (press, motion and release read together): the
 # window still lands where the button came up.
 keys -l $'\e[<0;20;9M\e[<32;16;8M\e[<32;13;7M\e[<0;13;7m'
-check "a drag read at once lands at 11,7" '[[ "$(cell 11 7)" == "╔" && "$(cell 18 9)" != "╔" ]]'
+check_soon "a drag read at once lands at 11,7" all cell_is 11 7 ╔ -- not cell_is 18 9 ╔
 keys M-x
-check "second run ended" '[[ "$(cat "$WORK/status2" 2>/dev/null)" == 1 ]]'
+check_soon "second run ended" grep -qsx 1 "$WORK/status2"
 
-if ((FAILS > 0)); then
-  echo "$FAILS failure(s)"
-  exit 1
-fi
-echo "all passed"
+finish

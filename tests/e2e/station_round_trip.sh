@@ -6,8 +6,8 @@
 # during a command, an !exit item, and a -NORETURN start.
 # Usage: station_round_trip.sh <quinmox> <qmx_chart> <source dir>
 set -uo pipefail
-quinmox=$(realpath "$1")
-source_dir=$(realpath "$3")
+QUINMOX=$(realpath "$1")
+SOURCE_DIR=$(realpath "$3")
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 make_work /tmp/qmxtrip.XXXXXX
@@ -17,7 +17,7 @@ make_work /tmp/qmxtrip.XXXXXX
 # file - for none), leaves that launch file, logs its arguments and exits.
 stub=$WORK/stub
 mkdir -p "$stub"
-cp "$source_dir/station/menu.sh" "$stub/menu.sh"
+cp "$SOURCE_DIR/station/menu.sh" "$stub/menu.sh"
 cat >"$stub/quinmox" <<'EOF'
 #!/bin/sh
 echo "$*" >>RUNS
@@ -77,17 +77,13 @@ grep -q "LOCAL.BAT vanished before it could be run" "$stub/OUT" || fail "vanishe
 stub_case "a program that wrote no launch file" 139 1 "- 139 -" -u QUINMOX
 grep -q "status 139 and wrote no launch batch file" "$stub/OUT" || fail "never written: $(cat "$stub/OUT")"
 
-if ! command -v tmux >/dev/null; then
-  [ "$FAILS" -eq 0 ] || exit 1
-  echo "SKIP: tmux is not installed (the start script checks passed)"
-  exit 0
-fi
+command -v tmux >/dev/null || skip "tmux is not installed (the start script checks passed)"
 
 use_socket qmxtrip$$-0
 SESSION=trip
 FAIL_SHOWS_SCREEN=1
-make_station "$quinmox" "$source_dir/station/menu.sh"
-cp "$source_dir/tests/e2e/round_trip.MNU" "$STATION/LOCAL.MNU"
+make_station "$QUINMOX" "$SOURCE_DIR/station/menu.sh"
+cp "$SOURCE_DIR/tests/e2e/round_trip.MNU" "$STATION/LOCAL.MNU"
 tmux_conf screen-256color
 
 # Starts the start script with these arguments in a fresh 80x25 session; the
@@ -97,9 +93,7 @@ start_station() {
     "cd /; env -u QUINMOX -u QMX_HOME sh '$STATION/menu.sh' $*; echo \"SCRIPT STATUS \$?\"; sleep 600"
 }
 
-screen_text() { session_screen; }
 screen_colours() { tm capture-pane -p -e -t trip; }
-keys() { tm send-keys -t trip "$@"; }
 
 # The SGR parameters in force over a name on its row. The name's first
 # letter is left out: the mouse pointer, drawn on a clicked cell, splits it.
@@ -114,18 +108,15 @@ sgr_before() {
 
 # A name is highlighted when its row shows the bar colour 0x0F (bright white
 # on black) instead of the menu text colour 0x3F (bright white on cyan).
-expect_highlighted() {
-  local i sgr
-  for i in $(seq 50); do
-    sgr=$(sgr_before "$1")
-    case ";$sgr;" in
-      *";46;"*) ;;
-      *";40;"* | *";49;"*) return 0 ;;
-    esac
-    sleep 0.1
-  done
-  fail "$1 is not highlighted (SGR $sgr)"
+highlighted() {
+  SGR=$(sgr_before "$1")
+  case ";$SGR;" in
+    *";46;"*) return 1 ;;
+    *";40;"* | *";49;"*) return 0 ;;
+  esac
+  return 1
 }
+expect_highlighted() { wait_for highlighted "$1" || fail "$1 is not highlighted (SGR $SGR)"; }
 
 expect_plain() {
   local sgr
@@ -169,7 +160,7 @@ click_on() {
 
 # ---- Keys: two submenus deep, the commands leave a file, the menu returns.
 start_station
-wait_text "Alpha" || exit 1
+wait_text "Alpha" || finish
 keys Enter
 wait_text "First"
 keys Down Enter
@@ -226,7 +217,7 @@ keys Down Enter
 wait_text "$prompt"
 keys x x Enter
 wait_gone "$prompt"
-screen_text | grep -qF "Inside" && fail "a wrong password opened Locked"
+screen_has "Inside" && fail "a wrong password opened Locked"
 keys Enter
 wait_text "$prompt"
 keys p w Enter
@@ -234,7 +225,7 @@ wait_text "Inside"
 keys Enter
 wait_file "$STATION/INSIDE.TXT"
 wait_text "$prompt"
-screen_text | grep -qF "Inside" && fail "Locked reopened before its password was given"
+screen_has "Inside" && fail "Locked reopened before its password was given"
 keys p w Enter
 wait_text "Inside"
 expect_highlighted "Inside"
@@ -258,6 +249,6 @@ wait_text "First"
 keys Enter
 wait_text "SCRIPT STATUS 0"
 wait_file "$STATION/FIRST.TXT"
-if screen_text | grep -qF "Alpha"; then fail "the menu came back after -NORETURN"; fi
+if screen_has "Alpha"; then fail "the menu came back after -NORETURN"; fi
 
-verdict_checks "station round trip"
+finish

@@ -14,27 +14,29 @@ need_tools tmux
 
 make_work
 use_socket "qmx-e2e-$$"
+SESSION=qmx
 tmux_conf
 
-screen_text() { tm capture-pane -t qmx -p; }
 screen_sgr() { tm capture-pane -t qmx -p -e; }
 pane() { tm display -p -t qmx "$1"; }
 # A process that ended (or is only a zombie waiting to be reaped).
 ended() { local state; state=$(ps -o stat= -p "$1" 2>/dev/null); [[ -z "$state" || "$state" == Z* ]]; }
 log_lines() { grep -c . "$LOG" 2>/dev/null || echo 0; }
+pane_is() { [[ "$(pane "$1")" == "$2" ]]; }
+last_log_line_is() { [[ "$(tail -1 "$LOG")" =~ $1 ]]; }
 
 # A shell in an 80x25 pane; its tty modes are recorded before each run.
 tm -f "$WORK/tmux.conf" new-session -d -s qmx -x 80 -y 25 \
   "env -u TMUX PS1='$ ' HISTFILE=/dev/null bash --norc --noprofile"
-wait_for '[[ "$(screen_text)" == *"$"* ]]' || { echo "FAIL: no shell in tmux"; exit 1; }
-tm send-keys -t qmx "ulimit -c 0; stty -g > '$WORK/stty.before'" Enter
+wait_for screen_has '$' || stop "no shell in tmux"
+keys "ulimit -c 0; stty -g > '$WORK/stty.before'" Enter
 
 start_chart() {
   LOG="$WORK/$1.log"
   : >"$LOG"
-  tm send-keys -t qmx "clear; '$CHART' '$LOG'; echo \"exit=\$?\"" Enter
-  wait_for 'grep -q READY "$LOG"' || fail "$1: the chart did not start"
-  wait_for '[[ "$(screen_text)" == *"QMX CHART"* ]]' || fail "$1: no chart on screen"
+  keys "clear; '$CHART' '$LOG'; echo \"exit=\$?\"" Enter
+  wait_for grep -q READY "$LOG" || fail "$1: the chart did not start"
+  wait_for screen_has "QMX CHART" || fail "$1: no chart on screen"
   CHART_PID=$(sed -n 's/^PID //p' "$LOG")
 }
 
@@ -42,8 +44,8 @@ start_chart() {
 expect_key() {
   local key=$1 want=$2 before
   before=$(log_lines)
-  if [[ $key == -l* ]]; then tm send-keys -t qmx -l "${key#-l }"; else tm send-keys -t qmx "$key"; fi
-  if ! wait_for '[[ $(log_lines) -gt $before ]]' 30; then
+  if [[ $key == -l* ]]; then keys -l "${key#-l }"; else keys "$key"; fi
+  if ! wait_for -t 30 log_grew "$LOG" "$before"; then
     fail "key $key: nothing logged (want $want)"
     return
   fi
@@ -57,20 +59,20 @@ expect_key() {
 # modes, and a command typed at the prompt runs.
 expect_restored() {
   local what=$1
-  wait_for '[[ "$(pane "#{alternate_on}")" == 0 ]]' || fail "$what: alternate screen still on"
+  wait_for pane_is "#{alternate_on}" 0 || fail "$what: alternate screen still on"
   [[ "$(pane '#{cursor_flag}')" == 1 ]] || fail "$what: cursor hidden"
   [[ "$(pane '#{mouse_any_flag}')" == 0 ]] || fail "$what: mouse reporting still on"
-  tm send-keys -t qmx "stty -g > '$WORK/stty.after'; echo restored-\$((6*7))" Enter
-  if wait_for '[[ "$(screen_text)" == *"restored-42"* ]]'; then
+  keys "stty -g > '$WORK/stty.after'; echo restored-\$((6*7))" Enter
+  if wait_for screen_has "restored-42"; then
     pass "$what: shell prompt usable"
   else
     fail "$what: shell did not answer"
   fi
-  wait_for '[[ -s "$WORK/stty.after" ]]'
+  wait_for test -s "$WORK/stty.after"
   cmp -s "$WORK/stty.before" "$WORK/stty.after" && pass "$what: tty modes restored" ||
     fail "$what: tty modes differ: $(cat "$WORK/stty.before") / $(cat "$WORK/stty.after")"
   rm -f "$WORK/stty.after"
-  tm send-keys -t qmx "clear" Enter
+  keys "clear" Enter
 }
 
 # ---- Glyphs, colours, cursor ------------------------------------------------
@@ -111,18 +113,18 @@ expect_key x 120                                     # the chart goes on after a
 
 # Mouse reports as a terminal sends them (SGR 1006): press, drag, release.
 before=$(log_lines)
-tm send-keys -t qmx -H 1b 5b 3c 30 3b 31 30 3b 35 4d          # ESC [ < 0 ; 10 ; 5 M
-tm send-keys -t qmx -H 1b 5b 3c 33 32 3b 31 32 3b 36 4d       # ESC [ < 32 ; 12 ; 6 M
-tm send-keys -t qmx -H 1b 5b 3c 30 3b 31 32 3b 36 6d          # ESC [ < 0 ; 12 ; 6 m
-wait_for '[[ $(log_lines) -ge $((before + 3)) ]]' 30
+keys -H 1b 5b 3c 30 3b 31 30 3b 35 4d          # ESC [ < 0 ; 10 ; 5 M
+keys -H 1b 5b 3c 33 32 3b 31 32 3b 36 4d       # ESC [ < 32 ; 12 ; 6 M
+keys -H 1b 5b 3c 30 3b 31 32 3b 36 6d          # ESC [ < 0 ; 12 ; 6 m
+wait_for -t 30 log_grew "$LOG" $((before + 2))
 got=$(sed -n "$((before + 1)),\$p" "$LOG" | tr '\n' '|')
 [[ "$got" == "MOUSE 3 1 72 32|MOUSE 1 1 88 40|MOUSE 4 0 88 40|" ]] && pass "mouse press, drag, release" ||
   fail "mouse log: $got"
 # Any-motion tracking: the pointer follows a mouse moved with no button down.
 [[ "$(pane '#{mouse_all_flag}')" == 1 ]] && pass "any-motion mouse tracking on" || fail "no any-motion tracking"
 before=$(log_lines)
-tm send-keys -t qmx -H 1b 5b 3c 33 35 3b 32 30 3b 37 4d       # ESC [ < 35 ; 20 ; 7 M
-wait_for '[[ $(log_lines) -gt $before ]]' 30
+keys -H 1b 5b 3c 33 35 3b 32 30 3b 37 4d       # ESC [ < 35 ; 20 ; 7 M
+wait_for -t 30 log_grew "$LOG" "$before"
 got=$(sed -n "$((before + 1)),\$p" "$LOG" | tr '\n' '|')
 [[ "$got" == "MOUSE 1 0 152 48|" ]] && pass "motion without buttons" || fail "motion log: $got"
 
@@ -135,20 +137,20 @@ printf '%s\e[<0;20;7M' "$FLOOD" >"$WORK/flood"
 before=$(log_lines)
 tm load-buffer -b flood "$WORK/flood"
 tm paste-buffer -d -b flood -t qmx
-wait_for '[[ "$(tail -1 "$LOG")" =~ ^MOUSE\ [0-9]+\ 1\ 152\ 48$ ]]' 100 && pass "click flood: latest state kept" ||
+wait_for -t 100 last_log_line_is '^MOUSE [0-9]+ 1 152 48$' && pass "click flood: latest state kept" ||
   fail "click flood: last log line $(tail -1 "$LOG")"
 cut=$(sed -n "$((before + 1)),\$p" "$LOG" | grep -vc '^MOUSE')
 [[ $cut == 0 ]] && pass "click flood: no report cut into keys" || fail "click flood: $cut key lines"
-tm send-keys -t qmx -H 1b 5b 3c 30 3b 32 30 3b 37 6d          # the release
+keys -H 1b 5b 3c 30 3b 32 30 3b 37 6d          # the release
 expect_key x 120
 
 # ---- Window sizes -------------------------------------------------------------
 NORMAL=$(screen_text)
 tm resize-window -t qmx -x 80 -y 24
-wait_for '[[ "$(screen_text)" == *"too small"* ]]' 30 && pass "notice in an 80x24 window" ||
+wait_for -t 30 screen_has "too small" && pass "notice in an 80x24 window" ||
   fail "no notice at 80x24: $(screen_text | head -15 | tail -4)"
 tm resize-window -t qmx -x 100 -y 30
-wait_for '[[ "$(screen_text)" == *"QMX CHART"* ]]' 30 && pass "redrawn when large enough" || fail "no redraw at 100x30"
+wait_for -t 30 screen_has "QMX CHART" && pass "redrawn when large enough" || fail "no redraw at 100x30"
 sleep 0.2
 WIDE=$(screen_text)
 if [[ "$(echo "$WIDE" | sed -n 1,25p)" == "$(echo "$NORMAL" | sed -n 1,25p)" &&
@@ -158,7 +160,7 @@ else
   fail "larger window layout"
 fi
 tm resize-window -t qmx -x 80 -y 25
-wait_for '[[ "$(screen_text)" == *"QMX CHART"* ]]' 30
+wait_for -t 30 screen_has "QMX CHART"
 
 # ---- Standard error, then a normal exit ---------------------------------------
 # While the screen is up stderr is kept in memory (no file anywhere) and
@@ -168,9 +170,9 @@ STDERR_LINK=$(readlink "/proc/$CHART_PID/fd/2")
 echo "a late warning" >>"/proc/$CHART_PID/fd/2"
 sleep 0.1
 [[ "$(screen_text)" != *"a late warning"* ]] || fail "stderr text shown over the screen"
-tm send-keys -t qmx Escape Escape
-wait_for 'grep -q END "$LOG"' || fail "Esc Esc did not end the chart"
-wait_for '[[ "$(screen_text)" == *"exit=0"* ]]' || fail "exit status 0 not seen"
+keys Escape Escape
+wait_for grep -q END "$LOG" || fail "Esc Esc did not end the chart"
+wait_for screen_has "exit=0" || fail "exit status 0 not seen"
 TEXT=$(screen_text)
 [[ "$TEXT" == *"a late warning"* ]] && pass "exit: stderr text printed after" || fail "stderr text lost"
 [[ "$TEXT" == *"qmx_chart: ended after"* ]] && pass "exit: screen text printed at the prompt" ||
@@ -181,28 +183,28 @@ expect_restored "normal exit"
 # ---- Signals ----------------------------------------------------------------------
 start_chart interrupt
 kill -INT "$CHART_PID"
-wait_for 'grep -q BREAK "$LOG"' 30 && pass "SIGINT from outside is a break" || fail "SIGINT not a break"
+wait_for -t 30 grep -q BREAK "$LOG" && pass "SIGINT from outside is a break" || fail "SIGINT not a break"
 kill -0 "$CHART_PID" 2>/dev/null && pass "chart alive after SIGINT" || fail "SIGINT ended the chart"
-tm send-keys -t qmx Escape Escape
-wait_for '[[ "$(screen_text)" == *"exit=0"* ]]'
+keys Escape Escape
+wait_for screen_has "exit=0"
 
 # Suspended from outside: the shell gets the terminal; fg brings the chart back.
 start_chart suspend
 kill -TSTP "$CHART_PID"
-wait_for '[[ "$(screen_text)" == *"Stopped"* ]]' 30 || fail "SIGTSTP: no job stopped"
+wait_for -t 30 screen_has "Stopped" || fail "SIGTSTP: no job stopped"
 expect_restored "SIGTSTP"
-tm send-keys -t qmx "fg" Enter
-wait_for '[[ "$(screen_text)" == *"QMX CHART"* ]]' 30 && pass "fg redraws the chart" || fail "fg: no chart"
+keys "fg" Enter
+wait_for -t 30 screen_has "QMX CHART" && pass "fg redraws the chart" || fail "fg: no chart"
 expect_key F1 1059
-tm send-keys -t qmx Escape Escape
-wait_for 'grep -q END "$LOG"' || fail "chart did not end after fg"
+keys Escape Escape
+wait_for grep -q END "$LOG" || fail "chart did not end after fg"
 expect_restored "exit after fg"
 
 for sig in HUP TERM SEGV USR1 XCPU; do
   start_chart "sig$sig"
   kill -"$sig" "$CHART_PID"
-  if wait_for 'ended "$CHART_PID"' 20; then pass "SIG$sig ends the chart"; else fail "SIG$sig: still running"; fi
-  wait_for '[[ "$(screen_text)" == *"exit="* ]]'
+  if wait_for -t 20 ended "$CHART_PID"; then pass "SIG$sig ends the chart"; else fail "SIG$sig: still running"; fi
+  wait_for screen_has "exit="
   status=$(screen_text | sed -n 's/.*exit=\([0-9]*\).*/\1/p' | tail -1)
   case $sig in
     HUP) [[ $status == 1 ]] || fail "SIGHUP: status $status, want 1" ;;
@@ -216,10 +218,10 @@ done
 
 # A closed window: the terminal goes away under the chart, which ends on its own.
 tm new-window -d -t qmx: -n gone "'$CHART' '$WORK/gone.log'"
-wait_for "grep -qs READY '$WORK/gone.log'" || fail "chart in a second window did not start"
+wait_for grep -qs READY "$WORK/gone.log" || fail "chart in a second window did not start"
 GONE_PID=$(sed -n 's/^PID //p' "$WORK/gone.log")
 tm kill-window -t qmx:gone
-if [[ -n "$GONE_PID" ]] && wait_for 'ended "$GONE_PID"' 10; then pass "lost terminal ends the chart"; else
+if [[ -n "$GONE_PID" ]] && wait_for -t 10 ended "$GONE_PID"; then pass "lost terminal ends the chart"; else
   fail "chart still running a second after its window closed"; [[ -n "$GONE_PID" ]] && kill -KILL "$GONE_PID"
 fi
 
@@ -234,22 +236,22 @@ ln -s "$(realpath "$1")" "$STATION/quinmox"
     63 63 63 15 31 31 31 79 47 177 60 "" "" 00 ROOT 2 4 63 63 63 15 1 \
     1 Sub "" 00 INNER 20 8 63 63 63 15 1 2 Cmd "" 00 1 true
 } >"$STATION/LOCAL.MNU"
-tm send-keys -t qmx "clear; cd '$STATION' && env -u QUINMOX ./quinmox -NOEDIT; cd /" Enter
-if wait_for '[[ "$(screen_text)" == *ROOT* ]]'; then
+keys "clear; cd '$STATION' && env -u QUINMOX ./quinmox -NOEDIT; cd /" Enter
+if wait_for screen_has "ROOT"; then
   # Back from a suspend the menu's cursor is hidden again (the shell showed it).
   QMX_PID=$(pgrep -P "$(pane '#{pane_pid}')" -x quinmox)
   kill -TSTP "$QMX_PID"
-  wait_for '[[ "$(screen_text)" == *"Stopped"* ]]' 30 || fail "quinmox: SIGTSTP did not stop it"
-  tm send-keys -t qmx "fg" Enter
-  wait_for '[[ "$(screen_text)" == *ROOT* ]]' 30 || fail "quinmox: fg did not redraw"
+  wait_for -t 30 screen_has "Stopped" || fail "quinmox: SIGTSTP did not stop it"
+  keys "fg" Enter
+  wait_for -t 30 screen_has "ROOT" || fail "quinmox: fg did not redraw"
   sleep 0.2
   [[ "$(pane '#{cursor_flag}')" == 0 ]] && pass "quinmox: cursor hidden again after fg" ||
     fail "quinmox: cursor shown after fg"
-  tm send-keys -t qmx -H 1b 5b 3c 30 3b 34 3b 37 4d 1b 5b 3c 30 3b 34 3b 37 6d   # press and release at 4,7
-  wait_for '[[ "$(screen_text)" == *INNER* ]]' 30 && pass "quinmox: a click read in one piece opens the submenu" ||
+  keys -H 1b 5b 3c 30 3b 34 3b 37 4d 1b 5b 3c 30 3b 34 3b 37 6d   # press and release at 4,7
+  wait_for -t 30 screen_has "INNER" && pass "quinmox: a click read in one piece opens the submenu" ||
     fail "quinmox: the click was lost"
-  tm send-keys -t qmx Enter                          # launches Cmd
-  wait_for 'ended "$QMX_PID"' && [[ -f "$STATION/LOCAL.BAT" ]] || fail "quinmox: no launch"
+  keys Enter                          # launches Cmd
+  wait_for ended "$QMX_PID" && [[ -f "$STATION/LOCAL.BAT" ]] || fail "quinmox: no launch"
   expect_restored "quinmox launch"
 else
   fail "quinmox did not start: $(screen_text | head -3)"
@@ -263,4 +265,4 @@ out=$(env -u TERM "$CHART" "$WORK/noterm.log" 2>&1 </dev/null); status=$?
 out=$(setsid -w "$CHART" "$WORK/notty.log" 2>&1 </dev/null); status=$?
 [[ $status -ne 0 && "$out" == *"terminal"* ]] && pass "no terminal refused: $out" || fail "no tty: status $status, '$out'"
 
-verdict
+finish

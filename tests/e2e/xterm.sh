@@ -18,9 +18,12 @@ start_xterm -geometry 80x24 -xrm 'XTerm*allowWindowOps: true' \
             while [ ! -e '$WORK/go2' ]; do sleep 0.05; done; '$CHART' '$WORK/chart2.log'; sleep 30" ||
   fail "no xterm window"
 height() { xdotool getwindowgeometry "$WINDOW" | sed -n 's/.*Geometry: [0-9]*x//p'; }
+height_is() { [[ $(( $(height) )) -eq $1 ]]; }
+taller_than() { [[ $(( $(height) )) -gt $1 ]]; }
+last_line_is() { [[ "$(tail -1 "$LOG")" == "$1" ]]; }
 HEIGHT24=$(( $(height) ))
 touch "$WORK/go"
-wait_for 'grep -qs READY "$LOG"' || fail "chart did not start in xterm"
+wait_for grep -qs READY "$LOG" || fail "chart did not start in xterm"
 sleep 0.3
 xdotool windowfocus "$WINDOW" 2>/dev/null
 
@@ -36,7 +39,7 @@ KEYS=(
 for ((k = 0; k < ${#KEYS[@]}; k += 2)); do
   before=$(grep -c . "$LOG")
   xdotool key "${KEYS[k]}" 2>/dev/null
-  if wait_for '[[ $(grep -c . "$LOG") -gt $before ]]' 30; then
+  if wait_for -t 30 log_grew "$LOG" "$before"; then
     got=$(tail -1 "$LOG")
     [[ "$got" == "${KEYS[k + 1]}" ]] && pass "${KEYS[k]} -> $got" || fail "${KEYS[k]}: got $got, want ${KEYS[k + 1]}"
   else
@@ -44,27 +47,27 @@ for ((k = 0; k < ${#KEYS[@]}; k += 2)); do
   fi
 done
 xdotool key ctrl+c 2>/dev/null
-wait_for '[[ "$(tail -1 "$LOG")" == BREAK ]]' 30 && pass "Ctrl-C is a break" || fail "Ctrl-C not a break"
+wait_for -t 30 last_line_is BREAK && pass "Ctrl-C is a break" || fail "Ctrl-C not a break"
 xdotool mousemove --window "$WINDOW" 100 50 click 1 2>/dev/null
-wait_for 'grep -q "^MOUSE 4 0" "$LOG"' 30 && pass "mouse click reported" || fail "no mouse click"
+wait_for -t 30 grep -q "^MOUSE 4 0" "$LOG" && pass "mouse click reported" || fail "no mouse click"
 
 HEIGHT25=$(( $(height) ))
 xdotool key Escape Escape 2>/dev/null
-wait_for '[[ -s "$WORK/status" ]]' || fail "Esc Esc did not end the chart"
+wait_for test -s "$WORK/status" || fail "Esc Esc did not end the chart"
 [[ "$(cat "$WORK/status" 2>/dev/null)" == 0 ]] && pass "exit status 0" || fail "exit status $(cat "$WORK/status" 2>/dev/null)"
 [[ $HEIGHT25 -gt $HEIGHT24 ]] && pass "asked for 80x25: height $HEIGHT24 -> $HEIGHT25" || fail "window not enlarged ($HEIGHT24, $HEIGHT25)"
-wait_for '[[ $(( $(height) )) -eq $HEIGHT24 ]]' 20 && pass "size given back at exit" || fail "size not given back: $(height)"
+wait_for -t 20 height_is "$HEIGHT24" && pass "size given back at exit" || fail "size not given back: $(height)"
 
 # A window the user resized while the chart ran keeps the user's size.
 touch "$WORK/go2"
-wait_for 'grep -qs READY "$WORK/chart2.log"' || fail "second chart did not start"
-wait_for '[[ $(( $(height) )) -gt $HEIGHT24 ]]' 20 || fail "second start: window not enlarged"
+wait_for grep -qs READY "$WORK/chart2.log" || fail "second chart did not start"
+wait_for -t 20 taller_than "$HEIGHT24" || fail "second start: window not enlarged"
 xdotool windowsize "$WINDOW" 600 500 2>/dev/null
-wait_for '[[ $(( $(height) )) -eq 500 ]]' 20 || fail "window not resized by hand"
+wait_for -t 20 height_is 500 || fail "window not resized by hand"
 sleep 0.3
 xdotool key Escape Escape 2>/dev/null
-wait_for 'grep -qs END "$WORK/chart2.log"' || fail "Esc Esc did not end the second chart"
+wait_for grep -qs END "$WORK/chart2.log" || fail "Esc Esc did not end the second chart"
 sleep 0.5
 [[ $(( $(height) )) -eq 500 ]] && pass "a size set by hand is kept at exit" || fail "size changed at exit: $(height)"
 
-verdict
+finish

@@ -44,11 +44,11 @@ sleep 0.3
 xdotool key F10
 sleep 0.5
 xdotool key alt+x
-wait_for '[[ -s "$WORK/status" ]]' || fail "Alt+X did not end the editor"
+wait_for test -s "$WORK/status" || fail "Alt+X did not end the editor"
 [[ "$(cat "$WORK/status" 2>/dev/null)" == 1 ]] && pass "ended with status 1" ||
   fail "exit status $(cat "$WORK/status" 2>/dev/null)"
 mapfile -t lines < <(tr -d '\r' <"$WORK/LOCAL.MNU")
 [[ "${lines[17]} ${lines[18]}" == "18 9" ]] && pass "window dragged to 18,9 and saved" ||
   fail "saved place: ${lines[17]} ${lines[18]} (cell ${CW}x${CH})"
 
-[[ $FAILS -eq 0 ]]
+finish

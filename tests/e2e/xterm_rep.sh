@@ -7,13 +7,13 @@
 # Usage: xterm_rep.sh <quinmox> <qmx_chart> <source dir>
 set -u
 QUINMOX=$(realpath "$1")
-SOURCE=$3
+SOURCE_DIR=$(realpath "$3")
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 need_tools xterm Xvfb xdotool
 
 make_work
 start_xvfb
-make_station "$QUINMOX" "$SOURCE/demo/LOCAL.MNU"
+make_station "$QUINMOX" "$SOURCE_DIR/demo/LOCAL.MNU"
 
 # Runs the demo in a fresh xterm with these settings and prints what xterm
 # shows into $WORK/$1.txt (the title bar's clock blanked) once the menu is up.
@@ -32,7 +32,7 @@ show_demo() {
     sleep 0.3
     : >"$printed"
     xdotool windowfocus "$WINDOW" key F12 2>/dev/null
-    wait_for '[[ -s "$printed" ]]' 10
+    wait_for -t 10 test -s "$printed"
     sed -E $'s/\x1b\\[[0-9;-]*m//g; s/\x1b#[0-9]//g' "$printed" | grep -q "Leave the menu" && break
   done
   LC_ALL=C.UTF-8 sed -E $'s/\x1b\\[[0-9;-]*m//g; s/\x1b#[0-9]//g' "$printed" |
@@ -58,4 +58,4 @@ grep -q "Leave the menu" "$WORK/line.txt" && pass "LANG=C: the demo menu in xter
 [[ "$(sed -n 4p "$WORK/line.txt")" == *$'\016a'* && "$(sed -n 4p "$WORK/line.txt" | tr -d '\016\017')" == "$(printf 'a%.0s' {1..80})" ]] &&
   pass "LANG=C: desktop shade in the line-drawing set" || fail "LANG=C: desktop row $(sed -n 4p "$WORK/line.txt" | od -c | head -2)"
 
-verdict
+finish

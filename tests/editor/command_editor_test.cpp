@@ -114,7 +114,7 @@ TEST_F(CommandEditorTest, KeysOnTheLines) {
       {"alt+i opens a line", {"a", "b"}, {KeyDown, KeyRight, KeyAltI, 'n'}, {"a", "n", "b"}, 2, 2},
       {"alt+d removes a line", {"a", "b", "c"}, {KeyDown, KeyRight, KeyAltD}, {"a", "c"}, 2, 2},
       {"alt+p before alt+c pastes nothing", {"a", "b"}, {KeyDown, KeyAltP, 'x'}, {"a", "x", "b"}, 2, 2},
-      {"alt+c and alt+p", {"a  ", "b"}, {KeyAltC, KeyDown, KeyDown, KeyAltP}, {"a  ", "b", "a"}, 3, 1},
+      {"alt+c and alt+p", {"a  ", "b"}, {KeyAltC, KeyDown, KeyDown, KeyAltP}, {"a", "b", "a"}, 3, 1},
       {"down stops at line 100", {}, Repeat(KeyDown, 120), {}, 100, 1},
       {"enter on line 100 is ignored", {}, Repeat(KeyDown, 99) + Typed("ab") + KeyList{KeyLeft, KeyEnter},
        {"ab"}, 100, 2},
@@ -139,19 +139,20 @@ TEST_F(CommandEditorTest, AltIAltPAndEnterPushLineHundredOut) {
   EXPECT_EQ(Edit(hundred, {KeyEnd, KeyEnter}), (Lines(hundred.begin(), hundred.end() - 1)));
 }
 
-// Lines the user does not change go back exactly as the item held them: one
-// longer than 77 characters stays whole, and shows what fits.
-TEST_F(CommandEditorTest, UnchangedLinesGoBackAsTheyWere) {
-  const std::string longLine = std::string(80, 'a') + "0123456789";
-  const Lines lines = {longLine, "trailing  ", "x"};
+// Escape tidies every line, changed or not: trailing blanks go, and empty
+// lines and lines of blanks are dropped. Only a line longer than 77
+// characters stays whole while the user leaves it as shown.
+TEST_F(CommandEditorTest, EscapeTidiesTheLinesAndKeepsLongOnesWhole) {
+  const std::string longLine = std::string(80, 'a') + "0123456789  ";
+  const Lines lines = {"", longLine, "trailing  ", "   ", "x", "  lead  "};
   std::string shown;
   Load(lines);
   ScriptKey(KeyAltE);
-  ScriptDo([&] { shown = ScreenText(5, 1, 80); });
+  ScriptDo([&] { shown = ScreenText(6, 1, 80); });
   for (int key : {KeyDown, KeyDown, KeyUp, KeyUp, KeyEnd, KeyAltC, KeyEnter, KeyBackspace}) ScriptKey(key);
   ScriptKey(KeyEsc);
   EXPECT_EQ(station.Edit(), ScriptEnded);
-  EXPECT_EQ(ItemLines(RootMenu->Entries[0]), lines);
+  EXPECT_EQ(ItemLines(RootMenu->Entries[0]), (Lines{longLine, "trailing", "x", "  lead"}));
   EXPECT_EQ(shown, "\xB3" + std::string(77, 'a') + " \xB3");
 
   EXPECT_EQ(Edit({longLine, "trailing  "}, {KeyEnd, KeyLeft, 'Z', KeyDown, KeyEnd, 'Y'}),

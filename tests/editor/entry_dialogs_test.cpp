@@ -216,9 +216,10 @@ TEST_F(EntryDialogsTest, BlankDelayAsTyped) {
   struct Case { const char* typed; int32_t delay; bool refused; } cases[] = {
       {"0", 0, false},          {"300", 300, false},       {"abc", 0, false},
       {"-", 0, false},          {"  45x", 45, false},      {"+7", 7, false},
-      {"-5", -5, false},        {"2147483647", 2147483647, false},
-      {"-999999999", -999999999, false},
-      {"2147483648", 60, true},  // beyond 32 bits: refused, the old delay kept
+      {"-0", 0, false},         {"2147483647", 2147483647, false},
+      {"-5", 60, true},          // negative: refused, the old delay kept
+      {"-999999999", 60, true},
+      {"2147483648", 60, true},  // beyond 32 bits: refused too
       {"9999999999", 60, true},
   };
   for (const Case& c : cases) {
@@ -240,27 +241,32 @@ TEST_F(EntryDialogsTest, BlankDelayAsTyped) {
 }
 
 // Texts longer than the fields (from a file written by other means) stay
-// whole when the dialog is cancelled and are cut to the field when accepted.
+// whole when the dialog is cancelled or accepted without a change to their
+// field; a field the user changed gives its own text.
 TEST_F(EntryDialogsTest, OverlongTextsFromAFile) {
   const std::string name(31, 'n'), info(81, 'i'), pass(31, 'p'), title(31, 't');
-  auto load = [&] {
+  auto run = [&](const KeyList& keys) {
     Menu* root = Placed(ItemMenu("", {}), 1, 4);
     root->SetTitle(title.c_str());
     root->AddCommand(NewItem(name.c_str(), {}, info.c_str(), pass.c_str()));
     station.Load(root);
+    QueueKeys(keys);
+    EXPECT_EQ(station.Edit(), ScriptEnded);
   };
-  load();
-  QueueKeys({KeySpace, KeyEnter, KeyEnter, KeyEsc, KeyF4, KeyEsc});
-  EXPECT_EQ(station.Edit(), ScriptEnded);
-  EXPECT_EQ(Describe(RootMenu), name + "/" + info + "/" + pass + ";");
+  const std::string whole = name + "/" + info + "/" + pass + ";";
+  run({KeySpace, KeyEnter, KeyEnter, KeyEsc, KeyF4, KeyEsc});
+  EXPECT_EQ(Describe(RootMenu), whole);
   EXPECT_EQ(RootMenu->Title, title);
 
-  load();
-  QueueKeys({KeySpace, KeyEnter, KeyEnter, KeyEnter, KeyF4, KeyEnter});
-  EXPECT_EQ(station.Edit(), ScriptEnded);
-  EXPECT_EQ(Describe(RootMenu), name.substr(0, 30) + "/" + info.substr(0, 80) + "/" +
-                                    pass.substr(0, 30) + ";");
-  EXPECT_EQ(RootMenu->Title, title.substr(0, 30));
+  // Enter alone, or a change undone, leaves what the field showed as it was.
+  run({KeySpace, KeyEnter, KeyEnd, KeyBackspace, 'i', KeyEnter, KeyEnter, KeyF4, KeyEnter});
+  EXPECT_EQ(Describe(RootMenu), whole);
+  EXPECT_EQ(RootMenu->Title, title);
+
+  run(KeyList{KeySpace, KeyEnd, KeyBackspace, KeyEnter, KeyEnter, KeyHome, KeyDel, 'P', KeyEnter, KeyF4} +
+      Typed("New") + KeyList{KeyEnter});
+  EXPECT_EQ(Describe(RootMenu), name.substr(0, 29) + "/" + info + "/P" + pass.substr(0, 29) + ";");
+  EXPECT_STREQ(RootMenu->Title, "New");
 }
 
 // The clock stands still while a field waits; after a long dialog the idle

@@ -3,6 +3,7 @@
 // the names refused, and what a load keeps and clears.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -139,8 +140,8 @@ TEST_F(MenuFilePickerTest, MoreThanSixteenFilesScroll) {
 
 TEST_F(MenuFilePickerTest, NewNamesGetTheExtensionRuleAndUpperCase) {
   struct Case { const char* Typed; const char* Name; } cases[] = {
-      {"sales", "SALES.MNU"}, {"sales.dat", "SALES.DAT"}, {"abcdefghij", "ABCDEFGHIJ"},
-      {"a1_$~", "A1_$~.MNU"}, {"admin", "ADMIN.MNU"},
+      {"sales", "SALES.MNU"}, {"sales.dat", "SALES.DAT"}, {"abcdefgh", "ABCDEFGH.MNU"},
+      {"a1_$~", "A1_$~.MNU"}, {"admin", "ADMIN.MNU"}, {"sp ace", "SP ACE.MNU"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Typed);
@@ -172,26 +173,61 @@ TEST_F(MenuFilePickerTest, ThePromptShowsTheCurrentNameAndEscapeKeepsEverything)
   EXPECT_EQ(ScreenText(12, 17, 27), "\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1");
 }
 
-TEST_F(MenuFilePickerTest, NamesThatLeaveTheFolderOrNameADeviceAreRefused) {
-  const char* refused[] = {"a:b", "c:x.mnu", "..", "..\\x", "sub\\x", "x/y", "con", "NUL.MNU",
-                           "com1", "lpt2.txt", "a b", "a.b.c", "*.mnu", "x?", ".mnu", "\x82t"};
-  for (const char* typed : refused) {
-    SCOPED_TRACE(typed);
+// Every refusal beeps, keeps the prompt with the typed text, and says why on
+// the message line; nothing is loaded.
+TEST_F(MenuFilePickerTest, RefusedNamesKeepThePromptAndSayWhy) {
+  const std::string folder = "Type a file name only: menu files stay in the program folder";
+  const std::string stops = "A DOS file name holds one full stop at most";
+  const std::string empty = "The name is empty: type a name of up to 8 characters";
+  const std::string tooLong = "Too long for DOS: up to 8 characters, a full stop, 3 more";
+  auto device = [](const char* name) { return std::string(name) + " is the name of a DOS device, not of a file"; };
+  auto character = [](const char* c) { return std::string("A DOS file name cannot hold the character ") + c; };
+  struct Case { const char* Typed; std::string Why; } cases[] = {
+      {"a:b", folder},         {"c:x.mnu", folder},      {"..\\x", folder},
+      {"sub\\x", folder},      {"x/y", folder},          {"..", stops},
+      {"a.b.c", stops},        {".mnu", empty},          {"abcdefghij", tooLong},
+      {"abcdefghi.mn", tooLong}, {"sales.mnux", tooLong},
+      {"sales.", "Type an extension after the full stop, or leave it out"},
+      {"con", device("CON.MNU")}, {"NUL.MNU", device("NUL.MNU")}, {"com1", device("COM1.MNU")},
+      {"lpt2.txt", device("LPT2.TXT")}, {"*.mnu", character("*")}, {"x?", character("?")},
+      {"a+b", character("+")},  {"\x82t", character("\x82")}, {"a\tb", character("\t")},
+      {"tools", "TOOLS.MNU is a folder, not a menu file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Typed);
     station.Load(OneItem("Local"));
+    std::filesystem::create_directory(station.Folder.Path() + "/tools.mnu");
     ScriptKey(KeyF9);
     ScriptKey(' ');
-    ScriptText(typed);
+    ScriptText(c.Typed);
     ScriptKey(KeyEnter);
-    ScriptDo([] {
+    ScriptDo([&] {
       EXPECT_EQ(Beeps(), 1);
-      EXPECT_EQ(ScreenText(12, 17, 27), "New Menu = ");   // the prompt stays
-      EXPECT_EQ(MessageLine(), NameStatus);
+      EXPECT_EQ(ScreenText(12, 17, 27 + int(strlen(c.Typed))), "New Menu = " + std::string(c.Typed));
+      EXPECT_EQ(MessageLine(), c.Why);
     });
     ScriptKey(KeyEsc);
     EXPECT_EQ(station.Edit(), ScriptEnded);
     EXPECT_STREQ(MenuFileName, "LOCAL.MNU");
     EXPECT_EQ(RootMenu->Count, 1);
   }
+}
+
+// A name the list shows can be typed as well: the list and the prompt allow
+// the same characters, and both reach the same file.
+TEST_F(MenuFilePickerTest, ANameTheListShowsCanBeTyped) {
+  WriteMenuFile(station.Folder, "sp ace.mnu", OneItem("Spaced"));
+  station.Load(OneItem("Local"));
+  ScriptKey(KeyF9);
+  ScriptDo([] { EXPECT_EQ(ListShown(), (std::vector<std::string>{"LOCAL.MNU", "SP ACE.MNU"})); });
+  ScriptKey(KeyEsc);
+  NewName("sp ace");
+  ScriptKey(KeyAltC);
+  ScriptKey(KeyF10);
+  EXPECT_EQ(station.Edit(), ScriptEnded);
+  EXPECT_STREQ(MenuFileName, "SP ACE.MNU");
+  EXPECT_EQ(station.Folder.Names(), (std::vector<std::string>{"LOCAL.MNU", "SP ACE.BAK", "sp ace.mnu"}));
+  EXPECT_EQ(ReadSavedMenu(station.Folder, "sp ace.mnu").Root->Count, 0);
 }
 
 TEST_F(MenuFilePickerTest, AnEmptyNameIsRefusedAndCanBeMended) {

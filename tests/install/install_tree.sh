@@ -5,14 +5,13 @@
 # file; the installed station runs in tmux up to an !exit item.
 # Usage: install_tree.sh <build dir> <source dir>
 set -u
-build=$(realpath "$1") src=$(realpath "$2")
+BUILD_DIR=$(realpath "$1") SOURCE_DIR=$(realpath "$2")
 source "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib/common.sh"
 make_work
-keep_manifest "$build"
-check() { local what=$1; shift; if "$@"; then pass "$what"; else fail "$what"; fi; }
+keep_manifest "$BUILD_DIR"
 
 P=$WORK/prefix
-cmake --install "$build" --prefix "$P" >"$WORK/install.log" 2>&1 || { cat "$WORK/install.log"; fail "cmake --install"; exit 1; }
+cmake --install "$BUILD_DIR" --prefix "$P" >"$WORK/install.log" 2>&1 || { cat "$WORK/install.log"; stop "cmake --install"; }
 
 # ---- The tree -------------------------------------------------------------------
 EXPECTED="bin/quinmox
@@ -31,10 +30,15 @@ GOT=$(cd "$P" && find . \( -type f -o -type l \) -printf '%P\n' | LC_ALL=C sort)
 for f in quinmox quinmox-new-station quinmox-station; do
   [[ -x "$P/bin/$f" ]] || fail "bin/$f is not executable"
 done
-cmp -s "$P/share/quinmox/demo/LOCAL.MNU" "$src/demo/LOCAL.MNU" || fail "demo menu differs from demo/LOCAL.MNU"
-cmp -s "$P/bin/quinmox-station" "$src/station/menu.sh" || fail "quinmox-station differs from station/menu.sh"
+cmp -s "$P/share/quinmox/demo/LOCAL.MNU" "$SOURCE_DIR/demo/LOCAL.MNU" || fail "demo menu differs from demo/LOCAL.MNU"
+cmp -s "$P/bin/quinmox-station" "$SOURCE_DIR/station/menu.sh" || fail "quinmox-station differs from station/menu.sh"
+# The program carries its own symbols and none of the tests' scripted PC.
+symbols=$(nm -C "$P/bin/quinmox" 2>&1)
+harness=$(grep -E ' (Script[A-Z]\w*|\(anonymous namespace\)::Scripted\w*|ResetProgramState)\b' <<<"$symbols")
+[[ $symbols == *QuinmoxMain* && -z $harness ]] && pass "no test support in bin/quinmox" ||
+  fail "bin/quinmox holds test support:"$'\n'"${harness:-(nm lists no QuinmoxMain)}"
 for page in "$P"/share/man/man*/*.gz; do
-  cmp -s <(gzip -dc "$page") "$src/man/$(basename "$page" .gz)" || fail "$page differs from its source"
+  cmp -s <(gzip -dc "$page") "$SOURCE_DIR/man/$(basename "$page" .gz)" || fail "$page differs from its source"
 done
 if command -v man >/dev/null; then
   out=$(MANPATH="$P/share/man" man -Tutf8 quinmox-mnu 2>&1) && [[ "$out" == *"menu file format"* ]] &&
@@ -42,7 +46,7 @@ if command -v man >/dev/null; then
 fi
 
 # ---- --help and --version without a terminal -----------------------------------
-version=$(sed -n 's/.*QuinmoxVersion\[\] = "\([^"]*\)".*/\1/p' "$src/src/shell/program_info.h")
+version=$(quinmox_version)
 for env in "" "TERM=dumb" "-u TERM"; do
   out=$(env $env setsid -w "$P/bin/quinmox" --version </dev/null 2>"$WORK/err"); status=$?
   [[ $status == 0 && "$out" == "quinmox $version" && ! -s "$WORK/err" ]] && pass "--version ($env)" ||
@@ -65,7 +69,7 @@ out=$(env -u QUINMOX "$NEW" -s office "$ST" 2>&1); status=$?
 [[ $status == 0 && "$out" == *"is ready"* ]] && pass "set-up: folder made" || fail "set-up: status $status, '$out'"
 [[ "$(readlink "$ST/quinmox")" == "$P/bin/quinmox" ]] || fail "set-up: quinmox link -> $(readlink "$ST/quinmox")"
 [[ "$(readlink "$ST/menu.sh")" == "$P/bin/quinmox-station" ]] || fail "set-up: menu.sh link -> $(readlink "$ST/menu.sh")"
-cmp -s "$ST/OFFICE.MNU" "$src/demo/LOCAL.MNU" && pass "set-up: OFFICE.MNU is the demo menu" || fail "set-up: OFFICE.MNU"
+cmp -s "$ST/OFFICE.MNU" "$SOURCE_DIR/demo/LOCAL.MNU" && pass "set-up: OFFICE.MNU is the demo menu" || fail "set-up: OFFICE.MNU"
 
 echo changed >"$ST/OFFICE.MNU"
 out=$("$NEW" --station=OFFICE "$ST" 2>&1); status=$?
@@ -90,24 +94,20 @@ done
 "$NEW" >/dev/null 2>&1; [[ $? == 2 ]] || fail "set-up without a folder: not status 2"
 
 # ---- The installed station, end to end --------------------------------------------
-if ! command -v tmux >/dev/null; then
-  echo "SKIP: tmux is not installed: the installed station is not started"
-  exit $((FAILS > 0))
-fi
+command -v tmux >/dev/null || skip "tmux is not installed: the installed station is not started"
 use_socket "qmx-install-$$"
+SESSION=st
 tmux_conf
-screen_text() { tm capture-pane -t st -p; }
 tm -f "$WORK/tmux.conf" new-session -d -s st -x 80 -y 25 \
   "cd /; env -u QMX_HOME QUINMOX=desk '$ST/menu.sh'; echo \"status=\$?\"; sleep 30"
-if wait_for '[[ "$(screen_text)" == *"QUINMOX DEMO"* ]]'; then
+if wait_for screen_has "QUINMOX DEMO"; then
   pass "installed station shows the demo menu"
-  tm send-keys -t st l Enter          # the "Leave the menu" item: !exit
-  wait_for '[[ "$(screen_text)" == *"status=0"* ]]' &&
+  keys l Enter          # the "Leave the menu" item: !exit
+  wait_for screen_has "status=0" &&
     [[ "$(screen_text)" == *"You have left the Quinmox demo."* ]] && pass "installed station: !exit item ran and ended it" ||
     fail "installed station after !exit: $(screen_text | grep -v '^$' | tail -3)"
 else
   fail "installed station did not start: $(screen_text | grep -v '^$' | head -3)"
 fi
 
-echo "$FAILS failed"
-[[ $FAILS -eq 0 ]]
+finish

@@ -4,20 +4,18 @@
 # and removes it again without a trace.
 # Usage: package.sh <build dir> <source dir>
 set -u
-build=$(realpath "$1") src=$(realpath "$2")
-for tool in cpack dpkg-deb dpkg dpkg-shlibdeps; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed (dpkg-dev)"; exit 77; }
-done
+BUILD_DIR=$(realpath "$1") SOURCE_DIR=$(realpath "$2")
 source "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib/common.sh"
+need_tools cpack dpkg-deb dpkg dpkg-shlibdeps
 make_work
-keep_manifest "$build"
+keep_manifest "$BUILD_DIR"
 
-cpack --config "$build/CPackConfig.cmake" -G DEB -B "$WORK/out" >"$WORK/cpack.log" 2>&1 ||
-  { cat "$WORK/cpack.log"; echo "FAIL: cpack"; exit 1; }
-version=$(sed -n 's/.*QuinmoxVersion\[\] = "\([^"]*\)".*/\1/p' "$src/src/shell/program_info.h")
+cpack --config "$BUILD_DIR/CPackConfig.cmake" -G DEB -B "$WORK/out" >"$WORK/cpack.log" 2>&1 ||
+  { cat "$WORK/cpack.log"; stop "cpack"; }
+version=$(quinmox_version)
 arch=$(dpkg --print-architecture)
 deb=$WORK/out/quinmox_${version}_${arch}.deb
-[[ -f "$deb" ]] || { echo "FAIL: no $deb: $(ls "$WORK/out")"; exit 1; }
+[[ -f "$deb" ]] || stop "no $deb: $(ls "$WORK/out")"
 pass "built $(basename "$deb")"
 
 EXPECTED="./usr/bin/quinmox
@@ -45,7 +43,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [[ "$(field Architecture)" == "$arch" ]] || fail "Architecture: $(field Architecture)"
 [[ -n "$(field Maintainer)" && -n "$(field Description)" && "$(field Section)" == utils ]] || fail "Maintainer, Description or Section missing"
 deps=$(field Depends)
-if ldd "$build/quinmox" >/dev/null 2>&1; then
+if ldd "$BUILD_DIR/quinmox" >/dev/null 2>&1; then
   [[ "$deps" == *libc6* ]] || fail "Depends has no libc6 for a dynamic program: '$deps'"
 fi
 pass "control fields (Depends: ${deps:-none})"
@@ -66,5 +64,4 @@ else
   fail "dpkg -i: $(tail -5 "$WORK/dpkg.log")"
 fi
 
-echo "$FAILS failed"
-[[ $FAILS -eq 0 ]]
+finish

@@ -3,7 +3,8 @@
 #include <string>
 #include <vector>
 #include "menu/entry_list.h"
-#include "platform/scripted.h"
+#include "support/program_state.h"
+#include "support/scripted.h"
 #include "shell/globals.h"
 
 namespace {

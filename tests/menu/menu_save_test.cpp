@@ -2,6 +2,8 @@
 // backup rule, failed saves that change nothing, and readers during a save.
 #include <gtest/gtest.h>
 #include <dirent.h>
+#include <sys/stat.h>
+#include <utime.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,10 +15,12 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "support/faulty_files.h"
 #include "support/program_folder.h"
 #include "menu/menu_file.h"
+#include "menu/text_lines.h"
 #include "platform/pc.h"
-#include "platform/scripted.h"
+#include "support/scripted.h"
 #include "shell/globals.h"
 
 namespace {
@@ -72,6 +76,20 @@ std::string Serialised(const Menu* root) {
   return out;
 }
 
+// What a load of the menu file notes: its stamp and checksum, or no file.
+void Know(const ProgramFolder& folder, const char* name = "LOCAL.MNU") {
+  FILE* f = DosOpenFile(name, "rb");
+  if (!f) {
+    NoteMenuFileNotRead(DosNameKind::Missing);
+    return;
+  }
+  DosFileStamp stamp;
+  DosStampOfFile(f, &stamp);
+  DosCloseFile(f);
+  std::string bytes = folder.Read(name);
+  NoteMenuFileRead(stamp, ChecksumBytes(ChecksumStart, bytes.data(), bytes.size()));
+}
+
 class MenuSave : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -79,6 +97,7 @@ class MenuSave : public ::testing::Test {
     DisplaySettings = DefaultDisplaySettings;
     strcpy(MenuFileName, "LOCAL.MNU");
     Use(TreeNamed("first"));
+    NoteMenuFileNotRead(DosNameKind::Missing);
   }
   void TearDown() override {
     delete RootMenu;
@@ -117,6 +136,7 @@ TEST_F(MenuSave, FirstSaveMakesTheFileAndNoBackup) {
 TEST_F(MenuSave, EverySaveKeepsThePreviousFileAsBackup) {
   folder.Write("LOCAL.MNU", "previous");
   folder.Write("LOCAL.BAK", "older");
+  Know(folder);
   std::string before = "previous";
   for (int i = 0; i < 3; ++i) {
     Use(TreeNamed("save " + std::to_string(i)));
@@ -140,6 +160,7 @@ TEST_F(MenuSave, EverySaveKeepsThePreviousFileAsBackup) {
 TEST_F(MenuSave, NamesInAnyCaseReplaceTheSameFiles) {
   folder.Write("LOCAL.MNU", "previous");
   strcpy(MenuFileName, "local.mnu");
+  Know(folder, "local.mnu");
   ASSERT_EQ(SaveMenuFile(), 0);
   EXPECT_EQ(folder.Names(), (std::vector<std::string>{"LOCAL.BAK", "LOCAL.MNU"}));
   EXPECT_EQ(folder.Read("LOCAL.BAK"), "previous");
@@ -150,6 +171,7 @@ TEST_F(MenuSave, NamesInAnyCaseReplaceTheSameFiles) {
 TEST_F(MenuSave, MenuFileWithTheBackupName) {
   folder.Write("OFFICE.BAK", "previous");
   strcpy(MenuFileName, "OFFICE.BAK");
+  Know(folder, "OFFICE.BAK");
   ASSERT_EQ(SaveMenuFile(), 0);
   EXPECT_EQ(folder.Names(), (std::vector<std::string>{"OFFICE.BAK"}));
   EXPECT_EQ(folder.Read("OFFICE.BAK"), Expected());
@@ -166,6 +188,7 @@ TEST_F(MenuSave, FailedSaveChangesNothing) {
     if (strcmp(obstacle, "LOCAL.BAK") != 0) each.Write("LOCAL.BAK", "older");
     fs::create_directory(each.Path() + "/" + obstacle);
     each.Write(std::string(obstacle) + "/inside", "x");
+    Know(each);
     std::vector<std::string> names = each.Names();
     EXPECT_EQ(SaveMenuFile(), -1) << obstacle;
     EXPECT_EQ(each.Read("LOCAL.MNU"), "previous") << obstacle;
@@ -201,6 +224,7 @@ TEST_F(MenuSave, PlantedNamesAndLinksAreNeverWrittenThrough) {
     each.Write("OTHER.MNU", "other");
     if (p.Target.empty()) each.Write(p.Name, "");
     else fs::create_symlink(p.Target, each.Path() + "/" + p.Name);
+    Know(each);
     EXPECT_EQ(SaveMenuFile(), p.Result);
     EXPECT_EQ(each.Read("LOCAL.MNU"), p.Result == 0 ? Expected() : "previous");
     EXPECT_EQ(each.Read("OTHER.MNU"), "other");
@@ -227,6 +251,7 @@ TEST_F(MenuSave, SavesThroughALinkIntoTheFileItLeadsTo) {
   for (const char* name : {"LOCAL.MNU", "chain.mnu"}) {
     strcpy(MenuFileName, name);
     std::string before = folder.Read("menus/SHARED.MNU");
+    Know(folder, name);
     Use(TreeNamed(name));
     ASSERT_EQ(SaveMenuFile(), 0) << name;
     EXPECT_EQ(folder.Read("menus/SHARED.MNU"), Expected()) << name;
@@ -249,11 +274,10 @@ TEST_F(MenuSave, SavesThroughALinkIntoTheFileItLeadsTo) {
   EXPECT_TRUE(fs::is_symlink(folder.Path() + "/DANGLE.MNU"));
 }
 
-// Writes beyond a file size limit fail as on a full disk: first while the
-// new file is written, then while the previous file is copied.
+// Writes beyond a file size limit fail as on a full disk.
 TEST_F(MenuSave, WriteErrorsChangeNothing) {
   struct Case { size_t previousSize; rlim_t limit; };
-  const Case cases[] = {{8, 100}, {300, 200}};
+  const Case cases[] = {{8, 100}};
   signal(SIGXFSZ, SIG_IGN);
   ASSERT_GT(Expected().size(), 100u);
   for (const Case& c : cases) {
@@ -262,6 +286,7 @@ TEST_F(MenuSave, WriteErrorsChangeNothing) {
     std::string previous(c.previousSize, 'p');
     each.Write("LOCAL.MNU", previous);
     each.Write("LOCAL.BAK", "older");
+    Know(each);
     rlimit saved{};
     getrlimit(RLIMIT_FSIZE, &saved);
     rlimit limited = saved;
@@ -299,6 +324,7 @@ TEST_F(MenuSave, SecondSaverWaitsForOneStoppedBetweenItsWrites) {
     ScriptReset(each.Path().c_str());
     each.Write("LOCAL.MNU", "previous");
     each.Write("LOCAL.BAK", "older");
+    Know(each);
     Use(BigTree("first"));
     std::string first = Expected();
     pid_t child = fork();
@@ -315,7 +341,7 @@ TEST_F(MenuSave, SecondSaverWaitsForOneStoppedBetweenItsWrites) {
       kill(child, SIGCONT);
     });
     Use(TreeNamed("second"));
-    EXPECT_EQ(SaveMenuFile(), 0);
+    EXPECT_EQ(SaveMenuFile(true), 0);
     resume.join();
     int status = -1;
     ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -365,6 +391,166 @@ TEST_F(MenuSave, ReadersNeverSeeAMissingOrPartFile) {
   EXPECT_GT(reads.load(), 0);
   EXPECT_EQ(missing.load(), 0);
   EXPECT_EQ(partial.load(), 0);
+}
+
+
+// Each host file call of a save fails in turn, with links allowed and with
+// links refused (the copy instead): the menu file and its .BAK are as they
+// were and nothing else is left. Then each call in turn ends the saver as a
+// kill would: each of the two is the old or the new file, only temporary
+// files and the lock file are left, and a later save (once they are old)
+// removes them.
+TEST_F(MenuSave, EveryStepFailedOrKilledLosesNothing) {
+  const FileCall kinds[] = {FileCall::Open, FileCall::Link,   FileCall::Write,  FileCall::Sync, FileCall::Close,
+                            FileCall::Rename, FileCall::Unlink, FileCall::Stat, FileCall::Lock};
+  signal(SIGCHLD, SIG_DFL);
+  Use(TreeNamed("new"));
+  const std::string fresh = Expected();
+  for (bool links : {true, false}) {
+    // How many calls of each kind a whole save makes.
+    int calls[int(FileCall::Count)] = {};
+    {
+      ProgramFolder each;
+      ScriptReset(each.Path().c_str());
+      each.Write("LOCAL.MNU", "previous");
+      Know(each);
+      FaultsRecord();
+      if (!links) FaultRefuse(FileCall::Link, EPERM);
+      ASSERT_EQ(SaveMenuFile(), 0);
+      for (FileCall k : kinds) calls[int(k)] = FaultCalls(k);
+      FaultsOff();
+      EXPECT_EQ(each.Read("LOCAL.BAK"), "previous");
+    }
+    EXPECT_GE(calls[int(FileCall::Rename)], 2);
+    for (FileCall kind : kinds) {
+      for (int n = 1; n <= calls[int(kind)]; ++n) {
+        if (!links && kind == FileCall::Link) continue;   // the refused link is the case itself
+        std::string what = std::string(FileCallName(kind)) + " " + std::to_string(n) + (links ? "" : " copy");
+        for (bool kill : {false, true}) {
+          ProgramFolder each;
+          ScriptReset(each.Path().c_str());
+          each.Write("LOCAL.MNU", "previous");
+          each.Write("LOCAL.BAK", "older");
+          Know(each);
+          pid_t child = kill ? fork() : 0;
+          ASSERT_GE(child, 0);
+          if (child == 0) {
+            FaultsRecord();
+            if (!links) FaultRefuse(FileCall::Link, EPERM);
+            FaultArm(kind, n, kill ? 0 : EIO);
+            int result = SaveMenuFile();
+            FaultsOff();
+            if (kill) _exit(result == 0 ? 0 : 1);
+            std::string mnu = each.Read("LOCAL.MNU"), bak = each.Read("LOCAL.BAK");
+            bool unchanged = mnu == "previous" && bak == "older";
+            bool saved = mnu == fresh && bak == "previous";
+            // A call whose failure the save does not need to know of (an
+            // extra look-up) may leave the save done.
+            EXPECT_TRUE(result == 0 ? saved : unchanged) << what << " result " << result << ": " << mnu << " / " << bak;
+            // Only a failed clean-up of the lock file leaves it (the next save uses it).
+            std::vector<std::string> names = each.Names();
+            if ((kind == FileCall::Unlink || kind == FileCall::Stat) && each.Exists("LOCAL.$LK"))
+              names.erase(names.begin());
+            EXPECT_EQ(names, (std::vector<std::string>{"LOCAL.BAK", "LOCAL.MNU"})) << what;
+            continue;
+          }
+          int status = 0;
+          ASSERT_EQ(waitpid(child, &status, 0), child);
+          ASSERT_TRUE(WIFEXITED(status)) << what;
+          std::string mnu = each.Read("LOCAL.MNU"), bak = each.Read("LOCAL.BAK");
+          EXPECT_TRUE(mnu == "previous" || mnu == fresh) << what << " kill: menu file " << mnu;
+          EXPECT_TRUE(bak == "older" || bak == "previous") << what << " kill: backup " << bak;
+          for (const std::string& name : each.Names()) {
+            bool temp = name.size() == 12 && name.compare(8, 4, ".$$$") == 0;
+            EXPECT_TRUE(temp || name == "LOCAL.MNU" || name == "LOCAL.BAK" || name == "LOCAL.$LK")
+                << what << " kill left " << name;
+            if (temp) {
+              utimbuf old = {time(nullptr) - 3600, time(nullptr) - 3600};
+              utime((each.Path() + "/" + name).c_str(), &old);
+            }
+          }
+          Know(each);
+          ASSERT_EQ(SaveMenuFile(), 0) << what;
+          EXPECT_EQ(each.Names(), (std::vector<std::string>{"LOCAL.BAK", "LOCAL.MNU"})) << what << " after a later save";
+        }
+      }
+    }
+  }
+}
+
+// A second editor's save in between: the first editor's save is refused
+// and changes nothing, until it saves over the change on purpose. A file
+// touched, or saved again with the same bytes, is still the one read; one
+// made where there was none is a change.
+TEST_F(MenuSave, ChangedSinceReadIsNotSavedOver) {
+  folder.Write("LOCAL.MNU", "as loaded");
+  Know(folder);
+  folder.Write("LOCAL.MNU", "the other editor's save");
+  EXPECT_EQ(SaveMenuFile(), SaveChanged);
+  EXPECT_EQ(folder.Read("LOCAL.MNU"), "the other editor's save");
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"LOCAL.MNU"}));
+  EXPECT_EQ(SaveMenuFile(true), SaveDone);
+  EXPECT_EQ(folder.Read("LOCAL.MNU"), Expected());
+  EXPECT_EQ(folder.Read("LOCAL.BAK"), "the other editor's save");
+  // Its own save is what the editor knows now.
+  EXPECT_EQ(SaveMenuFile(), SaveDone);
+
+  folder.Write("LOCAL.MNU", "same bytes");
+  Know(folder);
+  utimbuf later = {time(nullptr) + 5, time(nullptr) + 5};
+  utime((folder.Path() + "/LOCAL.MNU").c_str(), &later);
+  EXPECT_EQ(SaveMenuFile(), SaveDone) << "touched";
+  folder.Write("LOCAL.MNU", "same bytes");
+  Know(folder);
+  folder.Write("NEW.TMP", "same bytes");
+  fs::rename(folder.Path() + "/NEW.TMP", folder.Path() + "/LOCAL.MNU");
+  EXPECT_EQ(SaveMenuFile(), SaveDone) << "replaced by the same bytes";
+
+  ProgramFolder none;
+  ScriptReset(none.Path().c_str());
+  NoteMenuFileNotRead(DosNameKind::Missing);
+  none.Write("LOCAL.MNU", "made meanwhile");
+  EXPECT_EQ(SaveMenuFile(), SaveChanged);
+  EXPECT_EQ(none.Read("LOCAL.MNU"), "made meanwhile");
+}
+
+// A file that is there but was not read is never saved over, whatever it is.
+TEST_F(MenuSave, FileNotReadIsNeverSavedOver) {
+  folder.Write("LOCAL.MNU", "unread");
+  for (DosNameKind kind : {DosNameKind::File, DosNameKind::Unreadable, DosNameKind::Folder}) {
+    NoteMenuFileNotRead(kind);
+    EXPECT_EQ(SaveMenuFile(true), SaveNotRead);
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"LOCAL.MNU"}));
+  }
+  char why[60];
+  DescribeUnreadMenuFile(why, sizeof why);
+  EXPECT_STREQ(why, "LOCAL.MNU is a folder");
+  Know(folder);
+  EXPECT_EQ(SaveMenuFile(), SaveDone);
+}
+
+// A save takes O(1) of the previous file's size: the backup is the previous
+// file itself under its new name.
+TEST_F(MenuSave, BackupIsThePreviousFileNotACopy) {
+  folder.Write("LOCAL.MNU", "previous");
+  Know(folder);
+  struct stat before, after;
+  ASSERT_EQ(stat((folder.Path() + "/LOCAL.MNU").c_str(), &before), 0);
+  ASSERT_EQ(SaveMenuFile(), SaveDone);
+  ASSERT_EQ(stat((folder.Path() + "/LOCAL.BAK").c_str(), &after), 0);
+  EXPECT_EQ(before.st_ino, after.st_ino);
+  EXPECT_EQ(after.st_nlink, 1u);
+}
+
+// Temporary files are removed only when they are of the pattern and old.
+TEST_F(MenuSave, OnlyOldTemporaryFilesOfThePatternAreRemoved) {
+  const char* names[] = {"0123ABCD.$$$", "NOTHEX00.$$$", "01234567.$$$", "KEEP.TXT"};
+  for (const char* name : names) folder.Write(name, "x");
+  utimbuf old = {time(nullptr) - 3600, time(nullptr) - 3600};
+  for (const char* name : {"0123ABCD.$$$", "NOTHEX00.$$$", "KEEP.TXT"})
+    utime((folder.Path() + "/" + name).c_str(), &old);
+  ASSERT_EQ(SaveMenuFile(), SaveDone);
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"01234567.$$$", "KEEP.TXT", "LOCAL.MNU", "NOTHEX00.$$$"}));
 }
 
 }  // namespace

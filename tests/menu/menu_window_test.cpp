@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 #include "menu/menu_window.h"
-#include "platform/scripted.h"
+#include "support/scripted.h"
 #include "shell/globals.h"
 #include "tui/regions.h"
 #include "tui/screen_output.h"

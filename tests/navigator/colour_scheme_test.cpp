@@ -6,6 +6,7 @@
 #include <string>
 #include "platform/pc.h"
 #include "support/desktop_support.h"
+#include "support/key_lists.h"
 #include "support/navigator_support.h"
 #include "support/saved_menu.h"
 #include "tui/keyboard.h"
@@ -153,6 +154,63 @@ TEST_F(ColourSchemeTest, DefaultsAndHelpColourChangeNothingVisible) {
     EXPECT_EQ(key == KeyF3 ? DisplaySettings.HelpColour : DisplaySettings.DefaultMenuBar,
               key == KeyF3 ? 0x2E : 0x0E);
   }
+}
+
+// The colour and fill keys leave the bar and the open submenus as they were,
+// in the root and in a submenu, accepted or cancelled; the message line names
+// the colour while the picker is open and shows the description again after.
+TEST_F(ColourSchemeTest, ColourAndFillKeysKeepTheBarAndTheOpenMenus) {
+  struct Case { int Key; const char* Hint; } cases[] = {
+      {KeyF2, "Select a new background pattern, ENTER to accept, ESC to cancel"},
+      {KeyF3, "Colour of the help screens"},
+      {KeyF5, "Frame colour of this menu"},
+      {KeyF8, "Bar colour of this menu"},
+      {KeyShiftF5, "Frame colour of new menus"},
+      {KeyShiftF6, "Title colour of new menus"},
+      {KeyShiftF7, "Text colour of new menus"},
+      {KeyShiftF8, "Bar colour of new menus"},
+      {KeyAltF5, "Frame colour of the desktop"},
+      {KeyAltF6, "Colour of the desktop pattern"},
+      {KeyAltF7, "Colour of the title bar and messages"},
+      {KeyAltF8, "Colour of dialogs and lists"},
+  };
+  for (const Case& c : cases) {
+    for (bool inSubmenu : {false, true}) {
+      for (int close : {int(KeyEnter), int(KeyEsc)}) {
+        SCOPED_TRACE(std::to_string(c.Key) + (inSubmenu ? " in Tools " : " in the root ") +
+                     std::to_string(close));
+        std::string hint = c.Key == KeyF2 ? c.Hint
+                                          : std::string(c.Hint) + ": arrows choose, ENTER accepts, ESC cancels";
+        station.Load(Tree());
+        ScriptKey(KeyDown);   // the root's bar on Tools
+        if (inSubmenu) {
+          ScriptKey(KeyEnter);
+          ScriptKey(KeyDown);   // Tools' bar on Two
+        }
+        ScriptKey(c.Key);
+        ScriptDo([&] { EXPECT_EQ(MessageLine(), hint); });
+        ScriptKey(close);
+        EXPECT_EQ(station.Edit(), ScriptEnded);
+        const Menu* active = inSubmenu ? Tools() : RootMenu;
+        EXPECT_TRUE(ActiveFrame(active));
+        EXPECT_EQ(BarOn(active, active->BarColour), 1);
+        EXPECT_EQ(RootMenu->Current, 1);
+        EXPECT_EQ(MessageLine(), inSubmenu ? "About Two" : "");
+      }
+    }
+  }
+}
+
+// Ctrl-C keeps its own rule: the open submenus come back, the innermost on
+// its first entry; a colour key before it leaves nothing behind.
+TEST_F(ColourSchemeTest, CtrlCAfterAColourKeyStillStartsOnTheFirstEntry) {
+  station.Load(Tree());
+  QueueKeys({KeyDown, KeyEnter, KeyDown, KeyAltF6, KeyEnter});
+  ScriptCtrlBreak();
+  EXPECT_EQ(station.Edit(), ScriptEnded);
+  EXPECT_TRUE(ActiveFrame(Tools()));
+  EXPECT_EQ(BarOn(Tools(), TestBar), 0);
+  EXPECT_EQ(RootMenu->Current, 1);
 }
 
 TEST_F(ColourSchemeTest, EscapeInThePickerKeepsTheColour) {

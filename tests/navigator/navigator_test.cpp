@@ -7,10 +7,13 @@
 #include <vector>
 #include "menu/menu_file.h"
 #include "support/desktop_support.h"
+#include "support/faulty_files.h"
 #include "support/navigator_support.h"
 #include "tui/keyboard.h"
 
 namespace {
+
+const char MarkHint[] = "Highlight the place for the marked entry and press ALT+M to move it there";
 
 class NavigatorTest : public ::testing::Test {
  protected:
@@ -160,7 +163,8 @@ TEST_F(NavigatorTest, MarkedEntryRefusesEditingKeysThenMovesOnSecondAltM) {
     ScriptKey(key);
   ScriptDo([] {
     EXPECT_EQ(Names(RootMenu), "Sub,Cmd,Two,");
-    EXPECT_EQ(MessageLine(), "");   // no dialog asked for anything
+    // No dialog asked for anything: the line still says how to move the mark.
+    EXPECT_EQ(MessageLine(), MarkHint);
     EXPECT_EQ(SubmenuAt(RootMenu, 0)->SavedBackground, nullptr);   // never opened
     EXPECT_EQ(Clipboard.Entry, nullptr);
     EXPECT_EQ(BarOn(RootMenu, TestMarkedBar), 1);
@@ -169,6 +173,7 @@ TEST_F(NavigatorTest, MarkedEntryRefusesEditingKeysThenMovesOnSecondAltM) {
   EXPECT_EQ(station.Edit(), ScriptEnded);
   EXPECT_EQ(Names(RootMenu), "Cmd,Sub,Two,");
   EXPECT_EQ(BarOn(RootMenu, TestBar), 1);
+  EXPECT_EQ(MessageLine(), "");   // the entry's description again
   EXPECT_EQ(ScreenText(RootMenu->Row + 3, RootMenu->Column + 2, RootMenu->Column + 4), "Cmd");
   EXPECT_FALSE(station.Folder.Exists("LOCAL.BAK"));   // F10 was refused
 }
@@ -294,6 +299,43 @@ TEST_F(NavigatorTest, F10FailureShowsANoticeOnceOnTheMessageLine) {
   EXPECT_EQ(station.Edit(), ScriptEnded);
   EXPECT_EQ(MessageLine(), "About B");
   EXPECT_FALSE(station.Folder.Exists("LOCAL.BAK"));
+}
+
+// Another editor saved between the load and F10: the save is refused with
+// a word, even after other keys; an F10 right after the refusal saves over.
+TEST_F(NavigatorTest, F10RefusesToSaveOverAnotherEditorsSaveUntilPressedTwice) {
+  station.Load(ItemMenu("", {"Mine"}));
+  static Station* at = &station;
+  ScriptDo([] { WriteMenuFile(at->Folder, "LOCAL.MNU", ItemMenu("", {"Theirs"})); });
+  for (int key : {KeyF10, KeyDown, KeyF10}) ScriptKey(key);
+  ScriptDo([] {
+    EXPECT_EQ(MessageLine(), "LOCAL.MNU changed since it was read here: not saved. F10 again saves over it");
+  });
+  ScriptKey(KeyF10);
+  EXPECT_EQ(station.Edit(), ScriptEnded);
+  FILE* file = fopen((station.Folder.Path() + "/LOCAL.MNU").c_str(), "rb");
+  ASSERT_NE(file, nullptr);
+  ReadSettings(file);
+  Menu* saved = ReadMenu(file);
+  fclose(file);
+  EXPECT_EQ(Names(saved), "Mine,");
+  delete saved;
+  EXPECT_NE(station.Folder.Read("LOCAL.BAK").find("Theirs"), std::string::npos);
+}
+
+// A menu file that is there but could not be read (an I/O error on its
+// open) shows as an empty menu that F10 never saves over it.
+TEST_F(NavigatorTest, F10NeverSavesOverAFileThatCouldNotBeRead) {
+  station.Load(ItemMenu("", {"A"}));
+  std::string before = station.Folder.Read("LOCAL.MNU");
+  FaultArm(FileCall::Open, 1, EIO, "LOCAL.MNU");
+  ScriptDo([] { EXPECT_EQ(MessageLine(), "LOCAL.MNU exists but could not be read (F10 will not save)"); });
+  for (int key : {KeyF10, KeyF10}) ScriptKey(key);
+  ScriptDo([] { EXPECT_EQ(MessageLine(), "Not saved: LOCAL.MNU exists but could not be read"); });
+  EXPECT_EQ(station.Edit(), ScriptEnded);
+  FaultsOff();
+  EXPECT_EQ(station.Folder.Read("LOCAL.MNU"), before);
+  EXPECT_EQ(station.Folder.Names(), (std::vector<std::string>{"LOCAL.MNU"}));
 }
 
 // A flood of keys typed at once: the keyboard takes what fits (15 in the

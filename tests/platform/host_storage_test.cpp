@@ -14,7 +14,7 @@
 #include <sstream>
 #include "platform/backend.h"
 #include "platform/host_storage.h"
-#include "platform/scripted.h"
+#include "support/scripted.h"
 #include "support/program_folder.h"
 
 namespace fs = std::filesystem;

@@ -1,7 +1,7 @@
 // DOS services beside the files: version, environment, drives and the time.
 #include <gtest/gtest.h>
 #include "platform/backend.h"
-#include "platform/scripted.h"
+#include "support/scripted.h"
 
 namespace {
 

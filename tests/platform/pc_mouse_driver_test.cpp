@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 #include "platform/backend.h"
-#include "platform/scripted.h"
+#include "support/scripted.h"
 
 namespace {
 

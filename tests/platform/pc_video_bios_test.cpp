@@ -1,7 +1,7 @@
 // Power-on state of the emulated PC and the video BIOS services on it.
 #include <gtest/gtest.h>
 #include "platform/backend.h"
-#include "platform/scripted.h"
+#include "support/scripted.h"
 
 namespace {
 

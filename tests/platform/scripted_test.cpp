@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 #include "platform/backend.h"
-#include "platform/scripted.h"
+#include "support/scripted.h"
 
 namespace fs = std::filesystem;
 

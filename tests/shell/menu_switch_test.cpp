@@ -56,6 +56,7 @@ TEST_F(MenuSwitchTest, LaterValueAndEmptyValue) {
 
 TEST_F(MenuSwitchTest, MissingMenuNamesTheFolderOnStandardError) {
   std::filesystem::create_directories(folder_.Path() + "/APPS/MENU");
+  ResetProgramState();
   BootFolder(folder_);
   EXPECT_EQ(ScriptRun(QuinmoxMain, {"C:\\APPS\\MENU\\QUINMOX.EXE", "-NOEDIT", "-MOFFICE.MNU"}), 2);
   EXPECT_EQ(ScriptStdout(), "QUINMOX: Unable to open menu file OFFICE.MNU\n");

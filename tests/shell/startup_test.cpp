@@ -184,6 +184,8 @@ TEST_F(StartupTest, HomeDirectoryFromTheProgramPath) {
     WriteMenuFile(scratch, "LOCAL.MNU", root);
     fs::copy_file(scratch.Path() + "/LOCAL.MNU", menuPath);
   }
+  ResetProgramState();
+  ResetProgramState();
   BootFolder(folder_);
   ScriptKey(KeyEnter);
   EXPECT_EQ(ScriptRun(QuinmoxMain, {"c:\\apps\\menu\\quinmox.exe", "-NOEDIT"}), 0);

@@ -14,7 +14,7 @@
 #include <cstring>
 #include <string>
 #include "menu/menu_file.h"
-#include "platform/scripted.h"
+#include "support/scripted.h"
 #include "shell/globals.h"
 
 namespace {
@@ -75,7 +75,7 @@ int CheckFile(const std::string& path) {
 bool Save(const std::string& tag, const char* launchLine, unsigned seed) {
   delete RootMenu;
   RootMenu = TaggedTree(tag, launchLine, seed);
-  return SaveMenuFile() == 0;
+  return SaveMenuFile(true) == 0;   // the editors save over each other's files on purpose
 }
 
 int Init(const char* folder, const char* menu, const char* launchLine) {

@@ -17,10 +17,12 @@
 #   the short form (the test command): 6 stations, 15 seconds, local only;
 #   --long: 20 stations, 120 seconds, local and then over sshfs.
 set -uo pipefail
-quinmox=$(realpath "$1")
-tool=$(realpath "$2")
-source_dir=$(realpath "$3")
+QUINMOX=$(realpath "$1")
+TOOL=$(realpath "$2")
+SOURCE_DIR=$(realpath "$3")
 shift 3
+source "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib/common.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib/sshd.sh"
 stations=6 seconds=15 sshfs=0
 while [ $# -gt 0 ]; do
   case $1 in
@@ -28,39 +30,18 @@ while [ $# -gt 0 ]; do
     --seconds) seconds=$2; shift ;;
     --sshfs) sshfs=1 ;;
     --long) stations=20 seconds=120 sshfs=1 ;;
-    *) echo "station_soak.sh: unknown option $1" >&2; exit 2 ;;
+    *) stop "unknown option $1" ;;
   esac
   shift
 done
-if ! command -v tmux >/dev/null; then
-  echo "SKIP: tmux is not installed"
-  exit 0
-fi
+need_tools tmux
 
-work=$(mktemp -d /tmp/qmxsoak.XXXXXX)
-socket=qmxsoak$$
+make_work /tmp/qmxsoak.XXXXXX
+use_socket qmxsoak$$
+tmux_conf screen-256color
+tmx() { tm -f "$WORK/tmux.conf" "$@"; }
 pids=()            # background jobs of ours still running
-. "$source_dir/tests/e2e/lib/sshd.sh"
-cleanup() {
-  tmux -L "$socket" kill-server 2>/dev/null
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-  sshd_cleanup
-  [ -n "${SOAK_KEEP:-}" ] || rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-
-cat >"$work/tmux.conf" <<'EOF'
-set -g status off
-set -g default-terminal screen-256color
-set -g escape-time 0
-EOF
-tmx() { tmux -L "$socket" -f "$work/tmux.conf" "$@"; }
+cleanup_more() { for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done; }
 
 # Sums the number after `word` in the files.
 sum_of() {
@@ -73,12 +54,12 @@ sum_of() {
 # same folder as the editors see it, $4 the folder itself (for the checks).
 run_soak() {
   local label=$1 station_dir=$2 editor_dir=$3 real_dir=$4
-  local log=$work/log-$label
+  local log=$WORK/log-$label
   mkdir -p "$log"
-  cp "$source_dir/station/menu.sh" "$real_dir/menu.sh"
-  ln -s "$quinmox" "$real_dir/quinmox"
+  cp "$SOURCE_DIR/station/menu.sh" "$real_dir/menu.sh"
+  ln -s "$QUINMOX" "$real_dir/quinmox"
   local launch="echo x >>$log/\$QUINMOX.launches"
-  "$tool" init "$editor_dir" SHARED.MNU "$launch" || { fail "$label: could not write the first menu file"; return; }
+  "$TOOL" init "$editor_dir" SHARED.MNU "$launch" || { fail "$label: could not write the first menu file"; return; }
 
   local i names=()
   for i in $(seq 1 "$stations"); do names+=("st$i"); done
@@ -88,11 +69,11 @@ run_soak() {
   done
 
   local job_pids=()
-  "$tool" save "$editor_dir" SHARED.MNU 1 "$seconds" "$launch" >"$log/editor1.out" &
+  "$TOOL" save "$editor_dir" SHARED.MNU 1 "$seconds" "$launch" >"$log/editor1.out" &
   job_pids+=($!)
-  "$tool" save "$editor_dir" SHARED.MNU 2 "$seconds" "$launch" >"$log/editor2.out" &
+  "$TOOL" save "$editor_dir" SHARED.MNU 2 "$seconds" "$launch" >"$log/editor2.out" &
   job_pids+=($!)
-  "$tool" check "$station_dir" SHARED.MNU "$seconds" >"$log/check-stations.out" 2>&1 &
+  "$TOOL" check "$station_dir" SHARED.MNU "$seconds" >"$log/check-stations.out" 2>&1 &
   job_pids+=($!)
   pids+=("${job_pids[@]}")
   local keys=()
@@ -159,11 +140,11 @@ run_soak() {
   [ "$saves" -gt 0 ] || fail "$label: no saves"
   [ "$failed" -eq 0 ] || fail "$label: $failed failed saves"
   [ "${#leftovers[@]}" -eq 0 ] || fail "$label: leftover files ${leftovers[*]}"
-  tmux -L "$socket" kill-server 2>/dev/null
+  tm kill-server 2>/dev/null
 }
 
-mkdir -p "$work/local"
-run_soak local "$work/local" "$work/local" "$work/local"
+mkdir -p "$WORK/local"
+run_soak local "$WORK/local" "$WORK/local" "$WORK/local"
 
 # ---- The same over sshfs: an ssh server of our own on a free port of
 # 127.0.0.1 with keys made here, and two mounts of one folder, with the
@@ -175,17 +156,16 @@ run_soak local "$work/local" "$work/local" "$work/local"
 mount_folder() { mount_sshfs "$1" "$2" "${SOAK_SSHFS_OPTIONS:-}"; }
 
 if [ "$sshfs" -eq 1 ]; then
-  if ! need_sshd_tools || ! start_sshd "$work/ssh"; then
+  if ! need_sshd_tools || ! start_sshd "$WORK/ssh"; then
     fail "sshfs: $SSHD_ERROR"
   else
-    mkdir -p "$work/net"
-    if mount_folder "$work/net" "$work/mnt-stations" && mount_folder "$work/net" "$work/mnt-editors"; then
-      run_soak sshfs "$work/mnt-stations" "$work/mnt-editors" "$work/net"
+    mkdir -p "$WORK/net"
+    if mount_folder "$WORK/net" "$WORK/mnt-stations" && mount_folder "$WORK/net" "$WORK/mnt-editors"; then
+      run_soak sshfs "$WORK/mnt-stations" "$WORK/mnt-editors" "$WORK/net"
     else
       fail "sshfs: $SSHD_ERROR"
     fi
   fi
 fi
 
-[ "$failures" -eq 0 ] || exit 1
-echo "PASS"
+finish

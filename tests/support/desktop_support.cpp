@@ -4,7 +4,8 @@
 #include <ctime>
 #include <list>
 #include "platform/pc.h"
-#include "platform/scripted.h"
+#include "support/program_state.h"
+#include "support/scripted.h"
 #include "shell/globals.h"
 #include "shell/startup.h"
 #include "tui/mouse.h"

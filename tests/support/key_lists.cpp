@@ -1,6 +1,6 @@
 // Test support: key sequences.
 #include "key_lists.h"
-#include "platform/scripted.h"
+#include "support/scripted.h"
 
 KeyList Typed(const std::string& text) {
   KeyList keys;

@@ -1,7 +1,7 @@
 // Test support for the navigator: menu trees, bars, frames, message line.
 #include "navigator_support.h"
 #include <filesystem>
-#include "platform/scripted.h"
+#include "support/scripted.h"
 #include "support/desktop_support.h"
 
 Menu* WithEntries(Menu* menu, const std::vector<MenuNode*>& entries) {

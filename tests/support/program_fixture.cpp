@@ -47,5 +47,6 @@ void BootFolder(const ProgramFolder& folder, bool mouse) {
 int RunQuinmox(const std::vector<std::string>& args) {
   std::vector<std::string> argv = {"C:\\QUINMOX.EXE"};
   argv.insert(argv.end(), args.begin(), args.end());
+  ResetProgramState();
   return ScriptRun(QuinmoxMain, argv);
 }

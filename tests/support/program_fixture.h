@@ -5,7 +5,8 @@
 #include <vector>
 #include "program_folder.h"
 #include "menu/menu_tree.h"
-#include "platform/scripted.h"
+#include "support/program_state.h"
+#include "support/scripted.h"
 #include "shell/globals.h"
 
 // Writes root and settings as a menu file of this name in the folder, with the
@@ -22,6 +23,6 @@ CommandItem* NewItem(const char* name, const std::vector<std::string>& lines = {
 // Starts the scripted PC on the folder (ScriptReset) with the environment;
 // call before queuing script items.
 void BootFolder(const ProgramFolder& folder, bool mouse = false);
-// Runs Quinmox with these arguments after C:\QUINMOX.EXE (which starts by
-// resetting the program state). Returns the exit status or ScriptEnded.
+// Runs Quinmox with these arguments after C:\QUINMOX.EXE on a fresh program
+// state (ResetProgramState). Returns the exit status or ScriptEnded.
 int RunQuinmox(const std::vector<std::string>& args = {});

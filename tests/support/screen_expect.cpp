@@ -1,6 +1,6 @@
 // Test support: expected screens built cell by cell.
 #include "screen_expect.h"
-#include "platform/scripted.h"
+#include "support/scripted.h"
 
 void SetCell(ScreenImage& image, int column, int row, int ch, int attr) {
   int i = ((row - 1) * 80 + column - 1) * 2;

@@ -88,8 +88,7 @@ TEST_F(LineInputTest, EditingKeysOnABC) {
       {{KeyHome, KeyLeft, 'X'}, "XABC"},
       {{KeyCtrlDel, 'X'}, "X"},
       {{KeyLeft, KeyLeft, KeyEnd, 'X'}, "ABCX"},
-      {{KeyEnd, KeyTab}, "ABC\t"},               // low byte of the key code
-      {{KeyEnd, KeyPgUp}, "ABC1"},
+      {{KeyEnd, KeyTab}, "ABC\t"},               // an ordinary key: its code
   };
   for (const Case& c : cases) {
     ScriptReset(folder_.Path().c_str());
@@ -210,6 +209,41 @@ TEST_F(LineInputTest, ARefusedKeyFirstDoesNotCountAsTheFirstKey) {
   EXPECT_EQ(Edit("ABC", 30, 30), 1);
   EXPECT_STREQ(buffer_, "X");
   EXPECT_EQ(Beeps(), 1);
+}
+
+// Extended keys a field does not act on type nothing, whatever their low
+// byte would be: refused with the error tone, and not the first key, so a
+// character after one still replaces the text. ReadPassword beeps the same.
+TEST_F(LineInputTest, ExtendedKeysTypeNothing) {
+  struct Case { int Key; const char* Name; } cases[] = {
+      {KeyPgUp, "PgUp, low byte '1'"},   {KeyPgDn, "PgDn, low byte '9'"},
+      {KeyAltX, "Alt+X, low byte 0x15"}, {1024, "Alt+O, low byte 0"},
+      {KeyShiftF5, "Shift+F5"},          {KeyAltF8, "Alt+F8"},
+      {1015, "Shift+Tab"},               {1133, "F11"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ScriptReset(folder_.Path().c_str());
+    Keys({KeyEnd, c.Key});
+    ScriptWait(0.1);   // the refusal drops keys typed ahead
+    Keys({'X', KeyEnter});
+    EXPECT_EQ(Edit("ABC", 30, 30), 4);
+    EXPECT_STREQ(buffer_, "ABCX");
+    EXPECT_EQ(Beeps(), 1);
+
+    ScriptReset(folder_.Path().c_str());
+    ScriptKey(c.Key);
+    ScriptWait(0.1);
+    Keys({'X', KeyEnter});
+    EXPECT_EQ(Edit("ABC", 30, 30), 1);
+    EXPECT_STREQ(buffer_, "X");
+
+    ScriptReset(folder_.Path().c_str());
+    Keys({'A', c.Key, 'B', KeyEnter});
+    EXPECT_EQ(Password(30), 2);
+    EXPECT_STREQ(buffer_, "AB");
+    EXPECT_EQ(Beeps(), 1);
+  }
 }
 
 TEST_F(LineInputTest, EditingAFullBuffer) {

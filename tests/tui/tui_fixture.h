@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include "platform/scripted.h"
+#include "support/scripted.h"
 #include "support/program_folder.h"
 
 class TuiTest : public ::testing::Test {

@@ -1,7 +1,17 @@
-# Shared helpers of the end-to-end shell tests: skips for missing tools, the
-# work folder and the cleanup of what the script started, pass/fail counts,
-# polling, Xvfb with an xterm on it, and tmux on the script's own socket.
-# Sourced by the scripts; it starts nothing by itself.
+# Shared helpers of the shell tests (tests/e2e, tests/install, tests/soak):
+# how a test ends, its work folder and the cleanup of what it started,
+# checks and polling, Xvfb with an xterm on it, tmux on the test's own
+# socket, and a program folder. Sourced by the tests; it starts nothing.
+#
+# Every test ends through one of three calls:
+#   finish         the last line: status 0, or 1 when a check failed;
+#   stop MESSAGE   a failure after which going on makes no sense;
+#   skip REASON    status 77, which CTest reports as skipped (a test that
+#                  failed a check before fails instead).
+# The source folder is the argument the tests call SOURCE_DIR. Conditions
+# are commands with their arguments (no strings to evaluate):
+#   wait_for -t 30 screen_has "QMX CHART"
+# With QMX_KEEP_WORK set, the work folder is kept for a look afterwards.
 
 FAILS=0
 PASSES=0
@@ -9,29 +19,119 @@ WORK=""
 XVFB_PID=""
 XTERM_PID=""
 SOCKET=""
+SESSION=""
 OWN_SOCKETS=()
 MANIFEST=""
 
-# Skips the whole test (status 0) when one of these tools is not installed.
+# ---- Ending -----------------------------------------------------------------------
+
+fail() {
+  echo "FAIL: $*"
+  if [[ -n "${FAIL_SHOWS_SCREEN:-}" ]]; then
+    echo "---- screen ----"
+    screen_text 2>/dev/null
+    echo "----------------"
+  fi
+  FAILS=$((FAILS + 1))
+}
+pass() { echo "ok: $*"; PASSES=$((PASSES + 1)); }
+
+finish() {
+  if ((FAILS > 0)); then
+    echo "FAILED: $FAILS check(s) failed, $PASSES passed"
+    exit 1
+  fi
+  echo "PASSED: no check failed ($PASSES reported ok)"
+  exit 0
+}
+
+stop() {
+  fail "$@"
+  finish
+}
+
+skip() {
+  if ((FAILS > 0)); then
+    echo "(skipping the rest: $*)"
+    finish
+  fi
+  echo "SKIP: $*"
+  exit 77
+}
+
+# Skips the whole test when one of these tools is not installed.
 need_tools() {
   local tool
   for tool; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-      echo "SKIP: $tool is not installed"
-      exit 0
-    fi
+    command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed"
   done
 }
 
-# Makes the work folder (mktemp template $1, if given) and sets the cleanup.
-make_work() {
-  WORK=$(mktemp -d ${1:+"$1"})
-  trap cleanup EXIT
+# ---- Checks and polling -----------------------------------------------------------
+
+# check DESCRIPTION COMMAND...: passes when the command succeeds.
+check() {
+  local what=$1
+  shift
+  if "$@"; then pass "$what"; else fail "$what"; fi
 }
 
-# Ends only what this script started, by the pid or socket it holds.
+# The same, waiting (as wait_for does) for the command to succeed.
+check_soon() {
+  local what=$1
+  shift
+  if wait_for "$@"; then pass "$what"; else fail "$what"; fi
+}
+
+# wait_for [-t TENTHS] COMMAND...: runs the command every tenth of a second
+# until it succeeds, at most TENTHS times (default 50); succeeds if it did.
+wait_for() {
+  local tenths=50 i
+  if [[ $1 == -t ]]; then
+    tenths=$2
+    shift 2
+  fi
+  for ((i = 0; i < tenths; i++)); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# all COMMAND... -- COMMAND...: every command succeeds; not COMMAND: it fails.
+all() {
+  local arg command=()
+  for arg; do
+    if [[ $arg == -- ]]; then
+      "${command[@]}" || return 1
+      command=()
+    else
+      command+=("$arg")
+    fi
+  done
+  "${command[@]}"
+}
+not() { ! "$@"; }
+
+# File $1 has more than $2 non-empty lines (a log that grew).
+log_grew() { [[ $(grep -c . "$1" 2>/dev/null) -gt $2 ]]; }
+
+# ---- The work folder and the cleanup ------------------------------------------------
+
+# Makes the work folder (mktemp template $1, if given) and sets the cleanup.
+# tmux keeps the test's sockets in it, so they go with it.
+make_work() {
+  WORK=$(mktemp -d ${1:+"$1"})
+  export TMUX_TMPDIR=$WORK
+  trap cleanup EXIT
+  trap 'exit 130' INT TERM
+}
+
+# Ends only what this test started, by the pid or socket it holds; a test
+# with more to end defines cleanup_more, which runs first.
 cleanup() {
   local socket
+  declare -F cleanup_more >/dev/null && cleanup_more
   stop_xterm
   [[ -n "$XVFB_PID" ]] && kill "$XVFB_PID" 2>/dev/null
   for socket in "${OWN_SOCKETS[@]}"; do
@@ -40,7 +140,7 @@ cleanup() {
   sleep 0.2
   declare -F sshd_cleanup >/dev/null && sshd_cleanup   # tests/e2e/lib/sshd.sh
   [[ -n "$MANIFEST" ]] && restore_manifest
-  [[ -n "$WORK" ]] && rm -rf "$WORK"
+  [[ -n "$WORK" && -z "${QMX_KEEP_WORK:-}" ]] && rm -rf "$WORK"
 }
 
 # Installing rewrites the build folder's install_manifest.txt, the list a
@@ -54,62 +154,26 @@ restore_manifest() {
   if [[ -f "$WORK/manifest.saved" ]]; then cp -p "$WORK/manifest.saved" "$MANIFEST"; else rm -f "$MANIFEST"; fi
 }
 
-# With FAIL_SHOWS_SCREEN set, a failure also prints the screen of $SESSION.
-fail() {
-  echo "FAIL: $*"
-  if [[ -n "${FAIL_SHOWS_SCREEN:-}" ]]; then
-    echo "---- screen ----"
-    tm capture-pane -p -t "$SESSION" 2>/dev/null
-    echo "----------------"
-  fi
-  FAILS=$((FAILS + 1))
-}
-pass() { echo "ok: $*"; PASSES=$((PASSES + 1)); }
-
-# The last line: the counts, and the status 0 only if nothing failed.
-verdict() {
-  echo "$PASSES passed, $FAILS failed"
-  [[ $FAILS -eq 0 ]]
-}
-
-# The same for the scripts that count failed checks; $1 names the test.
-verdict_checks() {
-  if [ "$FAILS" -ne 0 ]; then
-    echo "$FAILS check(s) failed"
-    exit 1
-  fi
-  echo "$1: all checks passed"
-}
-
-# Waits up to $2 tenths of a second (default 50) for command $1 to succeed.
-wait_for() {
-  local i
-  for ((i = 0; i < ${2:-50}; i++)); do
-    if eval "$1"; then return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
-
 # ---- X: a virtual screen and an xterm on it -------------------------------------
 
 # Starts Xvfb on a free display of its own choosing and exports DISPLAY.
 start_xvfb() {
   Xvfb -displayfd 3 -screen 0 1024x768x24 3>"$WORK/display" >/dev/null 2>&1 &
   XVFB_PID=$!
-  wait_for '[[ -s "$WORK/display" ]]' || { echo "FAIL: Xvfb did not start"; exit 1; }
+  wait_for test -s "$WORK/display" || stop "Xvfb did not start"
   export DISPLAY=":$(head -1 "$WORK/display")"
 }
 
 # Starts an xterm with these arguments and sets WINDOW to its window, found
 # by the xterm's pid; fails (status 1) when no window shows up.
 start_xterm() {
-  local found=0
   xterm "$@" >/dev/null 2>&1 &
   XTERM_PID=$!
-  wait_for '[[ -n "$(xdotool search --pid "$XTERM_PID" 2>/dev/null)" ]]' || found=1
+  wait_for xterm_window
+}
+xterm_window() {
   WINDOW=$(xdotool search --pid "$XTERM_PID" 2>/dev/null | tail -1)
-  return $found
+  [[ -n "$WINDOW" ]]
 }
 
 stop_xterm() {
@@ -117,7 +181,7 @@ stop_xterm() {
   XTERM_PID=""
 }
 
-# ---- tmux on the script's own socket --------------------------------------------
+# ---- tmux on the test's own socket ----------------------------------------------
 
 # Makes $1 the socket of tm; the cleanup ends its server.
 use_socket() {
@@ -147,6 +211,34 @@ fresh_session() {
   tm -f "$WORK/tmux.conf" new-session -d -s "$SESSION" -x 80 -y 25 "$2"
 }
 
+# ---- The screen of $SESSION: text, rows, cells, keys ----------------------------
+
+screen_text() { tm capture-pane -p -t "$SESSION"; }
+row() { screen_text | sed -n "$1p"; }
+# The character at 1-based column $1, row $2.
+cell() {
+  local line
+  line=$(row "$2")
+  echo "${line:$(($1 - 1)):1}"
+}
+keys() { tm send-keys -t "$SESSION" "$@"; }
+
+screen_has() { [[ "$(screen_text)" == *"$1"* ]]; }
+screen_lacks() { ! screen_has "$1"; }
+# Row $1 holds text $2; cell $1,$2 is character $3.
+row_has() { [[ "$(row "$1")" == *"$2"* ]]; }
+cell_is() { [[ "$(cell "$1" "$2")" == "$3" ]]; }
+
+# Polls about 10 s; a miss fails the check.
+wait_text() { wait_for -t 100 screen_has "$1" || { fail "waited in vain for: $1"; return 1; }; }
+wait_gone() { wait_for -t 100 screen_lacks "$1" || { fail "still on the screen: $1"; return 1; }; }
+wait_file() { wait_for -t 100 test -f "$1" || { fail "no file $1"; return 1; }; }
+
+# The program's version, as its source in $SOURCE_DIR gives it.
+quinmox_version() {
+  sed -n 's/.*QuinmoxVersion\[\] = "\([^"]*\)".*/\1/p' "$SOURCE_DIR/src/shell/program_info.h"
+}
+
 # ---- A program folder ------------------------------------------------------------
 
 # Makes $WORK/station (STATION) with the program $1 linked in as quinmox and
@@ -157,38 +249,4 @@ make_station() {
   ln -s "$1" "$STATION/quinmox"
   [[ $# -gt 1 ]] && cp "${@:2}" "$STATION/"
   return 0
-}
-
-# ---- Polling the screen of $SESSION (about 10 s), failing with the screen --------
-
-session_screen() { tm capture-pane -p -t "$SESSION"; }
-
-wait_text() {
-  local i
-  for i in $(seq 100); do
-    session_screen | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  fail "waited in vain for: $1"
-  return 1
-}
-
-wait_gone() {
-  local i
-  for i in $(seq 100); do
-    session_screen | grep -qF -- "$1" || return 0
-    sleep 0.1
-  done
-  fail "still on the screen: $1"
-  return 1
-}
-
-wait_file() {
-  local i
-  for i in $(seq 100); do
-    [ -f "$1" ] && return 0
-    sleep 0.1
-  done
-  fail "no file $1"
-  return 1
 }

@@ -1,6 +1,7 @@
 // The scripted PC for tests: input queued by the test, a virtual clock that
 // advances while the program polls, and full inspection of the machine.
-// The program runs in-process; PcExitProcess returns control to ScriptRun.
+// The program runs in-process; PcExitProcess, or a wait for input once the
+// script is used up, unwinds the program's stack back to ScriptRun.
 #pragma once
 #include <cstdint>
 #include <string>

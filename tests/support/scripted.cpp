@@ -1,8 +1,9 @@
 // The scripted backend for tests: script items handed to the PC one per poll,
 // a virtual clock that advances only while the program waits, recorded tones
-// and standard output, and the run/exit frame built on setjmp/longjmp.
-#include "platform/scripted.h"
-#include <csetjmp>
+// and standard output. A run ends by unwinding: the program's exit, or a
+// wait for input past the end of the script, throws ScriptRunEnd up to
+// ScriptRun, so every destructor on the way runs.
+#include "support/scripted.h"
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -26,17 +27,19 @@ int64_t ClockMs = 0;
 bool SpeakerSounding = false;
 std::vector<std::string> ArgStore;     // argv of the current run
 std::vector<char*> ArgPointers;
-jmp_buf RunFrame;
 bool InRun = false;
-int RunStatus = 0;
+
+// Thrown only by the scripted backend and caught only by ScriptRun.
+struct ScriptRunEnd {
+  int Status;
+};
 
 [[noreturn]] void EndRun(int status) {
   if (!InRun) {
     fprintf(stderr, "scripted PC: program ended (%d) outside ScriptRun\n", status);
     std::abort();
   }
-  RunStatus = status;
-  longjmp(RunFrame, 1);
+  throw ScriptRunEnd{status};
 }
 
 void QueueKeyCode(int code) {
@@ -186,10 +189,15 @@ int ScriptRun(int (*entry)(int, char**), const std::vector<std::string>& args) {
   for (std::string& a : ArgStore) ArgPointers.push_back(a.data());
   ArgPointers.push_back(nullptr);
   InRun = true;
-  if (setjmp(RunFrame) == 0) RunStatus = entry(int(ArgStore.size()), ArgPointers.data());
+  int status;
+  try {
+    status = entry(int(ArgStore.size()), ArgPointers.data());
+  } catch (const ScriptRunEnd& end) {
+    status = end.Status;
+  }
   InRun = false;
   PcCloseOpenFiles();
-  return RunStatus;
+  return status;
 }
 
 uint8_t ScreenChar(int column, int row) {

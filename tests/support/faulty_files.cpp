@@ -1,0 +1,176 @@
+// The stand-in file calls of faulty_files.h. Each finds the library's own
+// call with dlsym(RTLD_NEXT) and passes its call on unless it is the one
+// armed to fail.
+#include "faulty_files.h"
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+namespace {
+
+constexpr int Kinds = int(FileCall::Count);
+bool Recording = false;
+int Calls[Kinds];
+FileCall ArmedKind = FileCall::Count;
+int ArmedN = 0, ArmedError = 0;
+char ArmedPath[256];
+FileCall RefusedKind = FileCall::Count;
+int RefusedError = 0;
+FileCall SlowKind = FileCall::Count;
+double SlowSeconds = 0;
+
+template <typename F>
+F Real(const char* name) {
+  return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+
+// Counts the call; true when it is to fail (errno set).
+bool Fails(FileCall kind, const char* path = nullptr) {
+  if (!Recording) return false;
+  if (ArmedPath[0] && kind == ArmedKind && (!path || !strstr(path, ArmedPath))) return false;
+  int n = ++Calls[int(kind)];
+  if (kind == SlowKind && SlowSeconds > 0) {
+    timespec pause = {time_t(SlowSeconds), long((SlowSeconds - time_t(SlowSeconds)) * 1e9)};
+    nanosleep(&pause, nullptr);
+  }
+  if (kind == ArmedKind && n == ArmedN) {
+    if (ArmedError == 0) _exit(FaultKillStatus);
+    errno = ArmedError;
+    return true;
+  }
+  if (kind != RefusedKind) return false;
+  errno = RefusedError;
+  return true;
+}
+
+}  // namespace
+
+const char* FileCallName(FileCall kind) {
+  static const char* const names[] = {"open", "link", "write", "sync", "close",
+                                      "rename", "unlink", "stat", "lock"};
+  return kind < FileCall::Count ? names[int(kind)] : "?";
+}
+
+void FaultsRecord() {
+  FaultsOff();
+  Recording = true;
+}
+
+void FaultsOff() {
+  Recording = false;
+  memset(Calls, 0, sizeof Calls);
+  ArmedKind = SlowKind = RefusedKind = FileCall::Count;
+  ArmedPath[0] = 0;
+  SlowSeconds = 0;
+}
+
+int FaultCalls(FileCall kind) { return Calls[int(kind)]; }
+
+void FaultArm(FileCall kind, int n, int error, const std::string& pathPart) {
+  memset(Calls, 0, sizeof Calls);
+  Recording = true;
+  ArmedKind = kind;
+  ArmedN = n;
+  ArmedError = error;
+  snprintf(ArmedPath, sizeof ArmedPath, "%s", pathPart.c_str());
+}
+
+void FaultRefuse(FileCall kind, int error) {
+  Recording = true;
+  RefusedKind = kind;
+  RefusedError = error;
+}
+
+void FaultDelay(FileCall kind, double seconds) {
+  Recording = true;
+  SlowKind = kind;
+  SlowSeconds = seconds;
+}
+
+extern "C" {
+
+int open(const char* path, int flags, ...) {
+  va_list ap;
+  va_start(ap, flags);
+  mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? mode_t(va_arg(ap, int)) : 0;
+  va_end(ap);
+  if (Fails(FileCall::Open, path)) return -1;
+  return Real<int (*)(const char*, int, ...)>("open")(path, flags, mode);
+}
+
+FILE* fopen(const char* path, const char* mode) {
+  if (Fails(FileCall::Open, path)) return nullptr;
+  return Real<FILE* (*)(const char*, const char*)>("fopen")(path, mode);
+}
+
+int link(const char* from, const char* to) {
+  if (Fails(FileCall::Link, to)) return -1;
+  return Real<int (*)(const char*, const char*)>("link")(from, to);
+}
+
+size_t fwrite(const void* data, size_t size, size_t n, FILE* file) {
+  if (Fails(FileCall::Write)) return 0;
+  return Real<size_t (*)(const void*, size_t, size_t, FILE*)>("fwrite")(data, size, n, file);
+}
+
+int fflush(FILE* file) {
+  if (file && Fails(FileCall::Write)) return EOF;
+  return Real<int (*)(FILE*)>("fflush")(file);
+}
+
+int fsync(int fd) {
+  if (Fails(FileCall::Sync)) return -1;
+  return Real<int (*)(int)>("fsync")(fd);
+}
+
+int fclose(FILE* file) {
+  if (Fails(FileCall::Close)) {
+    int error = errno;
+    Real<int (*)(FILE*)>("fclose")(file);   // the stream is gone all the same
+    errno = error;
+    return EOF;
+  }
+  return Real<int (*)(FILE*)>("fclose")(file);
+}
+
+int rename(const char* from, const char* to) {
+  if (Fails(FileCall::Rename, to)) return -1;
+  return Real<int (*)(const char*, const char*)>("rename")(from, to);
+}
+
+int unlink(const char* path) {
+  if (Fails(FileCall::Unlink, path)) return -1;
+  return Real<int (*)(const char*)>("unlink")(path);
+}
+
+int stat(const char* path, struct stat* out) {
+  if (Fails(FileCall::Stat, path)) return -1;
+  return Real<int (*)(const char*, struct stat*)>("stat")(path, out);
+}
+
+int lstat(const char* path, struct stat* out) {
+  if (Fails(FileCall::Stat, path)) return -1;
+  return Real<int (*)(const char*, struct stat*)>("lstat")(path, out);
+}
+
+int fstat(int fd, struct stat* out) {
+  if (Fails(FileCall::Stat)) return -1;
+  return Real<int (*)(int, struct stat*)>("fstat")(fd, out);
+}
+
+int fcntl(int fd, int cmd, ...) {
+  va_list ap;
+  va_start(ap, cmd);
+  void* arg = va_arg(ap, void*);
+  va_end(ap);
+  if ((cmd == F_OFD_SETLK || cmd == F_SETLK) && Fails(FileCall::Lock)) return -1;
+  return Real<int (*)(int, int, ...)>("fcntl")(fd, cmd, arg);
+}
+
+}  // extern "C"

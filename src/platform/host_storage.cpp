@@ -6,11 +6,14 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <set>
 #include "platform/ascii.h"
 #include "platform/pc.h"
@@ -43,25 +46,92 @@ bool Inside(const std::string& path) {
   return real == RealRoot || real.compare(0, prefix.size(), prefix) == 0;
 }
 
-// The host entry of dir named `name` in any case; an exact match wins, else
-// the smallest host name, so the choice does not depend on directory order.
-// With exactFirst an entry of exactly that name is taken without reading the
-// folder. Only a folder that ignores case could answer for another spelling,
-// and then the name found is the DOS name's: fine for opening the file, not
-// for a name that is kept or compared.
-bool FindEntry(const std::string& dir, const std::string& name, bool exactFirst,
-               std::string* hostName) {
+// ---- Host names of DOS names -------------------------------------------------
+// A name not found in its exact spelling is looked for among the folder's
+// entries. The listing last read is kept: it answers again while the
+// folder's change time is the same and was already a few seconds old when
+// the folder was read (changes within one tick of that clock leave it as it
+// was). Each spelling found or chosen is kept for the rest of the process,
+// so a station that finds its files under their own names reads no folder.
+
+struct FolderListing {
+  std::string Dir;
+  dev_t Dev = 0;
+  ino_t Ino = 0;
+  timespec Changed{};
+  bool Trusted = false;   // the change time was old enough to go by
+  std::string Names;      // the entries, each ended by a NUL
+};
+FolderListing Listing;
+constexpr int TrustAfterSeconds = 2;
+
+// The host spelling taken for "folder/DOS name" (case as given); Listed when
+// a listing chose it, the host's own spelling even where a folder ignores
+// case (an exact hit there can answer for another spelling); Folder when it
+// was a folder then.
+struct Spelling {
+  std::string Name;
+  bool Listed;
+  bool Folder;
+};
+std::map<std::string, Spelling> Spellings;
+
+bool ListingHolds(const std::string& dir) {
   struct stat st;
-  if (exactFirst && lstat((dir + "/" + name).c_str(), &st) == 0) {
+  return Listing.Dir == dir && Listing.Trusted && stat(dir.c_str(), &st) == 0 &&
+         st.st_dev == Listing.Dev && st.st_ino == Listing.Ino &&
+         st.st_mtim.tv_sec == Listing.Changed.tv_sec && st.st_mtim.tv_nsec == Listing.Changed.tv_nsec;
+}
+
+// The folder's entries, read again unless the kept listing still holds (or,
+// with anyAge, is of this folder at all). nullptr when it cannot be read.
+const std::string* ListingOf(const std::string& dir, bool anyAge) {
+  if ((anyAge && Listing.Dir == dir) || ListingHolds(dir)) return &Listing.Names;
+  struct stat st;
+  DIR* d = stat(dir.c_str(), &st) == 0 ? opendir(dir.c_str()) : nullptr;
+  if (!d) return nullptr;
+  Listing.Names.clear();
+  while (dirent* e = readdir(d)) {
+    Listing.Names += e->d_name;
+    Listing.Names += '\0';
+  }
+  closedir(d);
+  timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  Listing.Dir = dir;
+  Listing.Dev = st.st_dev;
+  Listing.Ino = st.st_ino;
+  Listing.Changed = st.st_mtim;
+  Listing.Trusted = now.tv_sec - st.st_mtim.tv_sec >= TrustAfterSeconds;
+  return &Listing.Names;
+}
+
+// The entry of dir named `name` in any case, and its lstat: an exact match
+// wins, else the smallest host name, so the choice does not depend on
+// directory order. With exactFirst an entry of exactly that name is taken
+// without a listing; names that are kept or compared (kept) come from a
+// listing only. A rename's target (anyAge) may take a listing of any age: a
+// spelling made since is the same as one made just after the rename.
+bool FindEntry(const std::string& dir, const std::string& name, bool exactFirst, bool anyAge,
+               std::string* hostName, struct stat* st) {
+  std::string key = dir + "/" + name;
+  if (exactFirst && lstat(key.c_str(), st) == 0) {
+    Spellings[key] = {name, false, S_ISDIR(st->st_mode)};
     *hostName = name;
     return true;
   }
-  DIR* d = opendir(dir.c_str());
-  if (!d) return false;
+  auto kept = Spellings.find(key);
+  if (kept != Spellings.end() && (exactFirst || kept->second.Listed) &&
+      lstat((dir + "/" + kept->second.Name).c_str(), st) == 0) {
+    *hostName = kept->second.Name;
+    return true;
+  }
+  const std::string* names = ListingOf(dir, anyAge);
+  if (!names) return false;
   bool found = false;
-  while (dirent* e = readdir(d)) {
-    if (!SameIgnoringCase(e->d_name, name.c_str())) continue;
-    std::string entry = e->d_name;
+  for (size_t at = 0; at < names->size(); at += strlen(names->c_str() + at) + 1) {
+    const char* entry = names->c_str() + at;
+    if (!SameIgnoringCase(entry, name.c_str())) continue;
     if (entry == name) {
       *hostName = entry;
       found = true;
@@ -70,23 +140,9 @@ bool FindEntry(const std::string& dir, const std::string& name, bool exactFirst,
     if (!found || entry < *hostName) *hostName = entry;
     found = true;
   }
-  closedir(d);
-  return found;
-}
-
-bool IsDir(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool IsLink(const std::string& path) {
-  struct stat st;
-  return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-}
-
-bool IsFile(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  if (!found || lstat((dir + "/" + *hostName).c_str(), st) != 0) return false;
+  Spellings[key] = {*hostName, true, S_ISDIR(st->st_mode)};
+  return true;
 }
 
 // Splits a DOS path into checked components below the root, "." dropped and
@@ -115,32 +171,60 @@ bool ParsePath(const char* dosName, std::vector<std::string>* parts) {
   return true;
 }
 
-// Looks the components up on the host, replacing each by its host name. With
-// allowNewLast the last one may be missing and is then upper-cased; with
-// exactFirst exact names are taken without a folder scan (FindEntry); with
-// linkIsEntry a link as the last one is taken as it is, not followed.
-bool LookUp(std::vector<std::string>* parts, bool allowNewLast, bool exactFirst = false,
-            bool linkIsEntry = false) {
+// What a lookup found at the end of its path.
+struct PathEnd {
+  bool Known = true;     // false: a rename's target taken by its kept spelling, unlooked-at
+  bool Exists = false;
+  bool Link = false;     // the last component is a link
+  struct stat St{};      // the entry's lstat, or what a followed link leads to
+};
+
+// Looks the components up on the host, replacing each by its host name, and
+// keeps the path inside the folder: an entry that is no link lies where its
+// folder does, so only a link is resolved and checked. A new name (allowed
+// for NewFile and NewName) is upper-cased; a link as NewName's last
+// component is that entry itself, not followed.
+bool LookUp(std::vector<std::string>* parts, HostWant want, bool kept, PathEnd* end) {
+  bool allowNew = want == HostWant::NewFile || want == HostWant::NewName;
   std::string dir = Root;
+  if (parts->empty()) {   // the root, a folder while it is mounted
+    end->Exists = true;
+    end->St.st_mode = S_IFDIR;
+    return true;
+  }
   for (size_t i = 0; i < parts->size(); ++i) {
     bool last = i + 1 == parts->size();
-    std::string hostName;
-    if (FindEntry(dir, (*parts)[i], exactFirst, &hostName)) {
-      (*parts)[i] = hostName;
-    } else if (last && allowNewLast) {
-      (*parts)[i] = UpperCase((*parts)[i]);
-      return Inside(dir);
-    } else {
-      return false;
+    std::string& part = (*parts)[i];
+    std::string key = dir + "/" + part, hostName;
+    auto spelled = Spellings.find(key);
+    if (last && want == HostWant::NewName && spelled != Spellings.end() && !spelled->second.Folder) {
+      part = spelled->second.Name;
+      end->Known = false;
+      return true;
     }
-    std::string parent = dir;
-    dir += "/" + (*parts)[i];
-    if (!last && !IsDir(dir)) return false;
-    // Only a link can lead elsewhere; any other entry lies where its folder
-    // does, even one that another program deletes or makes anew meanwhile.
-    if (last && allowNewLast && (linkIsEntry || !IsLink(dir))) return Inside(parent);
+    struct stat st;
+    if (!FindEntry(dir, part, !kept, last && want == HostWant::NewName, &hostName, &st)) {
+      if (!last || !allowNew) return false;
+      part = UpperCase(part);
+      Spellings[key] = {part, true, false};
+      return true;
+    }
+    part = hostName;
+    std::string path = dir + "/" + part;
+    bool link = S_ISLNK(st.st_mode);
+    if (link && !(last && want == HostWant::NewName)) {
+      if (stat(path.c_str(), &st) != 0 || !Inside(path)) return false;
+    }
+    if (!last) {
+      if (!S_ISDIR(st.st_mode)) return false;
+      dir = path;
+      continue;
+    }
+    end->Exists = true;
+    end->Link = link;
+    end->St = st;
   }
-  return Inside(dir);
+  return true;
 }
 
 // The pattern as the 11 characters of a DOS directory entry: name and
@@ -191,6 +275,8 @@ bool DosNameChar(unsigned char c) {
 }
 
 void HostMount(const char* folder) {
+  Listing = FolderListing();
+  Spellings.clear();
   Root = folder ? folder : "";
   while (Root.size() > 1 && Root.back() == '/') Root.pop_back();
   char buf[PATH_MAX];
@@ -223,21 +309,59 @@ bool DosPatternMatch(const char* pattern, const std::string& name) {
   return true;
 }
 
-bool HostResolve(const char* dosName, HostWant want, std::string* hostPath) {
+namespace {
+
+// HostResolve with what the lookup found at the end of the path.
+bool Resolve(const char* dosName, HostWant want, std::string* hostPath, PathEnd* end) {
   std::vector<std::string> parts;
   if (Root.empty() || !dosName || !ParsePath(dosName, &parts)) return false;
   if (want != HostWant::Dir && parts.empty()) return false;
   // An existing file is only opened, deleted or renamed by its path here;
-  // names that are kept (the current folder, true names) come from a scan.
-  bool newName = want == HostWant::NewName;
-  if (!LookUp(&parts, want == HostWant::NewFile || newName, want == HostWant::File, newName))
-    return false;
-  std::string path = Join(parts);
-  bool dir = IsDir(path) && !(newName && IsLink(path));
-  if (want == HostWant::Dir ? !dir : (dir || (want == HostWant::File && !IsFile(path))))
-    return false;
-  *hostPath = path;
+  // names that are kept (true names) come from a listing.
+  if (!LookUp(&parts, want, want == HostWant::NewFile, end)) return false;
+  bool dir = end->Exists && S_ISDIR(end->St.st_mode) && !(want == HostWant::NewName && end->Link);
+  bool fits = want == HostWant::Dir    ? dir
+              : want == HostWant::File ? end->Exists && S_ISREG(end->St.st_mode)
+                                       : !dir;
+  if (!fits) return false;
+  *hostPath = Join(parts);
   return true;
+}
+
+}  // namespace
+
+bool HostResolve(const char* dosName, HostWant want, std::string* hostPath) {
+  PathEnd end;
+  return Resolve(dosName, want, hostPath, &end);
+}
+
+int HostOpenFile(const char* dosName, struct stat* st) {
+  std::vector<std::string> parts;
+  if (Root.empty() || !dosName || !ParsePath(dosName, &parts) || parts.empty()) return -1;
+  std::string name = parts.back();
+  parts.pop_back();
+  PathEnd folder;
+  if (!parts.empty() && (!LookUp(&parts, HostWant::Dir, false, &folder) || !S_ISDIR(folder.St.st_mode)))
+    return -1;
+  std::string path = Join(parts) + "/" + name;
+  // The name as it is, never through a link; a link or another spelling
+  // takes the whole lookup.
+  int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  bool exact = fd >= 0;
+  if (fd < 0 && (errno == ENOENT || errno == ELOOP)) {
+    PathEnd end;
+    if (!Resolve(dosName, HostWant::File, &path, &end)) return -1;
+    fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (end.Link ? 0 : O_NOFOLLOW));
+  }
+  if (fd < 0) return -1;
+  if (fstat(fd, st) != 0 || !S_ISREG(st->st_mode)) {
+    int error = S_ISDIR(st->st_mode) ? EISDIR : errno;
+    close(fd);
+    errno = error;
+    return -1;
+  }
+  if (exact) Spellings[path] = {name, false, false};
+  return fd;
 }
 
 bool HostTrueName(const char* dosName, std::string* fullName) {
@@ -271,7 +395,8 @@ int HostCreateFile(const std::string& hostPath, int access) {
 int HostChangeDir(const char* dosPath) {
   std::vector<std::string> parts;
   if (Root.empty() || !dosPath || !*dosPath || !ParsePath(dosPath, &parts)) return -1;
-  if (!LookUp(&parts, false) || !IsDir(Join(parts))) return -1;
+  PathEnd end;
+  if (!LookUp(&parts, HostWant::Dir, true, &end) || !end.Exists || !S_ISDIR(end.St.st_mode)) return -1;
   CurrentDir = parts;
   return 0;
 }
@@ -304,11 +429,12 @@ DosNameKind HostWhatIs(const char* dosName) {
   if (Root.empty() || !dosName || !ParsePath(dosName, &parts) || parts.empty()) return DosNameKind::Missing;
   std::string last = parts.back();
   parts.pop_back();
-  if (!LookUp(&parts, false) || !IsDir(Join(parts))) return DosNameKind::Missing;
+  PathEnd folder;
+  if (!LookUp(&parts, HostWant::Dir, false, &folder) || !S_ISDIR(folder.St.st_mode)) return DosNameKind::Missing;
   std::string dir = Join(parts), host;
   struct stat st;
   if (lstat((dir + "/" + last).c_str(), &st) != 0 && errno != ENOENT) return DosNameKind::Unreadable;
-  if (!FindEntry(dir, last, true, &host)) return DosNameKind::Missing;
+  if (!FindEntry(dir, last, true, false, &host, &st)) return DosNameKind::Missing;
   std::string path = dir + "/" + host;
   if (lstat(path.c_str(), &st) != 0) return errno == ENOENT ? DosNameKind::Missing : DosNameKind::Unreadable;
   if (S_ISLNK(st.st_mode)) {

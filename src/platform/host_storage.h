@@ -1,6 +1,7 @@
 // Drive C: as a host folder: DOS names resolved to host paths without regard
 // to case, never reaching outside the mounted folder. Internal to src/platform.
 #pragma once
+#include <sys/stat.h>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -16,6 +17,11 @@ void HostMount(const char* folder);   // also makes C:\ current
 void HostResetDir();                  // current DOS directory back to C:\ .
 bool HostResolve(const char* dosName, HostWant want, std::string* hostPath);
 int HostChangeDir(const char* dosPath);   // 0 or -1
+// Opens an existing ordinary file for reading (as HostResolve's File finds
+// it, one check of it: its name is opened as it is, never through a link,
+// unless it is a link or another spelling) and fills *st from the open
+// file. The descriptor (close-on-exec), or -1 with errno.
+int HostOpenFile(const char* dosName, struct stat* st);
 // Creates a new host file for `access` (O_WRONLY or O_RDWR), exclusively and
 // never through a link: -1 with EEXIST when anything has that name, a link
 // to anywhere (or nowhere) included, so no file someone else made or points

@@ -93,11 +93,27 @@ void StampOf(const struct stat& st, DosFileStamp* out) {
 
 // Links refused by the file system (or for another user's file) fall back
 // to a copy; a name taken is tried again.
+// The host folder of a DOS folder `dir` (ending in a backslash, or "" for
+// the current one), where unique names are made.
+bool UniqueFolder(const char* dir, std::string* folder) {
+  return HostResolve(*dir ? dir : ".", HostWant::Dir, folder);
+}
+
+// A fresh unique name in the folder: `name` gets the DOS name, *path the
+// host path. Only the folder was looked up, never the name: it is made
+// exclusively, so no listing of the folder is needed to find another
+// spelling of it.
+void UniqueName(const std::string& folder, const char* dir, char* name, std::string* path) {
+  unsigned word = unsigned(RandomWord());
+  sprintf(name, "%s%08X.$$$", dir, word);
+  *path = folder + "/" + (name + strlen(dir));
+}
+
 bool LinkUnique(const std::string& source, const char* dir, char* name, bool* refused) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    sprintf(name, "%s%08X.$$$", dir, unsigned(RandomWord()));
-    std::string path;
-    if (!HostResolve(name, HostWant::NewFile, &path)) break;
+  std::string folder, path;
+  bool found = UniqueFolder(dir, &folder);
+  for (int attempt = 0; found && attempt < 100; ++attempt) {
+    UniqueName(folder, dir, name, &path);
     if (link(source.c_str(), path.c_str()) == 0) {
       struct stat st;
       if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return true;
@@ -189,9 +205,57 @@ const char* DosGetEnv(const char* name) {
   return it == Environment.end() ? nullptr : it->second.c_str();
 }
 
+// A file opened for reading is read whole at once when it fits this buffer
+// (one request on a network file system, and its readers' seeks cost
+// nothing) and handed out from memory; a larger one is read as a stream.
+// One such file at a time; the others are streams too.
+struct WholeFile {
+  FILE* File = nullptr;     // the stream over Data, while open
+  struct stat Opened {};    // the file as it was opened
+  char Data[1 << 18];
+};
+WholeFile Whole;
+
+// Readers get no stream buffer: they take large blocks themselves, and
+// allocating one would make the heap merge every block a destroyed menu
+// tree left (most of a reload's time).
+FILE* ReadStream(int fd, const struct stat& st) {
+  if (!Whole.File && st.st_size < off_t(sizeof Whole.Data)) {
+    ssize_t n = read(fd, Whole.Data, sizeof Whole.Data);
+    // A regular file reads short only at its end; a full buffer means it
+    // grew, and it is read as a stream after all.
+    if (n >= 0 && size_t(n) < sizeof Whole.Data) {
+      close(fd);
+      Whole.File = fmemopen(Whole.Data, size_t(n), "rb");
+      if (Whole.File) {
+        setvbuf(Whole.File, nullptr, _IONBF, 0);
+        Whole.Opened = st;
+      }
+      return Whole.File;
+    }
+    if (n < 0 || lseek(fd, 0, SEEK_SET) != 0) {
+      close(fd);
+      return nullptr;
+    }
+  }
+  FILE* file = fdopen(fd, "rb");
+  if (!file) close(fd);
+  if (file) setvbuf(file, nullptr, _IONBF, 0);
+  return file;
+}
+
 FILE* DosOpenFile(const char* name, const char* mode) {
   std::string path;
   if (!mode || !*mode) return nullptr;
+  if (strcmp(mode, "r") == 0 || strcmp(mode, "rb") == 0) {
+    struct stat st;
+    int fd = HostOpenFile(name, &st);
+    FILE* file = fd >= 0 ? ReadStream(fd, st) : nullptr;
+    int error = errno;
+    // A name refused says why; a file there that would not open, its error.
+    if (!file) LastError = fd < 0 && HostWhatIs(name) != DosNameKind::File ? ErrorOfName(name) : ErrorOfErrno(error);
+    return Track(file);
+  }
   HostWant want = mode[0] == 'r' ? HostWant::File : HostWant::NewFile;
   if (!HostResolve(name, want, &path)) {
     LastError = ErrorOfName(name);
@@ -199,17 +263,14 @@ FILE* DosOpenFile(const char* name, const char* mode) {
   }
   FILE* file = fopen(path.c_str(), mode);
   if (!file) LastError = ErrorOfErrno(errno);
-  // A file opened for reading gets no stream buffer: its readers take large
-  // blocks themselves, and allocating the buffer would make the heap merge
-  // every block a destroyed menu tree left (most of a reload's time).
   if (file && mode[0] == 'r' && !strchr(mode, '+')) setvbuf(file, nullptr, _IONBF, 0);
-  if (file) OpenFiles.insert(file);
-  return file;
+  return Track(file);
 }
 
 int DosCloseFile(FILE* file) {
   if (!file) return -1;
   OpenFiles.erase(file);
+  if (file == Whole.File) Whole.File = nullptr;
   return fclose(file) == 0 ? 0 : -1;
 }
 
@@ -221,6 +282,7 @@ int DosCommitFile(FILE* file) {
 void PcCloseOpenFiles() {
   for (FILE* f : OpenFiles) fclose(f);
   OpenFiles.clear();
+  Whole.File = nullptr;
 }
 
 int DosDeleteFile(const char* name) {
@@ -247,10 +309,10 @@ int DosFileAttributes(const char* name) {
 }
 
 FILE* DosCreateUniqueFile(const char* dir, char* name) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    sprintf(name, "%s%08X.$$$", dir, unsigned(RandomWord()));
-    std::string path;
-    if (!HostResolve(name, HostWant::NewFile, &path)) break;
+  std::string folder, path;
+  bool found = UniqueFolder(dir, &folder);
+  for (int attempt = 0; found && attempt < 100; ++attempt) {
+    UniqueName(folder, dir, name, &path);
     int fd = HostCreateFile(path, O_WRONLY);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) break;
@@ -340,8 +402,8 @@ int DosExtendedError() { return LastError; }
 DosNameKind DosWhatIs(const char* name) { return HostWhatIs(name); }
 
 int DosStampOfFile(FILE* file, DosFileStamp* out) {
-  struct stat st;
-  if (!file || fstat(fileno(file), &st) != 0) return -1;
+  struct stat st = Whole.Opened;
+  if (!file || (file != Whole.File && fstat(fileno(file), &st) != 0)) return -1;
   StampOf(st, out);
   return 0;
 }

@@ -76,14 +76,16 @@ int ErrorOfErrno(int error) {
   }
 }
 
-// Why a name could not be used, when the host lookup refused it.
-int ErrorOfName(const char* name) {
-  switch (HostWhatIs(name)) {
+int ErrorOfKind(DosNameKind kind) {
+  switch (kind) {
     case DosNameKind::Missing: return DosErrorFileNotFound;
     case DosNameKind::Unreadable: return DosErrorGeneralFailure;
     default: return DosErrorAccessDenied;
   }
 }
+
+// Why a name could not be used, when the host lookup refused it.
+int ErrorOfName(const char* name) { return ErrorOfKind(HostWhatIs(name)); }
 
 void StampOf(const struct stat& st, DosFileStamp* out) {
   out->Id = uint64_t(st.st_dev) * 0x9E3779B97F4A7C15ull ^ uint64_t(st.st_ino);
@@ -116,7 +118,10 @@ bool LinkUnique(const std::string& source, const char* dir, char* name, bool* re
     UniqueName(folder, dir, name, &path);
     if (link(source.c_str(), path.c_str()) == 0) {
       struct stat st;
-      if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return true;
+      if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        HostNoteMadeFile(path);
+        return true;
+      }
       unlink(path.c_str());   // the name became a link meanwhile: never keep one
       break;
     }
@@ -221,10 +226,13 @@ WholeFile Whole;
 // tree left (most of a reload's time).
 FILE* ReadStream(int fd, const struct stat& st) {
   if (!Whole.File && st.st_size < off_t(sizeof Whole.Data)) {
-    ssize_t n = read(fd, Whole.Data, sizeof Whole.Data);
-    // A regular file reads short only at its end; a full buffer means it
-    // grew, and it is read as a stream after all.
-    if (n >= 0 && size_t(n) < sizeof Whole.Data) {
+    // One byte more than its size: a regular file reads short only at its
+    // end, so a full read means it grew, and it is read as a stream after
+    // all. (Asking for more than the file holds costs requests on a
+    // network file system that splits a read into pieces.)
+    size_t asked = size_t(st.st_size) + 1;
+    ssize_t n = read(fd, Whole.Data, asked);
+    if (n >= 0 && size_t(n) < asked) {
       close(fd);
       Whole.File = fmemopen(Whole.Data, size_t(n), "rb");
       if (Whole.File) {
@@ -253,7 +261,8 @@ FILE* DosOpenFile(const char* name, const char* mode) {
     FILE* file = fd >= 0 ? ReadStream(fd, st) : nullptr;
     int error = errno;
     // A name refused says why; a file there that would not open, its error.
-    if (!file) LastError = fd < 0 && HostWhatIs(name) != DosNameKind::File ? ErrorOfName(name) : ErrorOfErrno(error);
+    DosNameKind kind = fd < 0 ? (error == ENOENT ? DosNameKind::Missing : HostWhatIs(name)) : DosNameKind::File;
+    if (!file) LastError = kind == DosNameKind::File ? ErrorOfErrno(error) : ErrorOfKind(kind);
     return Track(file);
   }
   HostWant want = mode[0] == 'r' ? HostWant::File : HostWant::NewFile;
@@ -287,13 +296,23 @@ void PcCloseOpenFiles() {
 
 int DosDeleteFile(const char* name) {
   std::string path;
+  // A file this process opened or made needs no second check; one gone
+  // since may still be there in another spelling.
+  if (HostTakeKnownFile(name, &path)) {
+    if (unlink(path.c_str()) == 0) return 0;
+    if (errno != ENOENT) return -1;
+  }
   return HostResolve(name, HostWant::File, &path) && unlink(path.c_str()) == 0 ? 0 : -1;
 }
 
 int DosRenameFile(const char* from, const char* to) {
   std::string source, target;
-  if (!HostResolve(from, HostWant::File, &source) || !HostResolve(to, HostWant::NewName, &target))
-    return -1;
+  if (!HostResolve(to, HostWant::NewName, &target)) return -1;
+  if (HostTakeKnownFile(from, &source)) {
+    if (rename(source.c_str(), target.c_str()) == 0) return 0;
+    if (errno != ENOENT) return -1;
+  }
+  if (!HostResolve(from, HostWant::File, &source)) return -1;
   return rename(source.c_str(), target.c_str()) == 0 ? 0 : -1;
 }
 
@@ -327,6 +346,8 @@ FILE* DosCreateUniqueFile(const char* dir, char* name) {
 
 // The lock file: made exclusively, or else the regular file already there
 // (a lock held now, or one left by a save that was killed), never a link.
+// Its name is taken as it is: every saver makes it the same way from the
+// true name of the file it saves, so no other spelling needs looking for.
 int OpenLock(const std::string& path) {
   int fd = HostCreateFile(path, O_RDWR);
   if (fd >= 0 || errno != EEXIST) return fd;
@@ -347,7 +368,7 @@ FILE* DosLockFile(const char* name, int waitMs) {
   double deadline = Seconds() + waitMs / 1000.0;
   for (;;) {
     std::string path;
-    if (!HostResolve(name, HostWant::NewFile, &path)) return nullptr;
+    if (!HostExactName(name, &path)) return nullptr;
     int fd = OpenLock(path);
     if (fd < 0 && (errno == ENOENT || errno == EACCES) && Seconds() < deadline) {
       PauseBriefly();
@@ -411,12 +432,8 @@ int DosStampOfFile(FILE* file, DosFileStamp* out) {
 int DosStampOfName(const char* name, DosFileStamp* out) {
   std::string path;
   struct stat st;
-  if (!HostResolve(name, HostWant::File, &path)) {
+  if (!HostResolve(name, HostWant::File, &path, &st)) {
     LastError = ErrorOfName(name);
-    return -1;
-  }
-  if (stat(path.c_str(), &st) != 0) {
-    LastError = ErrorOfErrno(errno);
     return -1;
   }
   StampOf(st, out);

@@ -23,8 +23,13 @@ SSHD_SSH_OPTIONS=()
 SSHD_ERROR=""       # why the last call below failed
 
 # The options every mount of a program folder needs (see README): no cache
-# of entries, attributes or folders, reads from the server.
-SSHFS_FOLDER_OPTIONS=follow_symlinks,dir_cache=no,attr_timeout=0,entry_timeout=0,negative_timeout=0,direct_io
+# of entries, attributes or folders, reads from the server; links followed
+# on this side as in a local folder (Debian's sshfs refuses a link that
+# leads out of the mount, such as quinmox, unless told).
+SSHFS_FOLDER_OPTIONS=dir_cache=no,attr_timeout=0,entry_timeout=0,negative_timeout=0,direct_io
+if sshfs --help 2>&1 | grep -q no_contain_symlinks; then
+  SSHFS_FOLDER_OPTIONS+=,no_contain_symlinks
+fi
 
 need_sshd_tools() {
   local tool missing=()

@@ -52,33 +52,68 @@ station_base() {
     LC_ALL=C tr a-z A-Z | LC_ALL=C cut -c1-8
 }
 
-upper() { printf '%s' "$1" | LC_ALL=C tr a-z A-Z; }
-
-# The path of a file of the program folder, its name compared without regard
-# to case, as DOS looks names up.
-find_file() {
-  if [ -f "$home/$1" ]; then
-    printf '%s\n' "$home/$1"
-    return 0
-  fi
-  for candidate in "$home"/* "$home"/.*; do
-    [ -f "$candidate" ] || continue
-    if [ "$(upper "${candidate##*/}")" = "$1" ]; then
-      printf '%s\n' "$candidate"
-      return 0
-    fi
-  done
-  return 1
+# The launch file's name as a pattern that matches it in any case, for a
+# file that another program gave another spelling: each letter X as [Xx].
+any_case() {
+  printf '%s\n' "$1" | LC_ALL=C awk '{
+    for (i = 1; i <= length($0); i++) {
+      c = substr($0, i, 1)
+      printf "%s", (c ~ /[A-Za-z]/ ? "[" toupper(c) tolower(c) "]" : c)
+    }
+  }'
 }
 
-# Reads the launch batch file on standard input into $commands (REM lines
-# left out, CR stripped), sets $opened to 1, and sets $back to 1 when it
-# ends in the three return lines: a drive line like C:, "CD <drive>:\<dir>",
-# and the start batch file's name. Once opened, the file is read whole even
-# if it is deleted meanwhile.
-read_batch() {
-  commands= back=0 count=0 w1= w2= w3= opened=1
-  while IFS= read -r line || [ -n "$line" ]; do
+# The open launch file is looked at through its descriptor's name.
+if [ -d /dev/fd ]; then fd3=/dev/fd/3; else fd3=/proc/self/fd/3; fi
+
+# A launch file that is not the station's own is never run: status 5.
+refused() {
+  echo "menu.sh: not running the launch batch file $(shown "$batch"): $1" >&2
+  exit 5
+}
+
+# Quinmox ends with status 0 only once the launch batch file is written
+# whole, so a file that is not there then was removed by someone else (most
+# likely a station of the same name in this folder): status 4.
+vanished() {
+  echo "menu.sh: the launch batch file $base.BAT vanished before it could be run;" \
+    "is another station named $base using this folder?" >&2
+  exit 4
+}
+
+# Opens the station's launch batch file on descriptor 3 and sets $batch to
+# its path: the exact name when it exists (no folder scan), else the first
+# name that matches it in any case. Only a regular file that belongs to the
+# user running this script is kept, checked on the open file itself, so a
+# file swapped in after a check cannot win; refused otherwise.
+open_batch() {
+  batch=$home/$base.BAT
+  if [ ! -e "$batch" ] && [ ! -L "$batch" ]; then
+    for batch in "$home"/$batch_pattern; do
+      [ -e "$batch" ] || [ -L "$batch" ] && break
+    done
+    [ -e "$batch" ] || [ -L "$batch" ] || vanished
+  fi
+  # A link or a pipe is refused before it is opened: opening a pipe waits.
+  [ -L "$batch" ] && refused "it is a symbolic link"
+  [ -f "$batch" ] || refused "it is not a regular file"
+  { command exec 3<"$batch"; } 2>/dev/null || vanished
+  [ -f "$fd3" ] || refused "it is not a regular file"
+  [ -O "$fd3" ] || refused "it belongs to another user"
+  [ ! -L "$batch" ] && [ "$batch" -ef "$fd3" ] || refused "it was replaced while it was opened"
+}
+
+# Splits the launch file's text ($1) into $commands (REM lines left out, CR
+# stripped), and sets $back to 1 when it ends in the three return lines: a
+# drive line like C:, "CD <drive>:\<dir>", and the start batch file's name.
+parse_batch() {
+  rest=$1 commands= back=0 count=0 w1= w2= w3=
+  while [ -n "$rest" ]; do
+    line=${rest%%"$NL"*}
+    case $rest in
+      *"$NL"*) rest=${rest#*"$NL"} ;;
+      *) rest= ;;
+    esac
     line=${line%"$CR"}
     case $line in
       [Rr][Ee][Mm] | [Rr][Ee][Mm][' 	']*) continue ;;
@@ -128,41 +163,79 @@ while [ -n "$qmx_rest" ]; do
 done
 exit "$qmx_status"'
 
-# Quinmox ends with status 0 only once the launch batch file is written
-# whole, so a file that is not there then was removed by someone else (most
-# likely a station of the same name in this folder): status 4. Any status
-# but 0, 1 and 2 means the program wrote no launch file at all.
-vanished() {
-  echo "menu.sh: the launch batch file $base.BAT vanished before it could be run;" \
-    "is another station named $base using this folder?" >&2
-  exit 4
+# After a launch, when the menu is not back within a second (a slow or
+# unreachable program folder), one line says so and the terminal stops
+# echoing what is typed until the menu takes it (the program then gives it
+# back as it found it). Ends with status 0 when it did so. The terminal is
+# on standard input.
+slow_notice() {
+  trap 'kill "$timer" 2>/dev/null; exit 1' TERM
+  sleep 1 &
+  timer=$!
+  wait "$timer" || exit 1
+  case $(stty -a 2>/dev/null) in
+    *-icanon*) exit 1 ;;   # raw: the menu has the terminal
+  esac
+  stty -echo 2>/dev/null || exit 1
+  printf '\rmenu.sh: starting the menu again ...\033[K\n' >&2
+  exit 0
+}
+
+# A program killed by a signal could not give the terminal back: its modes
+# as they were when this script started, the main screen, no mouse reports,
+# a visible cursor, the usual colours and line wrap.
+restore_terminal() {
+  [ -n "$tty_mode" ] || return 0
+  stty "$tty_mode" 2>/dev/null
+  [ -t 1 ] && printf '\033[?1006l\033[?1003l\033[?1002l\033[?1000l\033[0m\033[?25h\033[?7h\033[?1049l'
 }
 
 base=$(station_base)
+batch_pattern=$(any_case "$base.BAT")
+tty_mode=
+[ -t 0 ] && tty_mode=$(stty -g 2>/dev/null)
+# Ctrl-\ is handled as Ctrl-C: it ends the command, not the station.
+trap ':' QUIT
+notice=
 status=0
 while :; do
   cd "$home" || exit 2
   ./quinmox -NOEDIT "$@"
   status=$?
+  if [ -n "$notice" ]; then
+    kill "$notice" 2>/dev/null
+    wait "$notice" && stty echo 2>/dev/null
+    notice=
+  fi
   case $status in
     0) ;;
     1 | 2) exit "$status" ;;
     *)
-      echo "menu.sh: quinmox ended with status $status and wrote no launch batch file" >&2
+      if [ "$status" -ge 128 ]; then
+        restore_terminal
+        echo "menu.sh: quinmox was ended by signal $((status - 128)) and wrote no launch batch file" >&2
+      else
+        echo "menu.sh: quinmox ended with status $status and wrote no launch batch file" >&2
+      fi
       exit "$status"
       ;;
   esac
-  # Ctrl-C is ignored while the launch file is looked up and read: a
-  # command substitution would not keep the handler and would be cut short.
-  trap '' INT
-  opened=0
-  batch=$(find_file "$base.BAT") && read_batch 2>/dev/null <"$batch"
-  [ "$opened" -eq 1 ] || vanished
-  trap ':' INT
+  # Ctrl-C and Ctrl-\ are ignored while the launch file is opened and read
+  # (in one piece: on a network folder each read is a round trip).
+  trap '' INT QUIT
+  open_batch
+  text=$(cat <&3) || vanished
+  exec 3<&-
+  trap ':' INT QUIT
+  parse_batch "$text"
   status=0
   if [ -n "$commands" ]; then
     sh -c "$run_lines" sh "$commands" "$NL"
     status=$?
   fi
   [ "$back" -eq 1 ] || exit "$status"
+  if [ -n "$tty_mode" ]; then
+    { slow_notice <&9 9<&- & } 9<&0
+    notice=$!
+  fi
 done

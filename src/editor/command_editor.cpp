@@ -242,6 +242,18 @@ void TakeLines(CommandItem* item) {
   item->LineCount = 0;
 }
 
+// The table for one run of the editor, freed with the lines still in it
+// however the editor is left.
+struct TableOwner {
+  TableOwner() { Table = static_cast<EditLine*>(calloc(MaxLines, sizeof(EditLine))); }
+  ~TableOwner() {
+    if (!Table) return;
+    for (int16_t i = 0; i < MaxLines; ++i) DropLine(Table[i]);
+    free(Table);
+    Table = nullptr;
+  }
+};
+
 // Every line goes back trimmed, in order, and the empty ones are dropped.
 void GiveBackLines(CommandItem* item) {
   item->LineCount = 0;
@@ -261,12 +273,12 @@ void GiveBackLines(CommandItem* item) {
 int16_t TrimLine(char* buffer, int16_t width) { return TrimField(width, buffer); }
 
 void CommandEditor(CommandItem* item) {
-  Table = static_cast<EditLine*>(calloc(MaxLines, sizeof(EditLine)));
+  TableOwner table;
   if (!Table) {
     snprintf(PendingNotice, sizeof PendingNotice, "Not enough memory for the command editor");
     return;
   }
-  uint8_t* saved = SaveRegion(1, 4, 80, 24);
+  SavedRegion saved(1, 4, 80, 24);
   DrawFrame();
   memset(LineClipboard, 0, sizeof LineClipboard);
   TakeLines(item);
@@ -279,8 +291,6 @@ void CommandEditor(CommandItem* item) {
   }
   CursorVisible(0);
   GiveBackLines(item);
-  free(Table);
-  Table = nullptr;
-  RestoreRegion(1, 4, 80, 24, saved);
+  saved.Restore();
   SetCursor(1, 1);
 }

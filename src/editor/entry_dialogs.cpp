@@ -87,7 +87,7 @@ bool EditEntryFields(bool nameNeeded) {
 // three fields ended with Enter (and, if a name is needed, it is not empty).
 bool RunEntryForm(const char* status, bool showCurrent, bool nameNeeded) {
   const int16_t attr = InputAttr();
-  uint8_t* saved = SaveRegion(1, 10, 80, 15);
+  SavedRegion saved(1, 10, 80, 15);
   DrawPanel(3, 10, 76, 14, 1, attr, attr, ShadowAttr);
   PutString(5, 11, 0, "Name = ", attr);
   PutString(5, 12, 0, "Info = ", attr);
@@ -96,7 +96,7 @@ bool RunEntryForm(const char* status, bool showCurrent, bool nameNeeded) {
     for (const FormField& f : EntryFields) ShowField(f);
   ShowStatus(status);
   bool accepted = EditEntryFields(nameNeeded);
-  RestoreRegion(1, 10, 80, 15, saved);
+  saved.Restore();
   return accepted;
 }
 
@@ -105,12 +105,12 @@ bool RunEntryForm(const char* status, bool showCurrent, bool nameNeeded) {
 int16_t RunLineDialog(int16_t left, int16_t right, const char* label, const FormField& field,
                       const char* status) {
   const int16_t attr = InputAttr();
-  uint8_t* saved = SaveRegion(1, 11, 80, 14);
+  SavedRegion saved(1, 11, 80, 14);
   DrawPanel(left, 11, right, 13, 1, attr, attr, ShadowAttr);
   PutString(left + 2, 12, 0, label, attr);
   ShowStatus(status);
   int16_t got = Edit(field);
-  RestoreRegion(1, 11, 80, 14, saved);
+  saved.Restore();
   return got;
 }
 

@@ -75,7 +75,7 @@ void BuildHelpSeparator(char (&line)[81]) {
 template <size_t N>
 void ShowHelp(const HelpText (&texts)[N]) {
   const int16_t attr = DisplaySettings.HelpColour;
-  uint8_t* saved = SaveRegion(1, 4, 80, 25);
+  SavedRegion saved(1, 4, 80, 25);
   DrawBox(1, 4, 80, 25, 1, attr);
   ClearBox(1, 4, 80, 25, attr);
   char HelpSeparator[81];
@@ -85,7 +85,7 @@ void ShowHelp(const HelpText (&texts)[N]) {
   while (!DosInputStatus()) ClockTick();
   while (DosInputStatus()) GetKey(0);
   LastActivity = DosTime();
-  RestoreRegion(1, 4, 80, 25, saved);
+  saved.Restore();
 }
 
 }  // namespace

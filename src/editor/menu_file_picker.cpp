@@ -71,7 +71,7 @@ void RefusalOf(const char* name, char* why, size_t size) {
 // the field.
 bool AskNewName() {
   const int16_t attr = DisplaySettings.DesktopInput;
-  uint8_t* saved = SaveRegion(1, 11, 80, 14);
+  SavedRegion saved(1, 11, 80, 14);
   DrawPanel(15, 11, 65, 13, 1, attr, attr, 8);
   PutString(17, 12, 0, "New Menu = ", attr);
   ShowStatus("Input a name for the new menu file, press ESCAPE to cancel");
@@ -87,7 +87,7 @@ bool AskNewName() {
     RejectKey();
     ShowStatus(why);
   }
-  RestoreRegion(1, 11, 80, 14, saved);
+  saved.Restore();
   if (result < 0) return false;
   memcpy(MenuFileName, name, sizeof name);
   return true;
@@ -106,23 +106,19 @@ int16_t StartIndex(PickList* list, int16_t count) {
 }  // namespace
 
 void MenuFilePicker() {
-  PickList* list = new PickList(32, 5, ListWidth, 16);
+  PickList list(32, 5, ListWidth, 16);
   int16_t count = 0;
   DosFindData found;
   for (int r = DosFindFirst("*.MNU", &found); r == 0; r = DosFindNext(&found))
-    if (list->Add(-1, found.Name) >= 0) ++count;
-  if (count == 0) {
-    delete list;
-    return;
-  }
+    if (list.Add(-1, found.Name) >= 0) ++count;
+  if (count == 0) return;
   ShowStatus("Highlight the menu to load, ENTER to accept, SPACE for new, ESC to cancel");
-  list->AddHotKey(KeySpace, NewMenuHotKey);
-  list->Sort(0);
+  list.AddHotKey(KeySpace, NewMenuHotKey);
+  list.Sort(0);
   const int16_t attr = DisplaySettings.DesktopInput;
-  int16_t result = list->Run(StartIndex(list, count), attr, attr, (~attr) & 0x7F, 8);
+  int16_t result = list.Run(StartIndex(&list, count), attr, attr, (~attr) & 0x7F, 8);
   char chosen[ListWidth + 1] = {0};
-  if (result >= 0 && result != NewMenuHotKey) list->GetText(result, chosen);
-  delete list;
+  if (result >= 0 && result != NewMenuHotKey) list.GetText(result, chosen);
   if (result == NewMenuHotKey) {
     if (AskNewName()) RequestMenuLoad();
   } else if (result >= 0) {

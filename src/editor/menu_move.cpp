@@ -2,7 +2,6 @@
 // place over the background saved there; the window follows the pointer's
 // motion, clamped to the desktop between title bar and message line.
 #include "editor/menu_move.h"
-#include <cstdlib>
 #include "navigator/status_line.h"
 #include "platform/pc.h"
 #include "shell/globals.h"
@@ -77,17 +76,16 @@ void Follow(Menu* menu, const uint8_t* image) {
 
 // One pass of the move. Host input arrives while the key test waits, so a
 // drag whose release came in this pass still takes the release's place.
+// Keys typed during a drag wait for the navigator, after the release.
 void MovePass(Menu* menu, const uint8_t* image) {
   ClockTick();
   LastActivity = DosTime();
   bool dragging = MoveMode == MoveButton;
   bool keyWaiting = DosInputStatus() != 0;
   if (dragging || MoveMode == MoveButton) PointerFromMouse(menu);
-  if (keyWaiting) {
-    // During a drag keys are read and dropped, so the button's release
-    // behind them is still seen.
+  if (keyWaiting && MoveMode == MoveKeyboard) {
     menu->LastKey = GetKey(0);
-    if (MoveMode == MoveKeyboard) KeyboardStep(menu);
+    KeyboardStep(menu);
   }
   Follow(menu, image);
 }
@@ -124,8 +122,8 @@ void MoveMenu(Menu* menu, int16_t current) {
   menu->PrevRow = menu->PointerRow;
   if (!OnTopFrame(menu)) return;
   if (MouseAvailable) MouseHide();
-  uint8_t* image = SaveRegion(menu->Column, menu->Row, Right(menu), Bottom(menu));
-  if (!image) {   // no heap to carry the window: no move
+  SavedRegion image(menu->Column, menu->Row, Right(menu), Bottom(menu));   // the window itself
+  if (!image.Cells()) {   // no heap to carry the window: no move
     MoveMode = MoveNone;
     if (MouseAvailable) MouseShow();
     return;
@@ -135,8 +133,7 @@ void MoveMenu(Menu* menu, int16_t current) {
                  : "Use the arrow keys to move the menu, press ESCAPE when finished");
   menu->GrabColumn = static_cast<int16_t>(menu->PointerColumn - menu->Column);
   menu->GrabRow = static_cast<int16_t>(menu->PointerRow - menu->Row);
-  Lift(menu, image);
-  while (MoveMode != MoveNone) MovePass(menu, image);
-  free(image);
+  Lift(menu, image.Cells());
+  while (MoveMode != MoveNone) MovePass(menu, image.Cells());
   PutDown(menu, current);
 }

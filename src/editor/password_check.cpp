@@ -30,13 +30,13 @@ int16_t ComparePassword(const char* typed, const char* stored) {
 int16_t CheckEntryPassword(const MenuNode* entry) {
   if (entry->Password == nullptr || entry->Password[0] == 0) return 0;
   const int16_t attr = DisplaySettings.DesktopInput;
-  uint8_t* band = SaveRegion(1, 11, 80, 14);
+  SavedRegion band(1, 11, 80, 14);
   memset(PasswordInput, 0, sizeof PasswordInput);
   DrawPanel(15, 11, 65, 13, 1, attr, attr, 8);
   PutString(17, 12, 0, "Password = ", attr);
   ShowStatus("Input the password to gain access to the selected item, press ESCAPE to cancel");
   int16_t got = ReadPassword(28, 12, PasswordLength, PasswordInput, attr);
-  RestoreRegion(1, 11, 80, 14, band);
+  band.Restore();
   int16_t result = got < 0 ? -1 : ComparePassword(PasswordInput, entry->Password);
   // The typed secret does not stay in memory after the check.
   memset(PasswordInput, 0, sizeof PasswordInput);

@@ -147,12 +147,16 @@ int SaveMenuFile(bool overChanges) {
   if (NotRead != DosNameKind::Missing) return SaveNotRead;
   if (DosTrueName(MenuFileName, TargetName, NameSize) != 0) return SaveFailed;
   MakeNames();
+  PcFileWorkBegin();
   FILE* lock = DosLockFile(LockName, LockWaitMs);
-  if (!lock) return SaveFailed;
-  NewTempName[0] = OldTempName[0] = 0;
-  int result = SaveUnderLock(overChanges);
-  if (NewTempName[0]) DosDeleteFile(NewTempName);
-  if (OldTempName[0]) DosDeleteFile(OldTempName);
-  DosUnlockFile(lock, LockName);
+  int result = SaveFailed;
+  if (lock) {
+    NewTempName[0] = OldTempName[0] = 0;
+    result = SaveUnderLock(overChanges);
+    if (NewTempName[0]) DosDeleteFile(NewTempName);
+    if (OldTempName[0]) DosDeleteFile(OldTempName);
+    DosUnlockFile(lock, LockName);
+  }
+  PcFileWorkEnd();
   return result;
 }

@@ -1,4 +1,4 @@
-// ReadLine, WriteLine and CutTail: lines of text ended by CR LF; the block
+// ReadWholeLine, WriteLine and CutTail: lines of text ended by CR LF; the block
 // that every text file is read through.
 #include "menu/text_lines.h"
 #include <cstring>
@@ -127,13 +127,6 @@ int16_t CutTail(char* text, int16_t n) {
   size_t cut = n < 0 ? 0 : (length < size_t(n) ? length : size_t(n));
   memset(text + length - cut, 0, cut);
   return int16_t(cut);
-}
-
-// At the end of the file the buffer is left empty rather than holding the
-// previous line's text.
-char* ReadLine(char* buffer, int size, FILE* file) {
-  ReadWholeLine(buffer, size, file);
-  return buffer;
 }
 
 bool ReadWholeLine(char* buffer, int size, FILE* file) {

@@ -5,13 +5,14 @@
 #include <cstdint>
 #include <cstdio>
 
-char* ReadLine(char* buffer, int size, FILE* file);
 int WriteLine(const char* text, FILE* file);   // 0, or -1 on a write error
 int16_t CutTail(char* text, int16_t n);         // characters removed
 
-// As ReadLine, and true only when a whole line was read: it ended in LF
-// within size - 1 bytes and held no NUL byte. False for a line cut by the
-// buffer size or by the end of the file, and at the end of the file.
+// One line into buffer (at most size - 1 bytes kept), its last two characters
+// removed whatever they are; at the end of the file the buffer is left empty.
+// True only when a whole line was read: it ended in LF within size - 1 bytes
+// and held no NUL byte. False for a line cut by the buffer size or by the end
+// of the file, and at the end of the file.
 bool ReadWholeLine(char* buffer, int size, FILE* file);
 
 // ---- The one reader of raw lines ---------------------------------------------
@@ -34,7 +35,7 @@ struct TextLine {
 void BeginLines(FILE* file);
 TextLine NextTextLine(int most);
 // The line's text if it is whole (it ends in LF within the bytes asked for
-// and holds no NUL byte), its last two characters removed as ReadLine
+// and holds no NUL byte), its last two characters removed as ReadWholeLine
 // removes them; nullptr otherwise. *length is the length of what is left.
 char* WholeLineText(TextLine line, size_t* length);
 int NextTextByte();   // the next byte, or EOF

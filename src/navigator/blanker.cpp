@@ -46,7 +46,7 @@ int16_t StepMessage(int16_t row) {
 
 void RunBlanker() {
   if (MouseAvailable) MouseHide();
-  uint8_t* saved = SaveRegion(1, 1, 80, 25);
+  SavedRegion saved(1, 1, 80, 25);
   ClearScreen(0x07);
   RightButtonDown = 0;
   MoveMode = MoveNone;
@@ -54,8 +54,9 @@ void RunBlanker() {
     LastMouseX = MouseColumn();
     LastMouseY = MouseRow();
   }
-  int16_t row = 1;
-  int32_t lastStep = 0;
+  // The message shows at once, not after the first wait for a key.
+  int16_t row = StepMessage(1);
+  int32_t lastStep = DosTime();
   for (;;) {
     if (SwallowKeys()) break;
     int32_t now = DosTime();
@@ -65,7 +66,7 @@ void RunBlanker() {
       lastStep = DosTime();
     }
   }
-  RestoreRegion(1, 1, 80, 25, saved);
+  saved.Restore();
   if (MouseAvailable) MouseShow();
   LastActivity = DosTime();
 }

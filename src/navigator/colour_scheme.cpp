@@ -58,15 +58,14 @@ void PickColour(Menu* menu, const ColourKey& k) {
 
 int16_t ChooseFillChar(int16_t current) {
   ShowStatus("Select a new background pattern, ENTER to accept, ESC to cancel");
-  PickList* list = new PickList(32, 5, 14, 16);
+  PickList list(32, 5, 14, 16);
   char text[16];
   for (int c = 0; c < 256; ++c) {
     snprintf(text, sizeof text, "  %3d  %02x  %c  ", c, c, c);
-    list->Add(-1, text);
+    list.Add(-1, text);
   }
   const int16_t attr = DisplaySettings.DesktopInput;
-  int16_t result = list->Run(current, attr, attr, (~attr) & 0x7F, 8);
-  delete list;
+  int16_t result = list.Run(current, attr, attr, (~attr) & 0x7F, 8);
   return result < 0 ? current : result;
 }
 

@@ -71,9 +71,12 @@ void DrawClock(int32_t now) {
   PutString(54, 2, 0, text, DisplaySettings.DesktopText);
 }
 
+bool DesktopShown = false;   // the title bar is on the screen
+
 }  // namespace
 
 void DrawDesktop() {
+  DesktopShown = true;
   const DisplaySettingsRecord& s = DisplaySettings;
   DrawBox(1, 1, 80, 3, 1, s.DesktopLines);
   ClearBox(1, 1, 80, 3, s.DesktopText);
@@ -108,4 +111,22 @@ void ShowStatus(const char* text) {
   line[length] = 0;
   int16_t column = static_cast<int16_t>((80 - static_cast<int>(length)) / 2 + 1);
   PutString(column, 25, 0, line, DisplaySettings.DesktopText);
+}
+
+// Drawn on the wait watcher's flow of control while the main one waits on a
+// file: it touches nothing but the message line and the clock (no blanker,
+// no mouse). Before the first desktop there is only the message line.
+void ShowFileWait(PcWaitReason reason, int seconds) {
+  char text[81];
+  if (reason == PcWaitReason::Lock)
+    snprintf(text, sizeof text, "Another save of %s is in progress: waiting for it to end", MenuFileName);
+  else
+    snprintf(text, sizeof text, "Waiting for the program folder ... (%d s)", seconds);
+  if (!DesktopShown) {
+    PutString(1, 25, 80, "", 0x07);
+    PutString(int16_t((80 - int(strlen(text))) / 2 + 1), 25, 0, text, 0x07);
+    return;
+  }
+  ShowStatus(text);
+  DrawClock(DosTime());
 }

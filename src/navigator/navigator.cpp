@@ -62,10 +62,16 @@ void ApplySavedIndex(Menu* menu) {
 
 // A notice first; while an entry is marked, how to move it; else the
 // highlighted entry's description.
+bool TypedAhead = false;   // the key of this pass was typed before the notice came
+
 void ShowPassStatus(const Menu* menu, int16_t marked) {
+  TypedAhead = PendingNotice[0] && NoticeHeldKeys > 0;
   if (PendingNotice[0]) {
     ShowStatus(PendingNotice);
-    PendingNotice[0] = 0;
+    if (NoticeHeldKeys > 0)
+      NoticeHeldKeys--;
+    else
+      PendingNotice[0] = 0;
     return;
   }
   if (marked != NoMark) {
@@ -87,6 +93,8 @@ void ShowHighlight(Menu* menu, int16_t marked) {
 }
 
 }  // namespace
+
+bool KeyTypedBeforeNotice() { return TypedAhead; }
 
 void PaintBar(const Menu* menu, int16_t marked) {
   int16_t attr = marked == NoMark ? menu->BarColour : (~menu->BarColour) & 0x7F;

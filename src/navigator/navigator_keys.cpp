@@ -13,10 +13,12 @@
 #include "navigator/colour_scheme.h"
 #include "navigator/navigator.h"
 #include "navigator/navigator_parts.h"
+#include "navigator/status_line.h"
 #include "platform/ascii.h"
 #include "shell/globals.h"
 #include "shell/cycle_services.h"
 #include "tui/keyboard.h"
+#include "tui/sounds.h"
 
 namespace {
 
@@ -62,7 +64,10 @@ void LaunchItem(Menu* menu, const CommandItem* item) {
   CloseWindow(menu);
   SavedIndex = menu->Current;
   menu->LastIndex = menu->Current;
-  if (WriteLaunchBatch(item) == 0) ExitProgram(0, nullptr);
+  PcFileWorkBegin();
+  int written = WriteLaunchBatch(item);
+  PcFileWorkEnd();
+  if (written == 0) ExitProgram(0, nullptr);
   DrawMenu(menu, MenuActive);
   snprintf(PendingNotice, sizeof PendingNotice, "Unable to write the launch batch file %s",
            StationFileName);
@@ -146,7 +151,7 @@ int16_t PasteKey(Menu* menu, int16_t*) {
 bool SaveOverNext = false;
 
 int16_t SaveKey(Menu*, int16_t*) {
-  bool over = SaveOverNext;
+  bool over = SaveOverNext && !KeyTypedBeforeNotice();
   SaveOverNext = false;
   int result = SaveMenuFile(over);
   char why[60];
@@ -163,6 +168,13 @@ int16_t SaveKey(Menu*, int16_t*) {
       break;
     default:
       snprintf(PendingNotice, sizeof PendingNotice, "Unable to save menu file %s", MenuFileName);
+  }
+  // Keys typed while the save waited are acted on after the notice is up,
+  // and it stays until one typed after it.
+  if (result != SaveDone) {
+    ShowStatus(PendingNotice);
+    NoticeHeldKeys = KeysTypedAhead();
+    LowBuzz();
   }
   return KeyDone;
 }

@@ -20,5 +20,8 @@ void CloseWindow(Menu* menu);                 // gives back what the window cove
 // now reopen and this one, the innermost, keeps its highlight.
 void RebuildKeepingHighlight(Menu* menu);
 
-void WaitForInput(Menu* menu);                // sets LastKey (and Current for a click)
+void WaitForInput(Menu* menu);
+// Whether the key acted on now was typed before the pending notice came
+// (NoticeHeldKeys): it does not answer the notice.
+bool KeyTypedBeforeNotice();                // sets LastKey (and Current for a click)
 int16_t ActOnKey(Menu* menu, int16_t* marked); // a KeyResult

@@ -18,9 +18,16 @@ class PcBackend {
   virtual void LocalTime(int32_t time, DosDateTime* out) = 0;
   virtual void Speaker(uint16_t frequency) = 0;   // 0 = off
   virtual void Delay(uint16_t milliseconds) = 0;
+  // Host time the PC spent waiting on a host call (a clock that moves only
+  // while the program polls moves on by it).
+  virtual void Waited(double seconds) {}
   virtual void WriteStdout(const char* text) = 0;
   virtual void WriteStderr(const char* text) { fputs(text, stderr); }
   [[noreturn]] virtual void Exit(int status) = 0;
+  // Ends at once without taking memory (the heap may be gone): the host given
+  // back as prepared beforehand, the standard output and error kept so far,
+  // then the text.
+  [[noreturn]] virtual void Abort(const char* text, int status);
 };
 
 // Installs the backend; the PC core calls it from then on.
@@ -37,6 +44,10 @@ void PcSetMousePresent(bool present);
 // Drive C: is this host folder (absolute path).
 void PcMountC(const char* hostFolder);
 
+// What a file service waits for now (PcWaitReason::Folder again at the
+// next PcFileWorkBegin).
+void PcNoteWaitReason(PcWaitReason reason);
+
 // Host input handed in by a backend.
 // Fed to the BIOS buffer as room allows; past 8192 keys waiting for room a
 // key is dropped, as PcInputDropped says.
@@ -52,6 +63,9 @@ const uint8_t* PcActivePage();                       // 80x25 cells of the page 
 bool PcBlinkEnabled();
 void PcCursorInfo(int* column, int* row, int* start, int* end);  // 0-based position
 bool PcPointerShown(int* x, int* y);                 // driver units
+// True when the shown page, the cursor, the blink mode or the pointer
+// changed since the last call (the first call: true).
+bool PcScreenChanged();
 int PcPointerHideCount();
 bool PcMouseHandlerInstalled();
 

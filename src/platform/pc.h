@@ -165,6 +165,18 @@ void SpeakerOn(uint16_t frequency);
 void SpeakerOff();
 void PcDelay(uint16_t milliseconds);
 
+// ---- Waits on the host -----------------------------------------------------
+// Not PC services. File work (a load, a save) that the host keeps waiting,
+// shown: from a second after PcFileWorkBegin until PcFileWorkEnd the handler
+// is called about once a second on another flow of control, with what the
+// wait is for and its length so far; it may only draw into video memory,
+// which is then shown. PcFileWorkEnd returns once a call running has ended.
+enum class PcWaitReason : uint8_t { Folder, Lock };   // the host's files; a lock another holds
+using PcWaitHandler = void (*)(PcWaitReason reason, int seconds);
+void PcSetWaitHandler(PcWaitHandler handler);
+void PcFileWorkBegin();
+void PcFileWorkEnd();
+
 // ---- Process ---------------------------------------------------------------
 // Text for standard output, shown after the screen is given back: code
 // page 437, each character as its glyph (controls too), line ends kept.
@@ -173,3 +185,6 @@ void PcWriteStdout(const char* text);
 void PcWriteStderr(const char* text);
 // Ends the program with the status. Never returns.
 [[noreturn]] void PcExitProcess(int status);
+// Ends the program at once, taking no memory: the run-time abort, when the
+// heap is exhausted. The text (ASCII) follows what standard output holds.
+[[noreturn]] void PcAbort(const char* text, int status);

@@ -167,6 +167,7 @@ int LockUntil(int fd, double deadline) {
     if (fcntl(fd, F_OFD_SETLK, &lock) == 0) return 1;
     if (errno != EAGAIN && errno != EACCES && errno != EINTR) return -1;
     if (Seconds() >= deadline) return 0;
+    PcNoteWaitReason(PcWaitReason::Lock);   // a wait shown says another holds it
     PauseBriefly();
   }
 }

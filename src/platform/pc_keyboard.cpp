@@ -1,6 +1,7 @@
 // The BIOS keyboard buffer at 0040:001E, the host-side queue that feeds it, and
 // the DOS console services on top of it (console input, input status), with
-// Ctrl-Break delivery and the idle rule that keeps a polling program asleep.
+// Ctrl-Break delivery and the idle rule that keeps a polling program asleep
+// while host input keeps coming in.
 // A key past a full host queue is dropped with the BIOS's error tone.
 #include <cmath>
 #include <deque>
@@ -15,7 +16,7 @@ constexpr uint16_t kDropToneHz = 900, kDropToneMs = 50;
 std::deque<uint16_t> HostQueue;   // (scan << 8) | character, waiting for room
 int PendingScan = -1;             // second byte of an extended key
 bool BreakPending = false;
-int EmptyPolls = 0;               // consecutive input status calls that found nothing
+int UnreadPolls = 0;              // input status calls since a key was read or input came
 double DropToneAt = -1e9;         // when the error tone last sounded
 
 uint16_t Head() { return PeekWord(BiosDataSeg, BdaKbdHead); }
@@ -60,7 +61,7 @@ uint16_t TakeSlot() {
 void DeliverBreak() {
   if (!BreakPending) return;
   BreakPending = false;
-  EmptyPolls = 0;
+  UnreadPolls = 0;
   BreakHandler handler = PcBreakHandler();
   if (handler && handler() == 0) PcExitProcess(3);
 }
@@ -70,13 +71,13 @@ bool KeyWaiting() {
   return PendingScan >= 0 || !BufferEmpty();
 }
 
-// Waits until host input may have come: at most 250 ms and never past the
-// next whole second, so a clock drawn by the caller still ticks on time.
+// Waits until host input may have come, at most until just past the next
+// whole second: the clock and the blanker, which count whole seconds, still
+// act on time, and an idle program wakes once a second.
 int IdleWait() {
   double now = PcGetBackend()->Now();
   double remaining = (std::floor(now) + 1 - now) * 1000;
-  int toSecond = int(std::ceil(remaining - 1e-6)) + 1;  // just past the second
-  return toSecond < 250 ? toSecond : 250;
+  return int(std::ceil(remaining - 0.01)) + 1;   // the clock's rounding error is no millisecond
 }
 
 }  // namespace
@@ -85,12 +86,12 @@ void PcResetKeyboard() {
   HostQueue.clear();
   PendingScan = -1;
   BreakPending = false;
-  EmptyPolls = 0;
+  UnreadPolls = 0;
   DropToneAt = -1e9;
 }
 
 void PcQueueKey(uint8_t character, uint8_t scan) {
-  EmptyPolls = 0;
+  UnreadPolls = 0;
   if (HostQueue.size() >= kHostQueueCap) {
     PcInputDropped();
     return;
@@ -112,7 +113,7 @@ void PcInputDropped() {
 
 void PcCtrlBreak() {
   BreakPending = true;
-  EmptyPolls = 0;
+  UnreadPolls = 0;
 }
 
 bool PcInputIdle() {
@@ -120,7 +121,7 @@ bool PcInputIdle() {
   return BufferEmpty() && HostQueue.empty() && PendingScan < 0 && !BreakPending;
 }
 
-void PcNoteInput() { EmptyPolls = 0; }
+void PcNoteInput() { UnreadPolls = 0; }
 
 // Character 0, or 0xE0 with a scan code (keys of the enhanced keyboard), is an
 // extended key: 0 now, the scan code at the next call.
@@ -136,7 +137,7 @@ uint8_t DosConsoleInput() {
     PcGetBackend()->Present();
     PcGetBackend()->Pump(-1);
   }
-  EmptyPolls = 0;
+  UnreadPolls = 0;
   uint16_t slot = TakeSlot();
   uint8_t ch = uint8_t(slot), scan = uint8_t(slot >> 8);
   if (ch == 0 || (ch == 0xE0 && scan != 0)) {
@@ -146,20 +147,19 @@ uint8_t DosConsoleInput() {
   return ch;
 }
 
+// Host input is taken even while a key waits, so the mouse keeps flowing
+// behind keys the program leaves unread (a drag's release after keys typed
+// during it). The first poll since a key was read or input came looks
+// without waiting; later ones wait briefly for host input, so a program that
+// polls without reading never spins.
 int DosInputStatus() {
   DeliverBreak();
-  if (KeyWaiting()) {
-    EmptyPolls = 0;
-    return 0xFF;
-  }
-  if (EmptyPolls++ == 0) {
+  if (UnreadPolls++ == 0) {
     PcGetBackend()->Pump(0);
   } else {
     PcGetBackend()->Present();
     PcGetBackend()->Pump(IdleWait());
   }
   DeliverBreak();
-  if (!KeyWaiting()) return 0;
-  EmptyPolls = 0;
-  return 0xFF;
+  return KeyWaiting() ? 0xFF : 0;
 }

@@ -1,6 +1,8 @@
 // The process services (standard output, exit) and the installed backend. Until
 // a backend is installed a plain host one answers: host clock, no input.
+#include <unistd.h>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <sys/time.h>
 #include "platform/backend.h"
@@ -41,13 +43,44 @@ class HostOnlyBackend : public PcBackend {
 HostOnlyBackend HostOnly;
 PcBackend* Backend = &HostOnly;
 
+// The text's glyphs handed on a piece at a time from a buffer of its own, so
+// that writing a message takes no memory.
+void ShowText(const char* text, void (PcBackend::*write)(const char*)) {
+  char piece[256];
+  size_t used = 0;
+  for (const char* p = text ? text : ""; *p; ++p) {
+    const char* glyph = *p == '\n' ? "\n" : Cp437Utf8(uint8_t(*p));
+    size_t length = strlen(glyph);
+    if (used + length >= sizeof piece) {
+      piece[used] = 0;
+      (Backend->*write)(piece);
+      used = 0;
+    }
+    memcpy(piece + used, glyph, length);
+    used += length;
+  }
+  piece[used] = 0;
+  if (used > 0) (Backend->*write)(piece);
+}
+
 }  // namespace
+
+void PcBackend::Abort(const char* text, int status) {
+  WriteStdout(text);
+  Exit(status);
+  std::abort();  // a backend's Exit never comes back
+}
 
 void PcSetBackend(PcBackend* backend) { Backend = backend ? backend : &HostOnly; }
 PcBackend* PcGetBackend() { return Backend; }
 
-void PcWriteStdout(const char* text) { Backend->WriteStdout(Cp437ShownText(text ? text : "").c_str()); }
-void PcWriteStderr(const char* text) { Backend->WriteStderr(Cp437ShownText(text ? text : "").c_str()); }
+void PcWriteStdout(const char* text) { ShowText(text, &PcBackend::WriteStdout); }
+void PcWriteStderr(const char* text) { ShowText(text, &PcBackend::WriteStderr); }
+
+void PcAbort(const char* text, int status) {
+  Backend->Abort(text, status);
+  _exit(status);
+}
 
 void PcExitProcess(int status) {
   Backend->Exit(status);

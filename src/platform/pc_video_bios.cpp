@@ -1,6 +1,8 @@
 // Video BIOS services (interrupt 0x10) on the text screen in memory, and what
 // a backend reads to show it. Cursor places and shape live in the BIOS data
 // area, as the BIOS keeps them.
+#include <cstring>
+
 #include "platform/backend.h"
 
 namespace {
@@ -41,6 +43,19 @@ void SetCellWord(int row, int column, uint16_t word) {
   PutCell(offset, uint8_t(word), uint8_t(word >> 8));
 }
 
+// What the screen showed when a backend last asked whether it changed.
+// Programs write video memory through plain pointers, as on the PC, so the
+// mark is kept by comparison rather than by catching each write.
+struct ShownScreen {
+  uint8_t Cells[80 * 25 * 2];
+  int Cursor[4];                      // column, row, start and end line
+  int Blink, Pointer, PointerX, PointerY;
+  bool operator==(const ShownScreen& other) const { return std::memcmp(this, &other, sizeof other) == 0; }
+};
+static_assert(sizeof(ShownScreen) == 80 * 25 * 2 + 8 * sizeof(int), "no padding to compare");
+ShownScreen LastShown;
+bool LastShownValid = false;
+
 struct Window { int top, left, bottom, right; };
 
 // The window clipped to the screen; false when nothing of it is left.
@@ -55,6 +70,20 @@ void BlankRow(const Window& w, int row, uint8_t attr) {
 
 void CopyRow(const Window& w, int from, int to) {
   for (int c = w.left; c <= w.right; ++c) SetCellWord(to, c, CellWord(from, c));
+}
+
+// Moves the window's rows by lines toward its top (step 1) or its bottom
+// (step -1), starting at that edge, and blanks the rows left behind. Lines 0
+// (or more lines than the window has) blanks the whole window.
+void ScrollWindow(int step, uint8_t lines, uint8_t attr, uint8_t top, uint8_t left, uint8_t bottom,
+                  uint8_t right) {
+  Window w;
+  if (!ClipWindow(top, left, bottom, right, &w)) return;
+  int height = w.bottom - w.top + 1;
+  int n = (lines == 0 || lines > height) ? height : lines;
+  int edge = step > 0 ? w.top : w.bottom;
+  for (int i = 0; i < height - n; ++i) CopyRow(w, edge + (i + n) * step, edge + i * step);
+  for (int i = height - n; i < height; ++i) BlankRow(w, edge + i * step, attr);
 }
 
 }  // namespace
@@ -76,25 +105,14 @@ void BiosReadCursor(uint8_t page, uint8_t* start, uint8_t* end, uint8_t* row, ui
   *row = PeekByte(BiosDataSeg, uint16_t(BdaCursorPos + (page & 7) * 2 + 1));
 }
 
-// Lines 0 (or more lines than the window has) blanks the whole window.
 void BiosScrollUp(uint8_t lines, uint8_t attr, uint8_t top, uint8_t left, uint8_t bottom,
                   uint8_t right) {
-  Window w;
-  if (!ClipWindow(top, left, bottom, right, &w)) return;
-  int height = w.bottom - w.top + 1;
-  int n = (lines == 0 || lines > height) ? height : lines;
-  for (int r = w.top; r + n <= w.bottom; ++r) CopyRow(w, r + n, r);
-  for (int r = w.bottom - n + 1; r <= w.bottom; ++r) BlankRow(w, r, attr);
+  ScrollWindow(1, lines, attr, top, left, bottom, right);
 }
 
 void BiosScrollDown(uint8_t lines, uint8_t attr, uint8_t top, uint8_t left, uint8_t bottom,
                     uint8_t right) {
-  Window w;
-  if (!ClipWindow(top, left, bottom, right, &w)) return;
-  int height = w.bottom - w.top + 1;
-  int n = (lines == 0 || lines > height) ? height : lines;
-  for (int r = w.bottom; r - n >= w.top; --r) CopyRow(w, r - n, r);
-  for (int r = w.top; r < w.top + n; ++r) BlankRow(w, r, attr);
+  ScrollWindow(-1, lines, attr, top, left, bottom, right);
 }
 
 // From the page's cursor on, over row ends; the cursor does not move.
@@ -136,4 +154,16 @@ void PcCursorInfo(int* column, int* row, int* start, int* end) {
   *row = r;
   *start = s;
   *end = e;
+}
+
+bool PcScreenChanged() {
+  ShownScreen now;
+  std::memcpy(now.Cells, PcActivePage(), sizeof now.Cells);
+  PcCursorInfo(&now.Cursor[0], &now.Cursor[1], &now.Cursor[2], &now.Cursor[3]);
+  now.Blink = PcBlinkEnabled();
+  now.Pointer = PcPointerShown(&now.PointerX, &now.PointerY);
+  bool changed = !LastShownValid || !(now == LastShown);
+  LastShown = now;
+  LastShownValid = true;
+  return changed;
 }

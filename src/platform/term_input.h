@@ -31,6 +31,7 @@ class TermInput {
   double TimeLeft(double now) const { return decoder_.TimeLeft(Clock(now)); }
   // The next event for the PC, oldest first; false when none waits.
   bool Take(TermEvent* e);
+  int StatusReports() const { return statusReports_; }   // status replies seen
 
  private:
   double Clock(double now) const;
@@ -43,4 +44,5 @@ class TermInput {
   bool hasLateMouse_ = false;
   bool backlog_ = false;                   // the last pass left input unread
   double readAt_ = 0, held_ = 0;           // its time; time the decoder's clock stood still
+  int statusReports_ = 0;
 };

@@ -48,15 +48,26 @@ bool IsBlankGlyph(uint8_t code) { return code == 0 || code == 0x20 || code == 0x
 
 // A glyph's bytes in the 7-bit character sets, and the set the line-drawing
 // one needs shifted in: 2 G1 (SO), 1 G0 (SI), 0 either (0x20-0x5E read alike).
+// Many glyphs go out alike there (double and single lines, say): each has a
+// stand-in, the first glyph sent as the same byte in the same set, so that
+// cells are compared by what is sent.
 struct SevenBitGlyphs {
   char Ascii[256][2] = {}, Line[256][2] = {};
   uint8_t Shift[256] = {};
+  uint8_t AsciiStandIn[256] = {}, LineStandIn[256] = {};
   SevenBitGlyphs() {
     for (int code = 0; code < 256; ++code) {
       char line = Cp437LineDrawing(static_cast<uint8_t>(code));
       Ascii[code][0] = Cp437Ascii(static_cast<uint8_t>(code));
       Line[code][0] = line ? line : Ascii[code][0];
       Shift[code] = line ? 2 : Ascii[code][0] >= 0x5F ? 1 : 0;
+      AsciiStandIn[code] = LineStandIn[code] = static_cast<uint8_t>(code);
+      for (int first = 0; first < code; ++first) {
+        if (Ascii[first][0] == Ascii[code][0] && AsciiStandIn[code] == code)
+          AsciiStandIn[code] = static_cast<uint8_t>(first);
+        if (Line[first][0] == Line[code][0] && Shift[first] == Shift[code] && LineStandIn[code] == code)
+          LineStandIn[code] = static_cast<uint8_t>(first);
+      }
     }
   }
 };
@@ -69,6 +80,12 @@ const SevenBitGlyphs& SevenBit() {
 const char* GlyphBytes(uint8_t code, TermCharset charset) {
   if (charset == TermCharset::Utf8) return Cp437Utf8(code);
   return charset == TermCharset::Ascii ? SevenBit().Ascii[code] : SevenBit().Line[code];
+}
+
+// The glyph that stands for `code` in the comparison of cells.
+uint8_t SentGlyph(uint8_t code, TermCharset charset) {
+  if (charset == TermCharset::Utf8) return code;
+  return charset == TermCharset::Ascii ? SevenBit().AsciiStandIn[code] : SevenBit().LineStandIn[code];
 }
 
 int GlyphShift(uint8_t code, TermCharset charset, bool lineRuns) {
@@ -164,14 +181,27 @@ void TermWriter::Render(const TermView& view, const TermOptions& options) {
     if (column >= 0 && column < TermScreenColumns && row >= 0 && row < TermScreenRows)
       pointer = row * TermScreenColumns + column;
   }
+  const StyleTable& styles = Styles(view.Blink, options.EightColours);
   for (int i = 0; i < kCells; ++i) {
     uint8_t glyph = view.Cells[i * 2];
     // Without UTF-8 the full block is a blank in swapped colours: exact.
     bool block = glyph == 0xDB && options.Charset != TermCharset::Utf8;
-    wanted_[i].Glyph = block ? ' ' : glyph;
-    wanted_[i].Style = TermCellStyle(view.Cells[i * 2 + 1], view.Blink, (i == pointer) != block,
-                                     options.EightColours);
+    wanted_[i].Glyph = block ? ' ' : SentGlyph(glyph, options.Charset);
+    wanted_[i].Style = styles.Of[(i == pointer) != block][view.Cells[i * 2 + 1]];
   }
+}
+
+// The styles of all attributes, plain and inverted, made again only when the
+// blink mode or the colours change.
+const TermWriter::StyleTable& TermWriter::Styles(bool blinkMode, bool eightColours) {
+  int key = (blinkMode ? 1 : 0) | (eightColours ? 2 : 0);
+  if (styles_.Key == key) return styles_;
+  styles_.Key = key;
+  for (int inverted = 0; inverted < 2; ++inverted)
+    for (int attribute = 0; attribute < 256; ++attribute)
+      styles_.Of[inverted][attribute] =
+          TermCellStyle(static_cast<uint8_t>(attribute), blinkMode, inverted != 0, eightColours);
+  return styles_;
 }
 
 std::string TermWriter::MoveText(int row, int column) const {
@@ -297,6 +327,23 @@ void TermWriter::PlaceCursor(std::string* out, const TermView& view, const TermO
   cursorVisible_ = 1;
 }
 
+// A terminal larger than 80x25 shows black beyond the screen, the PC's own
+// black, not its default background. Every cell there is written as a
+// blank: an erase alone keeps the default on terminals without
+// back-colour erase. Ends with the cursor at the top left.
+void TermWriter::PaintOutside(std::string* out, const TermOptions& options) const {
+  if (options.Columns <= TermScreenColumns && options.Rows <= TermScreenRows) return;
+  *out += "\x1b[40m";
+  for (int row = 0; row < options.Rows; ++row) {
+    int from = row < TermScreenRows ? TermScreenColumns : 0, count = options.Columns - from;
+    if (count <= 0) continue;
+    *out += Position(row, from) + " ";
+    bool repeat = rep_ != TermRep::None && RepText(count - 1).size() < size_t(count - 1);
+    *out += repeat ? RepText(count - 1) : std::string(count - 1, ' ');
+  }
+  *out += "\x1b[0m\x1b[H";
+}
+
 std::string TermWriter::Frame(const TermView& view, const TermOptions& options) {
   if (options.Charset != charset_) valid_ = false;
   charset_ = options.Charset;
@@ -311,7 +358,8 @@ std::string TermWriter::Frame(const TermView& view, const TermOptions& options) 
     cursorVisible_ = 0;
   }
   if (!valid_) {
-    out += "\x1b[0m\x1b[H\x1b[2J";    // a larger terminal shows nothing beyond 80x25
+    out += "\x1b[0m\x1b[H\x1b[2J";
+    PaintOutside(&out, options);
     row_ = column_ = 0;
     sgrKnown_ = false;
     if (charset_ == TermCharset::LineDrawing || LineRuns()) {

@@ -61,6 +61,7 @@ class TermWriter {
   // back from the shell): the next frame clears the terminal and sends every
   // cell, the cursor's visibility and its shape.
   void Invalidate();
+  bool Valid() const { return valid_; }   // the terminal shows the last frame
   // Escape text for the frame; empty when the terminal already shows it.
   std::string Frame(const TermView& view, const TermOptions& options);
   // A notice that the terminal is smaller than 80x25, centred in it.
@@ -72,7 +73,12 @@ class TermWriter {
     TermStyle Style;
     bool operator==(const Cell&) const = default;
   };
+  struct StyleTable {
+    int Key = -1;                   // blink mode and colours it was made for
+    TermStyle Of[2][256];           // [inverted][attribute]
+  };
   void Render(const TermView& view, const TermOptions& options);
+  const StyleTable& Styles(bool blinkMode, bool eightColours);
   void WriteCells(std::string* out);
   void WriteCell(std::string* out, int index, bool lineForm);
   int RunAfter(int index, bool* lineForm) const;
@@ -83,6 +89,7 @@ class TermWriter {
   std::string MoveText(int row, int column) const;
   void MoveTo(std::string* out, int row, int column);
   void PlaceCursor(std::string* out, const TermView& view, const TermOptions& options);
+  void PaintOutside(std::string* out, const TermOptions& options) const;
 
   Cell shown_[TermScreenColumns * TermScreenRows];
   Cell wanted_[TermScreenColumns * TermScreenRows];
@@ -95,6 +102,7 @@ class TermWriter {
   int shift_ = 0;                   // line-drawing mode: 0 unknown, 1 G0 (SI), 2 G1 (SO)
   int cursorVisible_ = -1;          // -1 unknown, 0 hidden, 1 shown
   std::string cursorShape_;         // last shape text sent; empty unknown
+  StyleTable styles_;
 };
 
 // Rows above the cursor row as plain text (UTF-8, or the ASCII stand-ins for

@@ -8,6 +8,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -58,17 +59,20 @@ void TerminalBackend::Start(const char* programName) {
   SignalsInstall();
   if (!TtyRawMode()) Refuse("cannot put the terminal in raw mode");
   Active = this;
+  stdout_.reserve(4096);   // the exit message is kept without taking memory then
+  stderr_.reserve(4096);
   std::atexit(LeaveAtExit);
   TtySize(&columns_, &rows_);
   Enter();
+  if (!TtyKnownSilent()) AskStatus();   // its reply comes while the menu runs
   AskFor80x25();
 }
 
 // The size goes back only while it is still the one we set: a window the
 // user resized, or a terminal that refused, keeps its size.
-std::string TerminalBackend::LeaveText() const {
+std::string TerminalBackend::LeaveText(bool mouseOff) const {
   bool sizeBack = askedColumns_ > 0 && columns_ == setColumns_ && rows_ == setRows_;
-  return TermLeaveText(caps_, true, sizeBack ? askedColumns_ : 0, sizeBack ? askedRows_ : 0);
+  return TermLeaveText(caps_, mouseOff, sizeBack ? askedColumns_ : 0, sizeBack ? askedRows_ : 0);
 }
 
 void TerminalBackend::Enter() {
@@ -78,7 +82,7 @@ void TerminalBackend::Enter() {
   writer_.Invalidate();
   noticeShown_ = false;
   active_ = true;
-  TtySetEmergencyText(LeaveText());
+  TtySetEmergencyText(LeaveText(true));
 }
 
 // Most emulators start at 80x24: an xterm-compatible one is asked for 80x25
@@ -94,35 +98,75 @@ void TerminalBackend::AskFor80x25() {
     WaitForInput(50);
     if (SignalsTake().Resized && TtySize(&columns_, &rows_) && !TooSmall()) break;
   }
-  TtySetEmergencyText(LeaveText());
+  TtySetEmergencyText(LeaveText(true));
 }
 
-// Asks for a status report and throws away input until it comes: keys
-// typed and mouse reports sent while leaving must not reach the shell.
-void TerminalBackend::DrainInput() {
+// ---- Status requests ---------------------------------------------------------
+// No reply to a request may be left for the next reader of the terminal (the
+// shell, a launched command). The program asks once at start, unless the
+// terminal is known not to answer; a terminal that answered is asked again
+// at exit, and every reply is waited for, the input before it thrown away:
+// keys typed and mouse reports sent while leaving must not reach the shell
+// either. A terminal that has not answered by the end is given a little
+// longer, then remembered as one that does not, and never asked again.
+
+constexpr double kAnswerWait = 2.0;      // for the replies of a terminal that answers
+constexpr double kFirstAnswerWait = 1.0; // from the first request, for one not known yet
+constexpr double kLastAnswerWait = 0.3;  // ... and at least this long at the end
+
+void TerminalBackend::AskStatus() {
+  if (asked_++ == 0) askedAt_ = Monotonic();
   Send("\x1b[5n");
-  TermDecoder decoder(caps_.Family);
-  std::vector<TermEvent> events;
+}
+
+// Reads and throws away input until `replies` status replies have come in
+// all; false when the time ran out first or the terminal is gone.
+bool TerminalBackend::AwaitReplies(int replies, double until) {
   unsigned char buffer[512];
-  for (double until = Monotonic() + 0.3; Monotonic() < until;) {
-    WaitForInput(20);
+  TermEvent e;
+  while (input_.StatusReports() < replies) {
+    double left = until - Monotonic();
+    if (left <= 0) return false;
+    TtyWaitInput(static_cast<int>(std::ceil(left * 1000)));
     int n = TtyRead(buffer, sizeof buffer);
-    if (n < 0) return;
-    decoder.Feed(buffer, static_cast<size_t>(n), Monotonic(), &events);
-    for (const TermEvent& e : events)
-      if (e.Kind == TermEventKind::StatusOk) return;
-    events.clear();
+    if (n < 0) lost_ = true;
+    if (n < 0) return false;
+    if (n > 0) input_.Feed(buffer, static_cast<size_t>(n), Monotonic(), false);
+    while (input_.Take(&e)) {}
   }
+  return true;
+}
+
+// `ask`: leaving for good, so the input typed meanwhile goes too.
+void TerminalBackend::DrainInput(bool ask) {
+  TermEvent e;
+  while (input_.Take(&e)) {}
+  if (asked_ > 0 && input_.StatusReports() == 0) {
+    double now = Monotonic();
+    double until = std::max(now + kLastAnswerWait, askedAt_ + kFirstAnswerWait);
+    if (!AwaitReplies(1, until)) {
+      if (lost_) return;
+      TtyRememberSilent();
+      TtyDiscardInput();
+      return;
+    }
+  }
+  if (asked_ == 0) {                    // known not to answer: nothing can come
+    if (ask) TtyDiscardInput();
+    return;
+  }
+  if (ask) AskStatus();
+  AwaitReplies(asked_, Monotonic() + kAnswerWait);
 }
 
 void TerminalBackend::Leave(bool drain) {
   if (!active_) return;
   active_ = false;
   leaving_ = true;
-  if (!lost_ && caps_.Mouse) Send(TermMouseOffText());
+  if (!lost_ && caps_.Mouse) Send(TermMouseOffText());   // first, so the drain sees no more reports
   TtySize(&columns_, &rows_);           // a resize not yet taken decides the give-back
-  if (!lost_ && drain) DrainInput();
-  if (!lost_) Send(LeaveText());
+  if (!lost_) DrainInput(drain);
+  if (!lost_) Send(LeaveText(false));
   TtyRestoreMode();
   TtySetEmergencyText("");
   StderrRelease();
@@ -138,6 +182,16 @@ void TerminalBackend::Exit(int status) {
   FlushStdout();
   Active = nullptr;
   std::exit(status);
+}
+
+// The emergency give-back prepared at every change of the terminal's state,
+// then the texts kept and the abort's own, written from where they lie.
+void TerminalBackend::Abort(const char* text, int status) {
+  TtyEmergencyRestore();
+  WriteAll(1, stdout_.data(), stdout_.size());
+  WriteAll(1, text, std::strlen(text));
+  WriteAll(2, stderr_.data(), stderr_.size());
+  _exit(status);
 }
 
 // The terminal is gone (hang-up, end of input): nothing more can be shown
@@ -181,7 +235,7 @@ int TerminalBackend::HandleSignals() {
   }
   if (news.Resized || news.Continued || news.Suspend) {
     TtySize(&columns_, &rows_);
-    if (active_) TtySetEmergencyText(LeaveText());   // the give-back depends on the size
+    if (active_) TtySetEmergencyText(LeaveText(true));   // the give-back depends on the size
     writer_.Invalidate();
     noticeShown_ = false;
     Present();
@@ -208,8 +262,16 @@ bool TerminalBackend::ReadInput(int timeoutMs, bool* lost) {
 // Past the queue's cap a break is taken at once and a key is dropped with
 // the PC's error tone.
 void TerminalBackend::Overflowed(const TermInput::Overflow& overflow) {
-  for (int i = 0; i < overflow.Breaks; ++i) PcCtrlBreak();
+  for (int i = 0; i < overflow.Breaks; ++i) Break();
   if (overflow.Dropped > 0) PcInputDropped();
+}
+
+// Ctrl-C from the terminal: the redraw key, and the user's only repair for
+// a screen that something else wrote over (a serial line has no other), so
+// the next frame sends the whole screen.
+void TerminalBackend::Break() {
+  PcCtrlBreak();
+  writer_.Invalidate();
 }
 
 // Hands queued events to the PC in order; keys and mouse while the screen
@@ -223,11 +285,12 @@ int TerminalBackend::Deliver() {
   TermEvent e;
   while (!buttonsChanged && input_.Take(&e)) {
     if (e.Kind == TermEventKind::Break) {
-      PcCtrlBreak();
+      Break();
     } else if (e.Kind == TermEventKind::Key && !TooSmall()) {
       PcQueueKey(e.Char, e.Scan);
     } else if (e.Kind == TermEventKind::Mouse && caps_.Mouse && !TooSmall()) {
       PcMouseInput(e.X, e.Y, e.Buttons);
+      pointerNews_ = pointerNews_ || !pointerSeen_;   // the pointer may be drawn from now on
       pointerSeen_ = true;
       buttonsChanged = e.Buttons != buttons_;
       buttons_ = e.Buttons;
@@ -288,6 +351,12 @@ void TerminalBackend::Present() {
     return;
   }
   noticeShown_ = false;
+  // Nothing to send when the terminal shows the screen as it is: the
+  // comparison of the PC's screen with the last one shown is far cheaper
+  // than rendering every cell.
+  bool changed = PcScreenChanged();
+  if (!changed && writer_.Valid() && !pointerNews_) return;
+  pointerNews_ = false;
   TermView view;
   view.Cells = PcActivePage();
   view.Blink = PcBlinkEnabled();

@@ -28,6 +28,7 @@ class TerminalBackend : public PcBackend {
   void WriteStdout(const char* text) override;
   void WriteStderr(const char* text) override;
   [[noreturn]] void Exit(int status) override;
+  [[noreturn]] void Abort(const char* text, int status) override;
 
   // Gives the terminal back as it was (idempotent); used by every way out.
   void Leave(bool drain);
@@ -39,14 +40,17 @@ class TerminalBackend : public PcBackend {
   [[noreturn]] void Refuse(const std::string& reason);
   [[noreturn]] void Lost(const char* what);
   void Enter();
-  std::string LeaveText() const;
+  std::string LeaveText(bool mouseOff) const;
   void AskFor80x25();
   int HandleSignals();
   void Suspend();
   bool ReadInput(int timeoutMs, bool* lost);
   void Overflowed(const TermInput::Overflow& overflow);
+  void Break();
   int Deliver();
-  void DrainInput();
+  void AskStatus();
+  bool AwaitReplies(int replies, double until);
+  void DrainInput(bool ask);
   void Send(const std::string& text);
   bool TooSmall() const { return columns_ < TermScreenColumns || rows_ < TermScreenRows; }
   TermOptions Options() const;
@@ -61,6 +65,9 @@ class TerminalBackend : public PcBackend {
   int setColumns_ = 0, setRows_ = 0;       // the size we asked for
   int buttons_ = 0;                        // mouse buttons as last handed to the PC
   bool pointerSeen_ = false;               // the terminal has reported a mouse position
+  bool pointerNews_ = false;               // ... since the last frame, for the first time
+  int asked_ = 0;                          // status requests sent
+  double askedAt_ = 0;                     // when the first went out
   std::string stdout_, stderr_;
 };
 
@@ -74,6 +81,8 @@ bool TtyWrite(const std::string& text);  // all of it; false when the terminal i
 // Reads what is waiting: bytes (>0), 0 for nothing, -1 when the terminal is gone.
 int TtyRead(unsigned char* buffer, int size);
 bool TtyInputWaiting();                  // input is there to read now
+bool TtyWaitInput(int timeoutMs);        // until input (or hang-up) comes, at most timeoutMs
+void TtyDiscardInput();                  // what the terminal sent that is not read yet
 bool TtySize(int* columns, int* rows);
 // While the screen is up, text written to a terminal on stderr is kept in
 // memory (an anonymous memory file) and printed when StderrRelease gives
@@ -83,6 +92,11 @@ void StderrRelease();
 // What a signal handler writes to give the terminal back, prepared ahead.
 void TtySetEmergencyText(const std::string& text);
 void TtyEmergencyRestore();              // async-signal-safe; once only
+bool WriteAll(int fd, const char* data, size_t length);   // all of it; async-signal-safe
+
+// ---- What is remembered of the terminal between runs (terminal_memory.cpp)
+bool TtyKnownSilent();                   // it did not answer a status request before
+void TtyRememberSilent();
 
 // ---- Signals (terminal_signals.cpp) -----------------------------------------
 struct SignalNews {

@@ -24,6 +24,17 @@ constexpr int kFatalSignals[] = {SIGTRAP, SIGXCPU, SIGXFSZ, SIGUSR1, SIGUSR2, SI
 bool FatalTaken[sizeof kFatalSignals / sizeof kFatalSignals[0]];
 constexpr int kNewsSignals[] = {SIGWINCH, SIGCONT, SIGTSTP, SIGINT, SIGTERM, SIGHUP, SIGALRM};
 
+// The crash handlers run on a stack of their own, so a stack overflow (or
+// a stack that is all used up) still gives the terminal back.
+alignas(16) char CrashStack[64 * 1024];
+
+void UseCrashStack() {
+  stack_t stack = {};
+  stack.ss_sp = CrashStack;
+  stack.ss_size = sizeof CrashStack;
+  sigaltstack(&stack, nullptr);
+}
+
 void Poke() {
   int saved = errno;
   char byte = 1;
@@ -82,10 +93,11 @@ bool AtDefault(int signal) {
 
 void SignalsInstall() {
   if (Wake[0] < 0 && pipe2(Wake, O_CLOEXEC | O_NONBLOCK) != 0) Wake[0] = Wake[1] = -1;
-  for (int s : kCrashSignals) Handle(s, OnCrash, SA_RESETHAND | SA_NODEFER);
+  UseCrashStack();
+  for (int s : kCrashSignals) Handle(s, OnCrash, SA_RESETHAND | SA_NODEFER | SA_ONSTACK);
   for (size_t i = 0; i < sizeof kFatalSignals / sizeof kFatalSignals[0]; ++i) {
     if (!FatalTaken[i] && !AtDefault(kFatalSignals[i])) continue;
-    Handle(kFatalSignals[i], OnCrash, SA_RESETHAND | SA_NODEFER);
+    Handle(kFatalSignals[i], OnCrash, SA_RESETHAND | SA_NODEFER | SA_ONSTACK);
     FatalTaken[i] = true;
   }
   for (int s : kNewsSignals) Handle(s, OnNews, SA_RESTART);

@@ -26,18 +26,6 @@ char Emergency[512];
 size_t EmergencyLength = 0;
 volatile sig_atomic_t EmergencyDone = 0;
 
-// Plain write of a whole buffer; only async-signal-safe calls.
-bool WriteAll(int fd, const char* data, size_t length) {
-  while (length > 0) {
-    ssize_t n = write(fd, data, length);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    length -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
 // Copies the kept stderr text to the real stderr; async-signal-safe.
 void CopyKeptStderr() {
   char buffer[4096];
@@ -60,6 +48,18 @@ void GiveBackStderr() {
 }
 
 }  // namespace
+
+// Plain write of a whole buffer; only async-signal-safe calls.
+bool WriteAll(int fd, const char* data, size_t length) {
+  while (length > 0) {
+    ssize_t n = write(fd, data, length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    length -= static_cast<size_t>(n);
+  }
+  return true;
+}
 
 std::string TtyOpen() {
   Fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -110,6 +110,15 @@ int TtyRead(unsigned char* buffer, int size) {
 bool TtyInputWaiting() {
   pollfd p = {Fd, POLLIN, 0};
   return poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
+}
+
+bool TtyWaitInput(int timeoutMs) {
+  pollfd p = {Fd, POLLIN, 0};
+  return poll(&p, 1, timeoutMs) > 0;
+}
+
+void TtyDiscardInput() {
+  if (Fd >= 0) tcflush(Fd, TCIFLUSH);
 }
 
 bool TtySize(int* columns, int* rows) {

@@ -24,8 +24,6 @@ const char* const BannerLines[3] = {
 
 }  // namespace
 
-const char* ExitBannerLine(int index) { return BannerLines[index]; }
-
 void ExitProgram(int code, const char* message) {
   if (MouseAvailable) MouseReset();
   ClearScreen(0x07);

@@ -18,6 +18,7 @@ int32_t ClockShown;
 int16_t LastMouseX, LastMouseY;
 Menu* RootMenu;
 char PendingNotice[81];
+int16_t NoticeHeldKeys;
 DisplaySettingsRecord DisplaySettings;
 CycleStateRecord CycleState;
 

@@ -67,6 +67,9 @@ extern Menu* RootMenu;
 // A notice for the message line, shown by the navigator's next pass in
 // place of the entry description, then cleared (load, save and launch errors).
 extern char PendingNotice[81];
+// Keys already typed when the notice came that do not end it: it stays on
+// the message line while they are acted on, until a key typed after it.
+extern int16_t NoticeHeldKeys;
 extern DisplaySettingsRecord DisplaySettings;
 extern CycleStateRecord CycleState;
 

@@ -122,14 +122,15 @@ ReadOutcome ReadMenuFileSettled(FILE* file) {
 }  // namespace
 
 void LoadMenuFile() {
+  PcFileWorkBegin();
   FILE* file = MenuFileName[0] ? DosOpenFile(MenuFileName, "rb") : nullptr;
+  ReadOutcome outcome = file ? ReadMenuFileSettled(file) : ReadOutcome::Sound;
+  bool refused = NoEdit && outcome != ReadOutcome::Sound;   // the station state stays for the next start
+  if (file && !refused && !SkipStationState) ReadStationState();
+  PcFileWorkEnd();
   if (file) {
-    ReadOutcome outcome = ReadMenuFileSettled(file);
     if (outcome != ReadOutcome::Sound) ReportDamage(outcome);
-    if (SkipStationState)
-      ClearCycleState();
-    else
-      ReadStationState();
+    if (SkipStationState) ClearCycleState();
     return;
   }
   if (NoEdit) RefuseMissingMenu();
@@ -138,6 +139,7 @@ void LoadMenuFile() {
 
 int QuinmoxMain(int argc, char** argv) {
   std::set_new_handler(OutOfMemoryAbort);   // no heap: the orderly run-time abort
+  PcSetWaitHandler(ShowFileWait);
   if ((DosVersion() & 0xFF) < 3) ExitProgram(2, "This program requires DOS 3.00 or greater!");
   DosSetBreakHandler(OnBreak);
   ParseCommandLine(argc, argv);

@@ -8,6 +8,3 @@ void ParseCommandLine(int argc, char** argv);
 void LoadMenuFile();
 int OnBreak();
 void OnMouseEvent(uint16_t conditions, uint16_t buttons, uint16_t x, uint16_t y);
-
-// Line 0, 1 or 2 of the exit banner (54 characters each).
-const char* ExitBannerLine(int index);

@@ -26,7 +26,7 @@ bool SkipRestOfLine(FILE* file) {
   }
 }
 
-// Reads one line as ReadLine does (at most size - 1 bytes kept, the last two
+// Reads one line as ReadWholeLine does (at most size - 1 bytes kept, the last two
 // removed), but an over-long line is cut and its rest skipped, so the next
 // read starts on the next line.
 void ReadStateLine(char* buffer, int size, FILE* file) {

@@ -61,7 +61,7 @@ int16_t ColourPicker(int16_t x, int16_t y, int16_t attribute) {
   if (!chart) return -1;
   MarkState mark{VideoBase(), RowBytes(), {}};
   int16_t savedRight = static_cast<int16_t>(x + 55), savedBottom = static_cast<int16_t>(y + 20);
-  uint8_t* saved = SaveRegion(x, y, savedRight, savedBottom);
+  SavedRegion saved(x, y, savedRight, savedBottom);
   DrawPanel(x, y, static_cast<int16_t>(x + 53), static_cast<int16_t>(y + 19), 1, 15, 15, 7);
   FillChart(chart);
   WriteRect(static_cast<int16_t>(x + 3), static_cast<int16_t>(y + 2), static_cast<int16_t>(x + 50),
@@ -73,7 +73,7 @@ int16_t ColourPicker(int16_t x, int16_t y, int16_t attribute) {
     int16_t key = GetKey(0);
     MarkCell(mark, x, y, f, b, 0);
     if (key == KeyEnter) {
-      RestoreRegion(x, y, savedRight, savedBottom, saved);
+      saved.Restore();
       return static_cast<int16_t>(b * 16 + f);
     }
     if (key == KeyUp) b = Wrap(static_cast<int16_t>(b - 1));
@@ -81,7 +81,7 @@ int16_t ColourPicker(int16_t x, int16_t y, int16_t attribute) {
     if (key == KeyLeft) f = Wrap(static_cast<int16_t>(f - 1));
     if (key == KeyRight) f = Wrap(static_cast<int16_t>(f + 1));
     if (key == KeyEsc) {
-      RestoreRegion(x, y, savedRight, savedBottom, saved);
+      saved.Restore();
       return attribute;
     }
   }

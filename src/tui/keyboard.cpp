@@ -18,3 +18,10 @@ void RejectKey() {
   while (DosInputStatus()) DosConsoleInput();
   Beep();
 }
+
+int16_t KeysTypedAhead() {
+  DosInputStatus();
+  int slots = (PeekWord(BiosDataSeg, BdaKbdTail) - PeekWord(BiosDataSeg, BdaKbdHead) +
+               (BdaKbdBufferEnd - BdaKbdBuffer)) % (BdaKbdBufferEnd - BdaKbdBuffer);
+  return int16_t(slots / 2);
+}

@@ -16,6 +16,9 @@ enum KeyCode : int16_t {
 
 int16_t GetKey(int16_t flush);  // waits for a key
 void RejectKey();               // drops type-ahead, then Beep
+// How many keys are typed ahead (at most the BIOS buffer's 15), after the
+// host's waiting input has been taken in.
+int16_t KeysTypedAhead();
 
 // The character a key types into a text: the code of an ordinary key; 0 for
 // an extended key (1000 and above), which types nothing.

@@ -2,7 +2,6 @@
 #include "tui/out_of_memory.h"
 #include "platform/pc.h"
 
-void OutOfMemoryAbort() {
-  PcWriteStdout("Abnormal program termination\n");
-  PcExitProcess(3);
-}
+// Nothing on this way out may take memory: the terminal is given back as
+// prepared beforehand and the message written from where it lies.
+void OutOfMemoryAbort() { PcAbort("Abnormal program termination\n", 3); }

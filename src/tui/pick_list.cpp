@@ -208,9 +208,9 @@ int16_t PickList::Select(int16_t frameAttr, int16_t textAttr, int16_t barAttr,
   int16_t requested = Current;
   Current = BarRow = 0;
   int16_t savedRight = static_cast<int16_t>(Right + 2), savedBottom = static_cast<int16_t>(Bottom + 1);
-  uint8_t* saved = SaveRegion(Left, Top, savedRight, savedBottom);
+  SavedRegion saved(Left, Top, savedRight, savedBottom);
   auto close = [&](int16_t result) {
-    RestoreRegion(Left, Top, savedRight, savedBottom, saved);
+    saved.Restore();
     return result;
   };
   DrawBox(Left, Top, Right, Bottom, 1, frameAttr);

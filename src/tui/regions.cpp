@@ -55,6 +55,17 @@ void RestoreRegion(int16_t left, int16_t top, int16_t right, int16_t bottom, uin
   free(buffer);
 }
 
+SavedRegion::SavedRegion(int16_t left, int16_t top, int16_t right, int16_t bottom)
+    : Left(left), Top(top), Right(right), Bottom(bottom),
+      Buffer(SaveRegion(left, top, right, bottom)) {}
+
+SavedRegion::~SavedRegion() { free(Buffer); }
+
+void SavedRegion::Restore() {
+  RestoreRegion(Left, Top, Right, Bottom, Buffer);
+  Buffer = nullptr;
+}
+
 void DrawPanel(int16_t left, int16_t top, int16_t right, int16_t bottom, int16_t style,
                int16_t frameAttr, int16_t fillAttr, int16_t shadowAttr) {
   DrawBox(left, top, right, bottom, style, frameAttr);

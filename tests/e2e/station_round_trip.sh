@@ -75,7 +75,7 @@ stub_file "commands before a drive line" C.TXT c
 stub_case "a launch file that vanished" 4 1 "- 0 -" -u QUINMOX
 grep -q "LOCAL.BAT vanished before it could be run" "$stub/OUT" || fail "vanished: $(cat "$stub/OUT")"
 stub_case "a program that wrote no launch file" 139 1 "- 139 -" -u QUINMOX
-grep -q "status 139 and wrote no launch batch file" "$stub/OUT" || fail "never written: $(cat "$stub/OUT")"
+grep -q "ended by signal 11 and wrote no launch batch file" "$stub/OUT" || fail "never written: $(cat "$stub/OUT")"
 
 command -v tmux >/dev/null || skip "tmux is not installed (the start script checks passed)"
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A menu window dragged with a real mouse in a real xterm under Xvfb: the
 # button pressed on the window's top frame line, the pointer moved while it
-# is held, released; the new place saved with F10 and found in the file.
+# is held and Del typed on the way, released; the new place saved with F10
+# and found in the file, and the Del acted on after the release.
 # Skips when xterm, Xvfb or xdotool is not installed.
 # Usage: xterm_drag.sh <quinmox> <qmx_chart> <source dir>
 set -u
@@ -14,8 +15,8 @@ make_work /tmp/qmxdrag.XXXXXX
 # LOCAL.MNU: default settings (blanker off), root titled LOCAL at 10,6.
 {
   printf '%s\r\n' "QUINMOX MENU FILE" "WARNING!!  WARNING!!  DO NOT MODIFY THIS MENU FILE!"
-  printf '%s\r\n' 63 63 63 15 31 31 31 79 47 177 0 "" "" 00 LOCAL 10 6 63 63 63 15 1
-  printf '%s\r\n' 2 Alpha "About Alpha" 00 0
+  printf '%s\r\n' 63 63 63 15 31 31 31 79 47 177 0 "" "" 00 LOCAL 10 6 63 63 63 15 2
+  printf '%s\r\n' 2 Alpha "About Alpha" 00 0 2 Beta "About Beta" 00 0
 } >"$WORK/LOCAL.MNU"
 ln -s "$QUINMOX" "$WORK/quinmox"
 
@@ -38,6 +39,7 @@ sleep 0.2
 for column in 14 16 18 20; do
   at "$column" 9
   sleep 0.1
+  [[ $column == 16 ]] && xdotool key Delete && sleep 0.1   # waits for the release
 done
 xdotool mouseup 1
 sleep 0.3
@@ -50,5 +52,7 @@ wait_for test -s "$WORK/status" || fail "Alt+X did not end the editor"
 mapfile -t lines < <(tr -d '\r' <"$WORK/LOCAL.MNU")
 [[ "${lines[17]} ${lines[18]}" == "18 9" ]] && pass "window dragged to 18,9 and saved" ||
   fail "saved place: ${lines[17]} ${lines[18]} (cell ${CW}x${CH})"
+[[ "${lines[23]} ${lines[25]}" == "1 Beta" ]] && pass "the Del typed during the drag deleted Alpha" ||
+  fail "saved entries: ${lines[23]} ${lines[25]}"
 
 finish

@@ -3,6 +3,7 @@
 // and the new place in the saved file.
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 #include "support/desktop_support.h"
 #include "support/navigator_support.h"
 #include "support/saved_menu.h"
@@ -126,17 +127,30 @@ TEST_F(MenuMoveTest, APressOnAnEntryIsAClickAndRunModeNeverDrags) {
   ExpectPlace(10, 6);
 }
 
-TEST_F(MenuMoveTest, KeysTypedDuringADragAreDroppedAndTheReleaseEndsIt) {
-  station.Load(Tree(), true);
-  Press(12, 6);
-  ScriptKey('b');
-  ScriptKey(KeyEsc);
-  MoveTo(14, 7);
-  Release();
-  ScriptKey(KeyDown);   // the navigator takes keys again
-  EXPECT_EQ(station.Edit(), ScriptEnded);
-  ExpectPlace(12, 7);
-  EXPECT_EQ(RootMenu->Current, 1);
+// Keys typed during a drag wait while the window follows the mouse and are
+// acted on, in order, after the release.
+TEST_F(MenuMoveTest, KeysTypedDuringADragAreActedOnAfterTheRelease) {
+  struct Case { std::vector<int> Keys; int Current; } cases[] = {
+      {{KeyDown}, 1}, {{'b', KeyEsc}, 1}, {{KeyDown, KeyDown, KeyDown}, 1}, {{KeyTab, KeyEsc}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Keys.size());
+    station.Load(Tree(), true);
+    Press(12, 6);
+    for (int key : c.Keys) ScriptKey(key);
+    MoveTo(14, 7);
+    ScriptDo([] {
+      ExpectPlace(12, 7);
+      EXPECT_EQ(MoveMode, MoveButton);
+      EXPECT_EQ(RootMenu->Current, 0);
+    });
+    Release();
+    EXPECT_EQ(station.Edit(), ScriptEnded);
+    ExpectPlace(12, 7);
+    ExpectShadowAt(12, 7);
+    EXPECT_EQ(RootMenu->Current, c.Current);
+    EXPECT_EQ(BarOn(RootMenu, TestBar), c.Current);
+  }
 }
 
 TEST_F(MenuMoveTest, TabMovesWithTheArrowKeysUntilEscape) {

@@ -13,6 +13,7 @@
 #include "menu/menu_file.h"
 #include "menu/text_lines.h"
 #include "shell/globals.h"
+#include "support/saved_menu.h"
 
 namespace {
 
@@ -34,24 +35,6 @@ File FileOf(const std::string& bytes) {
   fwrite(bytes.data(), 1, bytes.size(), f.get());
   rewind(f.get());
   return f;
-}
-
-std::string BytesOf(FILE* f) {
-  fflush(f);
-  rewind(f);
-  std::string out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-  return out;
-}
-
-// The settings and tree as the program writes them.
-std::string Written(const Menu* root) {
-  File f(tmpfile());
-  EXPECT_EQ(WriteSettings(f.get()), 0);
-  EXPECT_EQ(WriteMenu(root, f.get()), 0);
-  return BytesOf(f.get());
 }
 
 // A whole file read as the loader reads it.
@@ -153,7 +136,7 @@ void ExpectRoundTripHolds(const std::string& bytes) {
   ASSERT_NE(first.Root, nullptr);
   if (first.Damaged) return;
   DisplaySettings = first.Settings;
-  std::string again = Written(first.Root.get());
+  std::string again = WrittenMenu(first.Root.get());
   Loaded second = Load(again);
   EXPECT_FALSE(second.Damaged);
   EXPECT_EQ(Describe(second.Root.get()), Describe(first.Root.get()));
@@ -248,7 +231,7 @@ TEST(MenuFileLines, CutTailRemovesUpToNCharacters) {
   }
 }
 
-TEST(MenuFileLines, ReadLineDropsTwoCharactersWhateverTheyAre) {
+TEST(MenuFileLines, ReadWholeLineDropsTwoCharactersWhateverTheyAre) {
   File f = FileOf(std::string("one\r\ntwo\n\nlast", 15));
   char buf[100];
   EXPECT_TRUE(ReadWholeLine(buf, 100, f.get()));
@@ -259,7 +242,8 @@ TEST(MenuFileLines, ReadLineDropsTwoCharactersWhateverTheyAre) {
   EXPECT_STREQ(buf, "");
   EXPECT_FALSE(ReadWholeLine(buf, 100, f.get()));  // cut by the end of the file
   EXPECT_STREQ(buf, "la");
-  EXPECT_STREQ(ReadLine(buf, 100, f.get()), "");   // at the end: empty, not the old text
+  EXPECT_FALSE(ReadWholeLine(buf, 100, f.get()));
+  EXPECT_STREQ(buf, "");   // at the end: empty, not the old text
 }
 
 TEST(MenuFileLines, LongLineIsReadInPiecesAndNulIsNoWholeLine) {
@@ -289,7 +273,7 @@ Menu* BigTree() {
 // use: each call leaves the stream just past its own lines.
 TEST(MenuFileLines, EachReadingLeavesTheStreamJustPastItsLines) {
   std::unique_ptr<Menu> tree(BigTree());
-  std::string bytes = Written(tree.get());
+  std::string bytes = WrittenMenu(tree.get());
   ASSERT_GT(bytes.size(), 4u << 16);
   File f = FileOf(bytes + "tail\r\n");
   ClearMenuFileDamage();
@@ -314,7 +298,7 @@ TEST(MenuFileLines, EachReadingLeavesTheStreamJustPastItsLines) {
 // same tree, and is never read past the lines taken.
 TEST(MenuFileLines, PipeReadsLikeAFile) {
   std::unique_ptr<Menu> tree(BigTree());
-  std::string bytes = Written(tree.get());
+  std::string bytes = WrittenMenu(tree.get());
   std::string path = testing::TempDir() + "qmx_pipe_test.mnu";
   std::ofstream(path, std::ios::binary) << bytes << "\r\n";
   FILE* pipe = popen(("cat " + path).c_str(), "r");
@@ -340,7 +324,7 @@ TEST(MenuFileLines, WriteLineEndsInCrLfAndReportsErrors) {
   File f(tmpfile());
   EXPECT_EQ(WriteLine("abc", f.get()), 0);
   EXPECT_EQ(WriteLine("", f.get()), 0);
-  EXPECT_EQ(BytesOf(f.get()), "abc\r\n\r\n");
+  EXPECT_EQ(StreamBytes(f.get()), "abc\r\n\r\n");
   File readOnly(fopen("/dev/null", "rb"));
   EXPECT_EQ(WriteLine("abc", readOnly.get()), -1);
   EXPECT_EQ(WriteSettings(readOnly.get()), -1);
@@ -367,7 +351,7 @@ TEST(MenuFileCoded, ExamplesAreWrittenExactly) {
   for (const Case& c : cases) {
     File f(tmpfile());
     ASSERT_EQ(WriteCodedField(c.text.c_str(), f.get()), 0);
-    EXPECT_EQ(BytesOf(f.get()), c.line + "\r\n");
+    EXPECT_EQ(StreamBytes(f.get()), c.line + "\r\n");
     rewind(f.get());
     char buf[32];
     ClearMenuFileDamage();
@@ -434,7 +418,7 @@ TEST(MenuFileLayout, ExampleFileByteForByte) {
   DisplaySettings = DefaultDisplaySettings;
   std::unique_ptr<Menu> tree(ExampleTree());
   ASSERT_EQ(ExampleLines.size(), 43u);
-  EXPECT_EQ(Written(tree.get()), Join(ExampleLines));
+  EXPECT_EQ(WrittenMenu(tree.get()), Join(ExampleLines));
   Loaded back = Load(Join(ExampleLines));
   EXPECT_FALSE(back.Damaged);
   EXPECT_EQ(Describe(back.Root.get()), Describe(tree.get()));
@@ -447,7 +431,7 @@ TEST(MenuFileLayout, RichTreeAndSettingsReadBack) {
   for (int32_t delay : delays) {
     DisplaySettings = {1, -1, 32767, -32768, 0x1F, 0x2E, 0x3D, 0x4C, 0x5B, 0xDB, delay};
     DisplaySettingsRecord expected = DisplaySettings;
-    Loaded back = Load(Written(tree.get()));
+    Loaded back = Load(WrittenMenu(tree.get()));
     EXPECT_FALSE(back.Damaged);
     EXPECT_EQ(Describe(back.Root.get()), Describe(tree.get()));
     EXPECT_EQ(Describe(back.Settings), Describe(expected));
@@ -459,7 +443,7 @@ TEST(MenuFileLayout, BlankDelayIsWrittenUnsigned) {
   DisplaySettings = DefaultDisplaySettings;
   DisplaySettings.BlankDelay = -1;
   std::unique_ptr<Menu> tree(MenuAt("", "", 1, 4));
-  std::string bytes = Written(tree.get());
+  std::string bytes = WrittenMenu(tree.get());
   EXPECT_NE(bytes.find("\r\n177\r\n4294967295\r\n"), std::string::npos);
   DisplaySettings = DefaultDisplaySettings;
 }
@@ -470,7 +454,7 @@ TEST(MenuFileLayout, OverlongFieldsAreWrittenAsTheReaderTakesThem) {
   std::unique_ptr<Menu> tree(MenuAt(std::string(40, 'n').c_str(), std::string(40, 't').c_str(), 1, 4,
                                     std::string(90, 'i').c_str(), std::string(40, 'p').c_str()));
   CommandItem* item = tree->AddCommand(Item("ab\ncd", {std::string(120, 'l'), "x\ny"}));
-  Loaded back = Load(Written(tree.get()));
+  Loaded back = Load(WrittenMenu(tree.get()));
   EXPECT_FALSE(back.Damaged);
   EXPECT_EQ(std::string(back.Root->Name), std::string(31, 'n'));
   EXPECT_EQ(std::string(back.Root->Info), std::string(81, 'i'));
@@ -654,7 +638,7 @@ TEST(MenuFileLayout, EntriesBeyondSixteenAndLinesBeyondHundredAreDropped) {
 TEST(MenuFileDamage, TruncatedAtEveryByte) {
   DisplaySettings = DefaultDisplaySettings;
   std::unique_ptr<Menu> tree(RichTree());
-  std::string bytes = Written(tree.get());
+  std::string bytes = WrittenMenu(tree.get());
   int previous = 0;
   for (size_t cut = 0; cut < bytes.size(); ++cut) {
     Loaded back = Load(bytes.substr(0, cut));
@@ -804,7 +788,7 @@ TEST(MenuFileDamage, GarbageAndSingleByteChanges) {
   }
   std::unique_ptr<Menu> tree(ExampleTree());
   DisplaySettings = DefaultDisplaySettings;
-  std::string good = Written(tree.get());
+  std::string good = WrittenMenu(tree.get());
   const char values[] = {'\0', '\n', '\r', '0', '1', '-', ',', 'A', '\xFF'};
   for (size_t pos = 0; pos < good.size(); ++pos) {
     for (char v : values) {

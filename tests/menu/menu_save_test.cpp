@@ -17,6 +17,7 @@
 #include <vector>
 #include "support/faulty_files.h"
 #include "support/program_folder.h"
+#include "support/saved_menu.h"
 #include "menu/menu_file.h"
 #include "menu/text_lines.h"
 #include "platform/pc.h"
@@ -61,21 +62,6 @@ int TempFiles(const std::string& folder) {
   return n;
 }
 
-// The bytes the writer makes of the settings and the tree.
-std::string Serialised(const Menu* root) {
-  FILE* f = tmpfile();
-  WriteSettings(f);
-  WriteMenu(root, f);
-  fflush(f);
-  rewind(f);
-  std::string out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-  fclose(f);
-  return out;
-}
-
 // What a load of the menu file notes: its stamp and checksum, or no file.
 void Know(const ProgramFolder& folder, const char* name = "LOCAL.MNU") {
   FILE* f = DosOpenFile(name, "rb");
@@ -107,7 +93,7 @@ class MenuSave : public ::testing::Test {
     delete RootMenu;
     RootMenu = tree;
   }
-  std::string Expected() const { return Serialised(RootMenu); }
+  std::string Expected() const { return WrittenMenu(RootMenu); }
 
   ProgramFolder folder;
 };
@@ -153,7 +139,7 @@ TEST_F(MenuSave, EverySaveKeepsThePreviousFileAsBackup) {
   Menu* read = ReadMenu(f);
   DosCloseFile(f);
   EXPECT_FALSE(MenuFileDamaged());
-  EXPECT_EQ(Serialised(read), Expected());
+  EXPECT_EQ(WrittenMenu(read), Expected());
   delete read;
 }
 

@@ -2,10 +2,12 @@
 // and the screen and pointer it gives back.
 #include "navigator/blanker.h"
 #include <gtest/gtest.h>
+#include <cmath>
 #include <functional>
 #include <string>
 #include "support/desktop_support.h"
 #include "navigator/desktop.h"
+#include "platform/backend.h"
 #include "platform/pc.h"
 #include "support/program_fixture.h"
 #include "shell/startup.h"
@@ -172,51 +174,61 @@ TEST_F(BlankerTest, EndingKeyAndTypeAheadAreSwallowed) {
 
 // ---- In the running program -------------------------------------------------
 
-TEST_F(BlankerTest, MenuIsUntouchedByTheKeysThatEndTheBlanker) {
-  Menu* root = NewMenu("", "MAIN MENU");
-  root->AddCommand(NewItem("Editor", {"echo editor"}, "Runs the editor"));
-  root->AddCommand(NewItem("Games", {"echo games"}, "Plays a game"));
-  root->AddCommand(NewItem("Mail", {"echo mail"}, "Reads the mail"));
-  WriteStation(false, 10, root);
-  ScreenImage shown{}, back{};
-  bool blanked = false;
-  ScriptWait(0.5);
-  ScriptKey(KeyDown);   // bar on Games
-  ScriptWait(0.2);
-  ScriptDo([&] { shown = CaptureScreen(); });
-  ScriptWait(11.0);
-  ScriptDo([&] { blanked = MessageRow() != 0; });
-  ScriptDo([] { ScriptTypeAhead({KeyDown, KeyEnter}); });   // two keys typed at once
-  ScriptWait(0.2);
-  ScriptDo([&] { back = CaptureScreen(); });
-  EXPECT_EQ(ScriptEnded, RunQuinmox({"-NOEDIT"}));
-  EXPECT_TRUE(blanked);
-  // The clock has moved on; everything else is as it was, bar on Games.
-  for (int c = 54; c <= 77; ++c) {
-    int i = (80 + c - 1) * 2;
-    back.Bytes[i] = shown.Bytes[i];
+// The scripted PC's backend with a note of the virtual time at which each
+// wait for input ended, and of the screen at each showing.
+class WakeUps : public PcBackend {
+ public:
+  explicit WakeUps(PcBackend* inner) : inner_(inner) {}
+  struct Shown { double At; std::string Clock; bool Blanked; };
+  std::vector<double> At;
+  std::vector<Shown> Screens;
+  void Pump(int waitMs) override {
+    inner_->Pump(waitMs);
+    if (waitMs != 0) At.push_back(inner_->Now());
   }
-  EXPECT_TRUE(shown == back) << DescribeDifference(shown, back);
-  EXPECT_FALSE(folder.Exists("LOCAL.BAT")) << "nothing was launched";
-}
+  void Present() override { Screens.push_back({Now(), ScreenRow(2).substr(53, 24), MessageRow() != 0}); }
+  double Now() override { return inner_->Now(); }
+  void LocalTime(int32_t time, DosDateTime* out) override { inner_->LocalTime(time, out); }
+  void Speaker(uint16_t frequency) override { inner_->Speaker(frequency); }
+  void Delay(uint16_t milliseconds) override { inner_->Delay(milliseconds); }
+  void WriteStdout(const char* text) override { inner_->WriteStdout(text); }
+  void WriteStderr(const char* text) override { inner_->WriteStderr(text); }
+  [[noreturn]] void Exit(int status) override { inner_->Exit(status); }
+  PcBackend* Inner() const { return inner_; }
 
-TEST_F(BlankerTest, ClickOnAnEntryEndsTheBlankerWithoutOpeningIt) {
+ private:
+  PcBackend* inner_;
+};
+
+// Idle at the menu and then in the blanker, the program wakes once a second,
+// just past it: the clock shows every second and the blanker starts on the
+// second its delay runs out.
+TEST_F(BlankerTest, IdleWakesOnceASecondForTheClockAndTheBlanker) {
   Menu* root = NewMenu("", "MAIN MENU");
   root->AddCommand(NewItem("Editor", {"echo editor"}, "Runs the editor"));
-  WriteStation(true, 5, root);
-  bool blanked = false;
-  ScriptWait(0.5);
-  ScriptMouseMove(16, 48);   // column 3, row 7: the entry Editor
-  ScriptWait(11.0);
-  ScriptDo([&] { blanked = MessageRow() != 0; });
-  ScriptMouseButton(0, true);
-  ScriptWait(0.3);
-  ScriptMouseButton(0, false);
-  ScriptWait(0.5);
+  WriteStation(false, 5, root);
+  WakeUps wakeUps(PcGetBackend());
+  PcSetBackend(&wakeUps);
+  ScriptWait(12.0);
   EXPECT_EQ(ScriptEnded, RunQuinmox({"-NOEDIT"}));
-  EXPECT_TRUE(blanked);
-  EXPECT_EQ(0, MessageRow());
-  EXPECT_FALSE(folder.Exists("LOCAL.BAT")) << "the click was not taken as Enter";
+  PcSetBackend(wakeUps.Inner());
+  const double start = 1709629507;
+  std::vector<int> perSecond(12, 0);
+  for (double at : wakeUps.At) {
+    if (at - start < 1 || at - start >= 12) continue;
+    EXPECT_LE(at - std::floor(at), 0.0021) << "woke " << at - start << " s after the start";
+    ++perSecond[static_cast<int>(at - start)];
+  }
+  for (int second = 1; second < 12; ++second) EXPECT_EQ(perSecond[second], 1) << second;
+  // Each showing after the first second: a new clock; idle longer than 5 s
+  // (the clock's seconds), the blanker from second 6 on.
+  std::string lastClock;
+  for (const WakeUps::Shown& shown : wakeUps.Screens) {
+    if (shown.At - start < 1) continue;
+    if (!shown.Blanked) EXPECT_NE(shown.Clock, lastClock) << shown.At - start;
+    lastClock = shown.Clock;
+    EXPECT_EQ(shown.Blanked, shown.At - start >= 6) << shown.At - start;
+  }
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 // run on the scripted PC through the whole program.
 #include "navigator/navigator.h"
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cstdio>
+#include <thread>
 #include <string>
 #include <vector>
 #include "menu/menu_file.h"
@@ -336,6 +339,99 @@ TEST_F(NavigatorTest, F10NeverSavesOverAFileThatCouldNotBeRead) {
   FaultsOff();
   EXPECT_EQ(station.Folder.Read("LOCAL.MNU"), before);
   EXPECT_EQ(station.Folder.Names(), (std::vector<std::string>{"LOCAL.MNU"}));
+}
+
+// The message line and the clock as a thread of the test sees them at
+// these moments (seconds from its start), while the program waits on a file;
+// `during` runs at the first moment.
+std::thread Sampler(std::vector<std::string>* rows, std::vector<double> at, void (*during)() = nullptr) {
+  return std::thread([rows, at, during] {
+    auto start = std::chrono::steady_clock::now();
+    for (double moment : at) {
+      std::this_thread::sleep_until(start + std::chrono::duration<double>(moment));
+      rows->push_back(ScreenRow(2).substr(53, 24) + "|" + MessageLine());
+      if (during && moment == at.front()) during();
+    }
+  });
+}
+
+// A save that waits on a slow folder, or a start that reads the menu file
+// from one: the message line says so within about a second, the clock of a
+// drawn desktop goes on, and the program goes on when the folder answers.
+TEST_F(NavigatorTest, SlowFolderIsShownWhileTheProgramWaits) {
+  station.Load(ItemMenu("", {"A", "B"}));
+  FaultDelay(FileCall::Sync, 2.4);
+  std::vector<std::string> rows;
+  std::thread sampler;
+  static std::vector<std::string>* seen = &rows;
+  static std::thread* running = &sampler;
+  ScriptDo([] { *running = Sampler(seen, {1.5, 2.2}); });
+  ScriptKey(KeyF10);
+  EXPECT_EQ(station.Edit(), ScriptEnded);
+  FaultsOff();
+  sampler.join();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].substr(25), "Waiting for the program folder ... (1 s)");
+  EXPECT_EQ(rows[1].substr(25), "Waiting for the program folder ... (2 s)");
+  EXPECT_NE(rows[0].substr(0, 24), rows[1].substr(0, 24)) << "the clock stood still";
+  EXPECT_EQ(MessageLine(), "About A");
+  EXPECT_TRUE(station.Folder.Exists("LOCAL.BAK"));
+
+  rows.clear();
+  station.Boot();
+  FaultDelay(FileCall::Open, 1.6, "LOCAL.MNU");
+  sampler = Sampler(&rows, {1.3});
+  EXPECT_EQ(station.Edit(), ScriptEnded);
+  FaultsOff();
+  sampler.join();
+  EXPECT_EQ(rows.at(0).substr(25), "Waiting for the program folder ... (1 s)");
+  EXPECT_EQ(MessageLine(), "About A");
+}
+
+// A second saver holds the lock past the wait: the message line says that
+// another save is in progress while the clock goes on; the failure's notice
+// comes with the error tone and stays while the key typed during the wait
+// is acted on, until a key typed after it.
+TEST_F(NavigatorTest, LockWaitIsShownAndItsFailureStaysUntilTheNextKey) {
+  station.Load(ItemMenu("", {"A", "B", "C"}));
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t holder = fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    FILE* lock = DosLockFile("LOCAL.$LK", 1000);
+    if (write(ready[1], lock ? "1" : "0", 1) != 1) _exit(1);
+    sleep(12);
+    _exit(0);
+  }
+  char got = 0;
+  ASSERT_EQ(read(ready[0], &got, 1), 1);
+  ASSERT_EQ(got, '1');
+  std::vector<std::string> rows;
+  std::thread sampler;
+  static std::vector<std::string>* seen = &rows;
+  static std::thread* running = &sampler;
+  ScriptDo([] {
+    ScriptClearTones();
+    *running = Sampler(seen, {1.5, 2.5}, [] { ScriptTypeAhead({KeyDown}); });
+  });
+  ScriptKey(KeyF10);
+  ScriptDo([] {
+    EXPECT_EQ(MessageLine(), "Unable to save menu file LOCAL.MNU") << "after the key typed during the wait";
+    EXPECT_FALSE(ScriptTones().empty()) << "no error tone";
+  });
+  ScriptKey(KeyDown);
+  EXPECT_EQ(station.Edit(), ScriptEnded);
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+  sampler.join();
+  ASSERT_EQ(rows.size(), 2u);
+  const std::string waiting = "Another save of LOCAL.MNU is in progress: waiting for it to end";
+  EXPECT_EQ(rows[0].substr(25), waiting);
+  EXPECT_EQ(rows[1].substr(25), waiting);
+  EXPECT_NE(rows[0].substr(0, 24), rows[1].substr(0, 24)) << "the clock stood still";
+  EXPECT_EQ(MessageLine(), "About C");
+  EXPECT_FALSE(station.Folder.Exists("LOCAL.BAK"));
 }
 
 // A flood of keys typed at once: the keyboard takes what fits (15 in the

@@ -193,12 +193,14 @@ TEST_F(IdleRule, FirstEmptyPollReturnsAtOnceFurtherOnesShowThenWait) {
   rec.Log.clear();
   DosInputStatus();
   DosInputStatus();
-  EXPECT_EQ(rec.Log, "S P250 S P250 ");
+  EXPECT_EQ(rec.Log, "S P1001 S P1001 ");
 }
 
-TEST_F(IdleRule, WaitNeverPassesTheNextWholeSecond) {
+// One wake-up a second, just past the second, where the clock and the
+// blanker act.
+TEST_F(IdleRule, WaitEndsJustPastTheNextWholeSecond) {
   const struct { double now; int wait; } cases[] = {
-      {100.0, 250}, {100.75, 250}, {100.9, 101}, {100.999, 2}, {100.5, 250},
+      {100.0, 1001}, {100.75, 251}, {100.9, 101}, {100.999, 2}, {100.5, 501}, {100.0004, 1001},
   };
   DosInputStatus();
   for (const auto& c : cases) {

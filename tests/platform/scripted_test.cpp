@@ -78,7 +78,7 @@ TEST_F(Script, WaitAdvancesTheClockOnlyAsTheProgramPolls) {
   Run([](int, char**) {
     DosInputStatus();       // first empty poll: 1 ms
     Note(Ms());
-    DosInputStatus();       // then up to the next whole second (+1 ms), at most 250 ms
+    DosInputStatus();       // then until just past the next whole second (+1 ms)
     Note(Ms());
     while (!DosInputStatus()) {}
     Note(Ms());
@@ -86,7 +86,7 @@ TEST_F(Script, WaitAdvancesTheClockOnlyAsTheProgramPolls) {
     return 0;
   });
   EXPECT_EQ(Log[0], "1");
-  EXPECT_EQ(Log[1], "251");
+  EXPECT_EQ(Log[1], "1001");  // 1 ms past the next second
   EXPECT_EQ(Log[2], "2000");  // the wait ended at its deadline, the key came next
 }
 

@@ -278,20 +278,31 @@ TEST(TermWriterFrame, PointerIsTheCellInverted) {
   EXPECT_LT(out.size(), 20u);
 }
 
-TEST(TermWriterFrame, LargerTerminalShowsTopLeftRestCleared) {
-  Screen s(0xB0, 0x1E);
-  TermWriter writer;
-  TermOptions options;
-  options.Columns = 100;
-  options.Rows = 30;
-  VtScreen vt(100, 30);
-  vt.Feed("\x1b[0;41m");
-  for (int i = 0; i < 100 * 30; ++i) vt.Feed("#");   // old contents everywhere
-  vt.Feed(writer.Frame(s.View, options));
-  ExpectShows(vt, s, options);
-  for (int row = 0; row < 30; ++row) {
-    for (int column = row < 25 ? 80 : 0; column < 100; ++column) {
-      ASSERT_EQ(vt.At(column, row), VtCell{}) << column << "," << row;
+// Beyond 80x25 a larger terminal shows black blanks, not its default
+// background, with REP or without, wider, taller or both.
+TEST(TermWriterFrame, LargerTerminalShowsTopLeftRestBlack) {
+  struct Case { int Columns, Rows; TermRep Rep; } cases[] = {
+      {100, 30, TermRep::None}, {100, 30, TermRep::Any}, {81, 25, TermRep::None},
+      {80, 40, TermRep::Any},   {200, 60, TermRep::Ascii},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Columns << "x" << c.Rows << " rep " << int(c.Rep));
+    Screen s(0xB0, 0x1E);
+    TermWriter writer;
+    TermOptions options;
+    options.Columns = c.Columns;
+    options.Rows = c.Rows;
+    options.Rep = c.Rep;
+    VtScreen vt(c.Columns, c.Rows);
+    vt.Feed("\x1b[0;41m");
+    for (int i = 0; i < c.Columns * c.Rows; ++i) vt.Feed("#");   // old contents everywhere
+    vt.Feed("\x1b[0m");
+    vt.Feed(writer.Frame(s.View, options));
+    ExpectShows(vt, s, options);
+    for (int row = 0; row < c.Rows; ++row) {
+      for (int column = row < 25 ? 80 : 0; column < c.Columns; ++column) {
+        ASSERT_EQ(vt.At(column, row), (VtCell{U' ', -1, 0})) << column << "," << row;
+      }
     }
   }
 }
@@ -506,10 +517,34 @@ TEST(TermWriterCharset, EveryGlyphsByte) {
       char byte = row[code % 16];
       std::string want = "\x1b[H";
       if (code == 0xDB) want += "\x1b[30;47m ";          // full block: blank, colours swapped
-      else if (code == 0x20) want = "";                   // the screen is blank already
+      else if (byte == ' ') want = "";                    // sent as the blank already shown
       else want += (line && kShifted[code / 16][code % 16] == 'g' ? "\x0e" : "") + std::string(1, byte);
       EXPECT_EQ(out, want) << std::hex << code << (line ? " line drawing" : " ascii");
     }
+  }
+}
+
+// Without UTF-8 double and single lines go out as the same bytes: a frame
+// that only swaps one for the other sends nothing, and a cell whose sent
+// byte or colour changes is sent alone.
+TEST(TermWriterCharset, ComparesWhatIsSent) {
+  struct Case { TermCharset Charset; const char* After; uint8_t Attr; const char* Bytes; };
+  const Case cases[] = {
+      {TermCharset::LineDrawing, "\xDA\xC4\xC4\xBF", 0x1F, ""},             // single for double
+      {TermCharset::Ascii, "\xDA\xC4\xC4\xBF", 0x1F, "\x1b[1;2H\x1b[97;44m--"},   // = to -, + kept
+      {TermCharset::LineDrawing, "\xC9\xCD\xCD\xBB", 0x1E, "\x1b[H\x1b[93;44mlqqk"},
+      {TermCharset::LineDrawing, "\xC9\xCDx\xBB", 0x1F, "\x1b[1;3H\x1b[97;44m\x0fx"},
+      {TermCharset::Utf8, "\xDA\xC4\xC4\xBF", 0x1F, "\x1b[H\x1b[97;44m\u250c\u2500\u2500\u2510"},
+  };
+  for (const Case& c : cases) {
+    TermOptions options;
+    options.Charset = c.Charset;
+    Screen s(' ', 0x07);
+    s.Text(0, 0, "\xC9\xCD\xCD\xBB", 0x1F);
+    TermWriter writer;
+    writer.Frame(s.View, options);
+    s.Text(0, 0, c.After, c.Attr);
+    EXPECT_EQ(writer.Frame(s.View, options), c.Bytes) << int(c.Charset) << " " << c.Bytes;
   }
 }
 

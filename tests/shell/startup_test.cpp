@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include "support/program_fixture.h"
 #include "platform/cp437.h"
 #include "shell/cycle_services.h"
@@ -29,6 +30,13 @@ class StartupTest : public ::testing::Test {
   ProgramFolder folder_;
 };
 
+// The exit banner: a double frame of 54 columns around the version line.
+const std::string BannerLines[3] = {
+    "\xC9" + std::string(52, '\xCD') + "\xBB",
+    "\xBA         Quinmox Version 2.00 - Menu Shell          \xBA",
+    "\xC8" + std::string(52, '\xCD') + "\xBC",
+};
+
 // Rows 1-3 show the banner in 0x70, the rest of the screen is blank in 0x07,
 // the cursor is the normal underline and blinking is back on.
 void ExpectExitScreen(bool banner) {
@@ -38,7 +46,7 @@ void ExpectExitScreen(bool banner) {
       SCOPED_TRACE(testing::Message() << "cell " << column << "," << row);
       ASSERT_EQ(ScreenAttr(column, row), bannerCell ? 0x70 : 0x07);
       if (bannerCell)
-        ASSERT_EQ(ScreenChar(column, row), uint8_t(ExitBannerLine(row - 1)[column - 1]));
+        ASSERT_EQ(ScreenChar(column, row), uint8_t(BannerLines[row - 1].at(column - 1)));
       else
         ASSERT_EQ(ScreenChar(column, row), ' ');
     }
@@ -49,10 +57,6 @@ void ExpectExitScreen(bool banner) {
   EXPECT_EQ(cursor.Column, 1);
   EXPECT_EQ(cursor.Row, banner ? 5 : 1);
   EXPECT_TRUE(ScriptBlinkEnabled());
-}
-
-TEST(ExitBanner, ThreeLinesOf54Characters) {
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(strlen(ExitBannerLine(i)), 54u) << i;
 }
 
 struct SwitchCase {

@@ -25,6 +25,7 @@ FileCall RefusedKind = FileCall::Count;
 int RefusedError = 0;
 FileCall SlowKind = FileCall::Count;
 double SlowSeconds = 0;
+char SlowPath[256];
 
 template <typename F>
 F Real(const char* name) {
@@ -36,7 +37,7 @@ bool Fails(FileCall kind, const char* path = nullptr) {
   if (!Recording) return false;
   if (ArmedPath[0] && kind == ArmedKind && (!path || !strstr(path, ArmedPath))) return false;
   int n = ++Calls[int(kind)];
-  if (kind == SlowKind && SlowSeconds > 0) {
+  if (kind == SlowKind && SlowSeconds > 0 && (!SlowPath[0] || (path && strstr(path, SlowPath)))) {
     timespec pause = {time_t(SlowSeconds), long((SlowSeconds - time_t(SlowSeconds)) * 1e9)};
     nanosleep(&pause, nullptr);
   }
@@ -67,7 +68,7 @@ void FaultsOff() {
   Recording = false;
   memset(Calls, 0, sizeof Calls);
   ArmedKind = SlowKind = RefusedKind = FileCall::Count;
-  ArmedPath[0] = 0;
+  ArmedPath[0] = SlowPath[0] = 0;
   SlowSeconds = 0;
 }
 
@@ -88,10 +89,11 @@ void FaultRefuse(FileCall kind, int error) {
   RefusedError = error;
 }
 
-void FaultDelay(FileCall kind, double seconds) {
+void FaultDelay(FileCall kind, double seconds, const std::string& pathPart) {
   Recording = true;
   SlowKind = kind;
   SlowSeconds = seconds;
+  snprintf(SlowPath, sizeof SlowPath, "%s", pathPart.c_str());
 }
 
 extern "C" {

@@ -23,5 +23,6 @@ void FaultArm(FileCall kind, int n, int error, const std::string& pathPart = "")
 // Every call of the kind fails with the error (a file system that refuses
 // it), counted all the same.
 void FaultRefuse(FileCall kind, int error);
-// A pause before each counted call of the kind (a slow file system).
-void FaultDelay(FileCall kind, double seconds);
+// A pause before each counted call of the kind (a slow file system); with a
+// path part, only before calls on a path holding it.
+void FaultDelay(FileCall kind, double seconds, const std::string& pathPart = "");

@@ -8,6 +8,7 @@ void ResetProgramState() {
   delete Clipboard.Entry;
   RootMenu = nullptr;
   PendingNotice[0] = 0;
+  NoticeHeldKeys = 0;
   memset(&CycleState, 0, sizeof CycleState);
   StationName[0] = StationFileName[0] = MenuFileName[0] = 0;
   StartBatchName[0] = HomeDir[0] = 0;

@@ -1,6 +1,6 @@
-// Test support: reading a saved menu file back.
+// Test support: reading a saved menu file back; a tree as written bytes.
 #include "saved_menu.h"
-#include <cstdio>
+#include <gtest/gtest.h>
 #include "menu/menu_file.h"
 
 SavedMenu ReadSavedMenu(const ProgramFolder& folder, const std::string& name) {
@@ -14,4 +14,23 @@ SavedMenu ReadSavedMenu(const ProgramFolder& folder, const std::string& name) {
   saved.Settings = DisplaySettings;
   DisplaySettings = kept;
   return saved;
+}
+
+std::string WrittenMenu(const Menu* root) {
+  FILE* file = tmpfile();
+  EXPECT_EQ(WriteSettings(file), 0);
+  EXPECT_EQ(WriteMenu(root, file), 0);
+  std::string bytes = StreamBytes(file);
+  fclose(file);
+  return bytes;
+}
+
+std::string StreamBytes(FILE* file) {
+  fflush(file);
+  rewind(file);
+  std::string out;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, file)) > 0) out.append(buffer, n);
+  return out;
 }

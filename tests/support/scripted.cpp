@@ -49,6 +49,7 @@ void QueueKeyCode(int code) {
 
 void Push(const Item& item) { Items.push_back(item); }
 
+
 void Deliver(const Item& item) {
   uint16_t buttons, x, y;
   MouseDriverGetPos(&buttons, &x, &y);
@@ -81,8 +82,9 @@ void AdvanceWait(Item& wait, int waitMs) {
 
 class ScriptedBackend : public PcBackend {
  public:
-  // At most one item per call, only once the previous input was taken, and
-  // only when the program waits (a user acts after seeing the screen, so a
+  // At most one item per call, only when the program waits, and only once
+  // the previous input was taken or the program waits again without taking
+  // it (host input keeps flowing while keys wait, as a terminal's does) (a user acts after seeing the screen, so a
   // poll that does not wait, such as draining type-ahead, finds nothing new).
   void Pump(int waitMs) override {
     if (Items.empty()) {
@@ -90,7 +92,8 @@ class ScriptedBackend : public PcBackend {
       // for input that can never come ends anything.
       if (waitMs < 0 || (waitMs > 0 && InRun)) EndRun(ScriptEnded);
       Idle(waitMs);
-    } else if (!PcInputIdle() || (waitMs == 0 && Items.front().What != Item::Wait)) {
+    } else if ((!PcInputIdle() && waitMs <= 0) ||
+               (waitMs == 0 && Items.front().What != Item::Wait)) {
       Idle(waitMs);
     } else if (Items.front().What == Item::Wait) {
       AdvanceWait(Items.front(), waitMs);
@@ -102,6 +105,7 @@ class ScriptedBackend : public PcBackend {
   }
   void Present() override {}
   double Now() override { return ClockMs / 1000.0; }
+  void Waited(double seconds) override { ClockMs += int64_t(seconds * 1000); }
   void LocalTime(int32_t time, DosDateTime* out) override {
     time_t t = time;
     tm parts;

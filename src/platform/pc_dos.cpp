@@ -391,7 +391,7 @@ FILE* DosLockFile(const char* name, int waitMs) {
 void DosUnlockFile(FILE* lock, const char* name) {
   if (!lock) return;
   std::string path;
-  if (HostResolve(name, HostWant::File, &path) && SameFile(fileno(lock), path)) unlink(path.c_str());
+  if (HostExactName(name, &path) && SameFile(fileno(lock), path)) unlink(path.c_str());
   DosCloseFile(lock);
 }
 

@@ -4,17 +4,21 @@
 # test's own on 127.0.0.1, and sshfs_debug's log counts the requests that
 # reach the server for a start of the menu on its own, a launch through the
 # start script (an item running `true`, until the menu is back) and an F10
-# of a small menu file. Each must stay within its limit.
-# Usage: sshfs_requests.sh <quinmox> <qmx_chart> <source dir>
+# of a small menu file. Each must stay within its limit. Run by hand (see
+# README); QMX_SSHFS_OPTIONS replaces the mount options.
+# Usage: sshfs_requests.sh <quinmox> <unused> <source dir>
 set -uo pipefail
 quinmox=$(realpath "$1")
 source_dir=$(realpath "$3")
 
-source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
-source "$(dirname "${BASH_SOURCE[0]}")/lib/sshd.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib/common.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib/sshd.sh"
 START_LIMIT=20
 LAUNCH_LIMIT=40
-SAVE_LIMIT=${QMX_SAVE_REQUESTS:-40}
+# A save's own steps on this mount: make the lock file (4 requests), link
+# the backup (3), make, write, flush and close the new file (7), two
+# renames (3 each), delete the lock file and close it (3).
+SAVE_LIMIT=23
 
 need_tools tmux
 need_sshd_tools || skip "$SSHD_ERROR"
@@ -28,7 +32,7 @@ mkdir -p "$folder"
 cp "$source_dir/station/menu.sh" "$folder/menu.sh"
 ln -s "$quinmox" "$folder/quinmox"
 sed 's/^echo first > FIRST.TXT\r$/true\r/' "$source_dir/tests/e2e/round_trip.MNU" >"$folder/LOCAL.MNU"
-SSHFS_LOG=$log mount_sshfs "$folder" "$mnt" || skip "$SSHD_ERROR (is FUSE usable here?)"
+SSHFS_LOG=$log mount_sshfs "$folder" "$mnt" "${QMX_SSHFS_OPTIONS:-}" || skip "$SSHD_ERROR (is FUSE usable here?)"
 
 use_socket qmxreq$$
 SESSION=req

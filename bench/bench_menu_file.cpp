@@ -1,6 +1,7 @@
 // Benchmarks of the menu file: reading, writing and saving generated trees
 // from a few items to 100,000, so the growth with the size shows; also the
-// heap bytes a read allocates per byte of file.
+// heap bytes a read allocates per byte of file, and the tree as a YAML
+// document and back.
 #include <benchmark/benchmark.h>
 #include <atomic>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <string>
 #include "menu/menu_file.h"
 #include "menu/menu_tree.h"
+#include "menu/menu_yaml.h"
 #include "platform/pc.h"
 #include "support/scripted.h"
 #include "shell/globals.h"
@@ -147,6 +149,38 @@ void BM_SaveMenuFile(benchmark::State& state) {
   state.counters["file_bytes"] = double(fileBytes);
 }
 BENCHMARK(BM_SaveMenuFile)->Apply(SizeArgs);
+
+// The tree as a YAML document (quinmox-menu export, after the read).
+void BM_ExportMenuYaml(benchmark::State& state) {
+  Menu* tree = GeneratedTree(int(state.range(0)));
+  size_t bytes = 0;
+  for (auto _ : state) bytes = MenuYamlExport(DefaultDisplaySettings, tree, false).size();
+  delete tree;
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  state.SetBytesProcessed(int64_t(state.iterations() * bytes));
+  state.counters["document_bytes"] = double(bytes);
+}
+BENCHMARK(BM_ExportMenuYaml)->Apply(SizeArgs);
+
+// The tree from its YAML document, every field checked (quinmox-menu
+// import, before the save); destroying it is not part of the import.
+void BM_ImportMenuYaml(benchmark::State& state) {
+  Menu* tree = GeneratedTree(int(state.range(0)));
+  std::string document = MenuYamlExport(DefaultDisplaySettings, tree, false);
+  delete tree;
+  for (auto _ : state) {
+    MenuYamlError error;
+    DisplaySettingsRecord settings;
+    Menu* root = MenuYamlImport(document, &settings, &error);
+    state.PauseTiming();
+    if (!root) state.SkipWithError(error.Message.c_str());
+    delete root;
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  state.SetBytesProcessed(int64_t(state.iterations() * document.size()));
+}
+BENCHMARK(BM_ImportMenuYaml)->Apply(SizeArgs);
 
 }  // namespace
 

@@ -18,7 +18,7 @@ file(RELATIVE_PATH QMX_DATA_FROM_BIN /p/${CMAKE_INSTALL_BINDIR} /p/${QMX_DATADIR
 configure_file(${CMAKE_SOURCE_DIR}/station/quinmox-new-station.in
                ${CMAKE_BINARY_DIR}/quinmox-new-station @ONLY)
 
-install(TARGETS quinmox RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS quinmox quinmox-menu RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(PROGRAMS ${CMAKE_SOURCE_DIR}/station/menu.sh DESTINATION ${CMAKE_INSTALL_BINDIR}
         RENAME quinmox-station)
 install(PROGRAMS ${CMAKE_BINARY_DIR}/quinmox-new-station DESTINATION ${CMAKE_INSTALL_BINDIR})

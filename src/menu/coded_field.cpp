@@ -87,8 +87,10 @@ void ReadCodedField(char* buffer, FILE* file) {
   if (ReadCodedFieldChecked(buffer, file) < 0) MarkMenuFileDamaged("a coded password that is not valid");
 }
 
-// Texts longer than the reader takes are written cut to 31 bytes.
-int WriteCodedField(const char* text, FILE* file) {
+int WriteCodedField(const char* text, FILE* file) { return WriteLine(EncodeCodedLine(text), file); }
+
+// Texts longer than the reader takes are coded cut to 31 bytes.
+const char* EncodeCodedLine(const char* text) {
   size_t length = strlen(text);
   if (length > size_t(MaxNameText)) length = MaxNameText;
   int used = snprintf(CodedOutput, sizeof CodedOutput, "%02X", unsigned(length));
@@ -101,5 +103,5 @@ int WriteCodedField(const char* text, FILE* file) {
     prev = e;
     k = NextRotation(k);
   }
-  return WriteLine(CodedOutput, file);
+  return CodedOutput;
 }

@@ -65,6 +65,9 @@ void MarkMenuFileDamaged(const char* what);
 int ReadCodedFieldChecked(char* buffer, FILE* file);
 // The same check and decoding of a coded line already read (CR LF removed).
 int DecodeCodedLine(const char* line, char* buffer);
+// The coded line of a text (without CR LF), in a buffer of the coder's that
+// the next call overwrites.
+const char* EncodeCodedLine(const char* text);
 // The backup name of a menu file: the name cut at its first full stop, then
 // ".BAK" (out holds at least 17 bytes).
 void BackupFileName(const char* menuFileName, char* out);

@@ -13,6 +13,7 @@
 
 #include "platform/backend.h"
 #include "platform/ascii.h"
+#include "platform/host_storage.h"
 #include "platform/terminal.h"
 
 extern char** environ;
@@ -89,6 +90,19 @@ std::string DosProgramName(const char* argv0) {
   for (char& c : base) c = UpperAscii(c);
   if (base.size() < 4 || base.compare(base.size() - 4, 4, ".EXE") != 0) base += ".EXE";
   return "C:\\" + base;
+}
+
+int PcMountFolderOf(const char* hostPath, char* dosName) {
+  std::string full = Absolute(hostPath && *hostPath ? hostPath : ".");
+  size_t slash = full.rfind('/');
+  std::string folder = slash == 0 ? "/" : full.substr(0, slash), name = full.substr(slash + 1), dos;
+  struct stat info;
+  if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return -1;
+  if (!DosComponent(name, &dos) || dos.size() != name.size()) return -2;
+  PcResetMachine();
+  PcMountC(folder.c_str());
+  std::memcpy(dosName, dos.c_str(), dos.size() + 1);
+  return 0;
 }
 
 void PcBootTerminal(int argc, char** argv, int* dosArgc, char*** dosArgv) {

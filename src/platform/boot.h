@@ -15,3 +15,9 @@ void PcBootTerminal(int argc, char** argv, int* dosArgc, char*** dosArgv);
 std::string HostProgramFolder(const char* argv0);
 // The DOS view of argv0: "C:\" + upper-cased base name + ".EXE".
 std::string DosProgramName(const char* argv0);
+
+// For a command without a screen (quinmox-menu): drive C: becomes the
+// folder that holds the host file (which need not exist yet), and dosName
+// (13 bytes) the file's name there. -1 when the folder does not exist, -2
+// when the name is not a DOS name as it stands (DOS would cut or refuse it).
+int PcMountFolderOf(const char* hostPath, char* dosName);

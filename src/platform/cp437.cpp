@@ -1,6 +1,7 @@
 // Code page 437 glyph table, the UTF-8 conversions built on it, and the
 // glyphs' stand-ins on terminals without UTF-8.
 #include "platform/cp437.h"
+#include <algorithm>
 
 namespace {
 
@@ -133,15 +134,30 @@ char Cp437LineDrawing(uint8_t code) {
   return 0;
 }
 
+namespace {
+
+// The way back, sorted by code point: the glyphs of codes 1-255, then the
+// look-alikes of those that no glyph has.
+struct ReverseTable {
+  struct Pair { char32_t CodePoint; uint8_t Code; };
+  Pair Pairs[256 + sizeof kAliases / sizeof kAliases[0]];
+  int Count = 0;
+  ReverseTable() {
+    for (int code = 1; code < 256; ++code) Pairs[Count++] = {kGlyphs[code], uint8_t(code)};
+    for (const Alias& alias : kAliases) Pairs[Count++] = {alias.CodePoint, alias.Code};
+    std::stable_sort(Pairs, Pairs + Count, [](const Pair& a, const Pair& b) { return a.CodePoint < b.CodePoint; });
+  }
+};
+
+}  // namespace
+
 int UnicodeToCp437(char32_t codePoint) {
   if (codePoint >= 0x20 && codePoint < 0x7F) return static_cast<int>(codePoint);
-  for (int code = 1; code < 256; ++code) {
-    if (kGlyphs[code] == codePoint && code != 0x20) return code;
-  }
-  for (const Alias& alias : kAliases) {
-    if (alias.CodePoint == codePoint) return alias.Code;
-  }
-  return -1;
+  static const ReverseTable table;
+  const ReverseTable::Pair* end = table.Pairs + table.Count;
+  const ReverseTable::Pair* found = std::lower_bound(
+      table.Pairs, end, codePoint, [](const ReverseTable::Pair& p, char32_t cp) { return p.CodePoint < cp; });
+  return found != end && found->CodePoint == codePoint ? found->Code : -1;
 }
 
 namespace {
@@ -178,9 +194,12 @@ int32_t Utf8Step(Utf8Decoder* d, uint8_t byte, bool* again) {
   return ValidScalar(*d) ? static_cast<int32_t>(d->Value) : Utf8Invalid;
 }
 
-int Utf8ToCp437(const char* text, size_t length, std::string* out) {
+int Utf8ToCp437(const char* text, size_t length, std::string* out, int32_t* firstDropped) {
   Utf8Decoder decoder;
   int dropped = 0;
+  auto drop = [&](int32_t cp) {
+    if (dropped++ == 0 && firstDropped) *firstDropped = cp;
+  };
   for (size_t i = 0; i < length; ++i) {
     bool again = false;
     int32_t cp = Utf8Step(&decoder, static_cast<uint8_t>(text[i]), &again);
@@ -188,12 +207,12 @@ int Utf8ToCp437(const char* text, size_t length, std::string* out) {
     if (cp == Utf8Pending) continue;
     int code = cp == Utf8Invalid ? -1 : cp < 0x20 ? static_cast<int>(cp) : UnicodeToCp437(cp);
     if (code < 0) {
-      ++dropped;
+      drop(cp);
       continue;
     }
     out->push_back(static_cast<char>(code));
   }
-  if (decoder.Remaining > 0) ++dropped;
+  if (decoder.Remaining > 0) drop(Utf8Invalid);
   return dropped;
 }
 

@@ -47,5 +47,6 @@ struct Utf8Decoder {
 int32_t Utf8Step(Utf8Decoder* decoder, uint8_t byte, bool* again);
 
 // Whole text: UTF-8 to code page 437; code points without a form are
-// dropped, invalid bytes too. Returns the number of dropped code points/bytes.
-int Utf8ToCp437(const char* text, size_t length, std::string* out);
+// dropped, invalid bytes too. Returns the number of dropped code points/bytes;
+// *firstDropped (when given) is the first dropped code point, or Utf8Invalid.
+int Utf8ToCp437(const char* text, size_t length, std::string* out, int32_t* firstDropped = nullptr);

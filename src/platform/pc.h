@@ -183,6 +183,14 @@ void PcFileWorkEnd();
 void PcWriteStdout(const char* text);
 // Text for standard error; shown after the standard output text.
 void PcWriteStderr(const char* text);
+// Text already in UTF-8 (a document, a message that quotes one or a host
+// file name), written as it is.
+void PcWriteStdoutUtf8(const char* text);
+void PcWriteStderrUtf8(const char* text);
+// Not a DOS service: for a command that names host files on its command
+// line, one opened for reading by its host path as given; "-" is standard
+// input. nullptr when it does not open. Close with DosCloseFile.
+FILE* PcOpenHostFile(const char* hostPath);
 // Ends the program with the status. Never returns.
 [[noreturn]] void PcExitProcess(int status);
 // Ends the program at once, taking no memory: the run-time abort, when the

@@ -277,6 +277,11 @@ FILE* DosOpenFile(const char* name, const char* mode) {
   return Track(file);
 }
 
+FILE* PcOpenHostFile(const char* hostPath) {
+  if (!hostPath) return nullptr;
+  return Track(strcmp(hostPath, "-") == 0 ? stdin : fopen(hostPath, "rb"));
+}
+
 int DosCloseFile(FILE* file) {
   if (!file) return -1;
   OpenFiles.erase(file);

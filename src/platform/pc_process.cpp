@@ -76,6 +76,8 @@ PcBackend* PcGetBackend() { return Backend; }
 
 void PcWriteStdout(const char* text) { ShowText(text, &PcBackend::WriteStdout); }
 void PcWriteStderr(const char* text) { ShowText(text, &PcBackend::WriteStderr); }
+void PcWriteStdoutUtf8(const char* text) { Backend->WriteStdout(text); }
+void PcWriteStderrUtf8(const char* text) { Backend->WriteStderr(text); }
 
 void PcAbort(const char* text, int status) {
   Backend->Abort(text, status);

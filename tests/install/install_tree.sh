@@ -15,10 +15,12 @@ cmake --install "$BUILD_DIR" --prefix "$P" >"$WORK/install.log" 2>&1 || { cat "$
 
 # ---- The tree -------------------------------------------------------------------
 EXPECTED="bin/quinmox
+bin/quinmox-menu
 bin/quinmox-new-station
 bin/quinmox-station
 share/doc/quinmox/README.md
 share/doc/quinmox/screenshots/demo-menu.svg
+share/man/man1/quinmox-menu.1.gz
 share/man/man1/quinmox-new-station.1.gz
 share/man/man1/quinmox-station.1.gz
 share/man/man1/quinmox.1.gz
@@ -27,11 +29,12 @@ share/man/man5/quinmox-mnu.5.gz
 share/quinmox/demo/LOCAL.MNU"
 GOT=$(cd "$P" && find . \( -type f -o -type l \) -printf '%P\n' | LC_ALL=C sort)
 [[ "$GOT" == "$EXPECTED" ]] && pass "install tree" || fail "install tree:$(diff <(echo "$EXPECTED") <(echo "$GOT"))"
-for f in quinmox quinmox-new-station quinmox-station; do
+for f in quinmox quinmox-menu quinmox-new-station quinmox-station; do
   [[ -x "$P/bin/$f" ]] || fail "bin/$f is not executable"
 done
 cmp -s "$P/share/quinmox/demo/LOCAL.MNU" "$SOURCE_DIR/demo/LOCAL.MNU" || fail "demo menu differs from demo/LOCAL.MNU"
 cmp -s "$P/bin/quinmox-station" "$SOURCE_DIR/station/menu.sh" || fail "quinmox-station differs from station/menu.sh"
+[[ "$("$P/bin/quinmox-menu" --version)" == "quinmox-menu $(quinmox_version)" ]] || fail "bin/quinmox-menu --version"
 # The program carries its own symbols and none of the tests' scripted PC.
 symbols=$(nm -C "$P/bin/quinmox" 2>&1)
 harness=$(grep -E ' (Script[A-Z]\w*|\(anonymous namespace\)::Scripted\w*|ResetProgramState)\b' <<<"$symbols")

@@ -19,10 +19,12 @@ deb=$WORK/out/quinmox_${version}_${arch}.deb
 pass "built $(basename "$deb")"
 
 EXPECTED="./usr/bin/quinmox
+./usr/bin/quinmox-menu
 ./usr/bin/quinmox-new-station
 ./usr/bin/quinmox-station
 ./usr/share/doc/quinmox/README.md
 ./usr/share/doc/quinmox/screenshots/demo-menu.svg
+./usr/share/man/man1/quinmox-menu.1.gz
 ./usr/share/man/man1/quinmox-new-station.1.gz
 ./usr/share/man/man1/quinmox-station.1.gz
 ./usr/share/man/man1/quinmox.1.gz
@@ -46,6 +48,7 @@ deps=$(field Depends)
 if ldd "$BUILD_DIR/quinmox" >/dev/null 2>&1; then
   [[ "$deps" == *libc6* ]] || fail "Depends has no libc6 for a dynamic program: '$deps'"
 fi
+[[ "$deps" == *libyaml-cpp* ]] || fail "Depends has no yaml-cpp for quinmox-menu: '$deps'"
 pass "control fields (Depends: ${deps:-none})"
 
 # Install and remove with dpkg in a root of our own (no maintainer scripts
@@ -57,6 +60,8 @@ dpkgr() { dpkg --root="$R" --admindir="$R/var/lib/dpkg" --force-not-root --force
 if dpkgr -i "$deb" >"$WORK/dpkg.log" 2>&1; then
   [[ -x "$R/usr/bin/quinmox" ]] && [[ "$("$R/usr/bin/quinmox" --version </dev/null)" == "quinmox $version" ]] &&
     pass "dpkg -i: the installed program answers --version" || fail "dpkg -i: no working usr/bin/quinmox"
+  [[ "$("$R/usr/bin/quinmox-menu" --version </dev/null)" == "quinmox-menu $version" ]] ||
+    fail "dpkg -i: no working usr/bin/quinmox-menu"
   dpkgr --purge quinmox >>"$WORK/dpkg.log" 2>&1 || fail "dpkg --purge: $(tail -5 "$WORK/dpkg.log")"
   left=$(cd "$R" && find . -path ./var -prune -o -print | grep -v '^\.$')
   [[ -z "$left" ]] && pass "dpkg --purge leaves nothing behind" || fail "left after purge: $left"

@@ -1,18 +1,16 @@
 // The demo station over a slow serial line: the program's output for its
 // first frame, one move of the bar and the opening of a submenu is recorded
 // from the built program in a pseudo-terminal (as xterm with REP off and on,
-// as tmux, which repeats one-byte characters only, and as xterm in the
-// line-drawing character set), then replayed through a second
+// as tmux, which repeats one-byte characters only, as xterm in the
+// line-drawing character set, and as a VT220, which has no REP, in the
+// line-drawing set), then replayed through a second
 // pseudo-terminal whose writer is held to 9,600 or 115,200 baud (10 bits a
 // byte). Reports the bytes of each step and the time until the last of them
 // has arrived, that is until the screen is complete.
 // Usage: bench_serial_link [--quinmox=PATH] [--demo=FOLDER] [benchmark flags]
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -24,13 +22,15 @@
 #include <string>
 #include <vector>
 
+#include "bench_program.h"
+#include "support/pty_session.h"
+
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 namespace {
 
-std::string QuinmoxPath;
-std::string DemoFolder;
+BenchProgram Program;
 
 struct Mode {
   const char* Name;
@@ -43,72 +43,36 @@ const Mode kModes[] = {
     {"xterm_utf8_rep_on", "xterm-256color", "C.UTF-8", "1"},
     {"tmux_utf8_rep_on", "tmux-256color", "C.UTF-8", "1"},
     {"xterm_linedrawing_rep_on", "xterm-256color", "C", "1"},
+    {"vt220_linedrawing", "vt220", "C", "0"},     // a terminal without REP
 };
 const char* const kSteps[] = {"first_frame", "bar_move", "submenu_open"};
 
 // What the program sent for each step, by mode.
 std::map<std::string, std::vector<std::string>> Recorded;
 
-int MsLeft(Clock::time_point end) {
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
-  return left > 0 ? static_cast<int>(left) : 0;
-}
-
-// Reads what the program writes until `quietMs` pass without output, or until
-// `text` has appeared and then a quiet spell; at most maxMs.
-std::string ReadBurst(int fd, const std::string& text, int quietMs, int maxMs) {
-  std::string out;
-  Clock::time_point end = Clock::now() + std::chrono::milliseconds(maxMs);
-  for (;;) {
-    bool seen = text.empty() ? !out.empty() : out.find(text) != std::string::npos;
-    int wait = seen ? std::min(quietMs, MsLeft(end)) : MsLeft(end);
-    pollfd p = {fd, POLLIN, 0};
-    if (wait <= 0 || poll(&p, 1, wait) <= 0) break;
-    char buffer[65536];
-    ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n <= 0) break;
-    out.append(buffer, static_cast<size_t>(n));
-  }
-  return out;
-}
-
 // Runs the demo in run mode in an 80x25 pseudo-terminal and records the
 // three steps. Each key goes just after a clock tick, so no tick falls in.
 std::vector<std::string> Record(const Mode& mode) {
   std::string folder = (fs::temp_directory_path() / ("qmx-serial-" + std::to_string(getpid()))).string();
   fs::create_directories(folder);
-  fs::copy_file(fs::path(DemoFolder) / "LOCAL.MNU", folder + "/LOCAL.MNU",
+  fs::copy_file(fs::path(Program.Demo) / "LOCAL.MNU", folder + "/LOCAL.MNU",
                 fs::copy_options::overwrite_existing);
   fs::remove(folder + "/quinmox");
-  fs::create_symlink(fs::absolute(QuinmoxPath), folder + "/quinmox");
-  winsize size = {};
-  size.ws_row = 25;
-  size.ws_col = 80;
-  int fd = -1;
-  pid_t pid = forkpty(&fd, nullptr, nullptr, &size);
-  if (pid == 0) {
-    if (chdir(folder.c_str()) != 0) _exit(126);
-    setenv("TERM", mode.Term, 1);
-    setenv("LANG", mode.Lang, 1);
-    setenv("QMX_REP", mode.Rep, 1);
-    for (const char* name : {"QUINMOX", "TMUX", "LC_ALL", "LC_CTYPE", "QMX_CHARSET"}) unsetenv(name);
-    execl("./quinmox", "quinmox", "-NOEDIT", static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  fs::create_symlink(fs::absolute(Program.Quinmox), folder + "/quinmox");
   std::vector<std::string> steps;
-  steps.push_back(ReadBurst(fd, "Leave the menu", 150, 5000));
-  for (const char* key : {"\x1b[B", "\r"}) {
-    ReadBurst(fd, "", 50, 1500);                 // the next clock tick
-    if (write(fd, key, std::strlen(key)) < 0) break;
-    steps.push_back(ReadBurst(fd, "", 150, 2000));
+  {
+    PtySession pty;
+    pty.Start(folder, {folder + "/quinmox", "-NOEDIT"},
+              {std::string("TERM=") + mode.Term, std::string("LANG=") + mode.Lang,
+               std::string("QMX_REP=") + mode.Rep, "XDG_RUNTIME_DIR=" + folder, "QUINMOX", "TMUX",
+               "LC_ALL", "LC_CTYPE", "QMX_CHARSET"});
+    steps.push_back(pty.Read("Leave the menu", 150, 5000));
+    for (const char* key : {"\x1b[B", "\r"}) {
+      pty.Read("", 50, 1500);                  // the next clock tick
+      if (!pty.Type(key)) break;
+      steps.push_back(pty.Read("", 150, 2000));
+    }
   }
-  kill(pid, SIGTERM);
-  for (int i = 0; i < 100 && waitpid(pid, nullptr, WNOHANG) == 0; ++i) ReadBurst(fd, "", 10, 10);
-  if (waitpid(pid, nullptr, WNOHANG) == 0) {
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-  }
-  close(fd);
   fs::remove_all(folder);
   return steps;
 }
@@ -159,27 +123,9 @@ void BM_SerialLink(benchmark::State& state, const Mode* mode, int step, int baud
   state.counters["bytes"] = static_cast<double>(bytes.size());
 }
 
-std::string DefaultQuinmoxPath() {
-  std::error_code ec;
-  fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  return ec ? "quinmox" : (self.parent_path().parent_path() / "quinmox").string();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  QuinmoxPath = DefaultQuinmoxPath();
-  DemoFolder = (fs::path(__FILE__).parent_path().parent_path() / "demo").string();
-  std::vector<char*> args;
-  for (int i = 0; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--quinmox=", 10) == 0) QuinmoxPath = argv[i] + 10;
-    else if (std::strncmp(argv[i], "--demo=", 7) == 0) DemoFolder = argv[i] + 7;
-    else args.push_back(argv[i]);
-  }
-  if (!fs::exists(QuinmoxPath) || !fs::exists(fs::path(DemoFolder) / "LOCAL.MNU")) {
-    std::fprintf(stderr, "bench_serial_link: need the program (--quinmox=) and the demo folder (--demo=)\n");
-    return 2;
-  }
   for (const Mode& mode : kModes) {
     for (int step = 0; step < 3; ++step) {
       for (int baud : {9600, 115200}) {
@@ -190,10 +136,5 @@ int main(int argc, char** argv) {
       }
     }
   }
-  int n = static_cast<int>(args.size());
-  benchmark::Initialize(&n, args.data());
-  if (benchmark::ReportUnrecognizedArguments(n, args.data())) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return BenchProgramMain(argc, argv, "bench_serial_link", &Program);
 }

@@ -228,7 +228,7 @@ int16_t NextKey() {
       DrawRows();
     }
   }
-  LastActivity = DosTime();
+  NoteActivity();
   return GetKey(0);
 }
 

@@ -84,7 +84,7 @@ void ShowHelp(const HelpText (&texts)[N]) {
     PutString(t.Column, t.Row, 0, t.Text ? t.Text : HelpSeparator, attr);
   while (!DosInputStatus()) ClockTick();
   while (DosInputStatus()) GetKey(0);
-  LastActivity = DosTime();
+  NoteActivity();
   saved.Restore();
 }
 

@@ -79,7 +79,7 @@ void Follow(Menu* menu, const uint8_t* image) {
 // Keys typed during a drag wait for the navigator, after the release.
 void MovePass(Menu* menu, const uint8_t* image) {
   ClockTick();
-  LastActivity = DosTime();
+  NoteActivity();
   bool dragging = MoveMode == MoveButton;
   bool keyWaiting = DosInputStatus() != 0;
   if (dragging || MoveMode == MoveButton) PointerFromMouse(menu);

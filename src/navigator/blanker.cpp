@@ -1,6 +1,7 @@
 // The screen blanker: a dark screen with one moving line of text until the
 // user presses a key, clicks or moves the mouse; then the screen comes back.
 #include "navigator/blanker.h"
+#include "navigator/status_line.h"
 #include "platform/pc.h"
 #include "shell/globals.h"
 #include "tui/keyboard.h"
@@ -68,5 +69,5 @@ void RunBlanker() {
   }
   saved.Restore();
   if (MouseAvailable) MouseShow();
-  LastActivity = DosTime();
+  NoteActivity();
 }

@@ -88,13 +88,18 @@ void DrawDesktop() {
   ClockShown = 0;
 }
 
+// Idle time runs on a clock that is never set, so a time of day set back
+// (or forward) neither holds the blanker off nor starts it.
+void NoteActivity() { LastActivity = PcUptime(); }
+
 void ClockTick() {
   int32_t now = DosTime();
   if (now == ClockShown) return;
   if (MouseAvailable) MouseHide();
   ClockShown = now;
-  if (MouseAvailable) NoticeMouseMovement(now);
-  if (IdleTooLong(now)) RunBlanker();
+  int32_t idleNow = PcUptime();
+  if (MouseAvailable) NoticeMouseMovement(idleNow);
+  if (IdleTooLong(idleNow)) RunBlanker();
   PutString(4, 2, 0, "Quinmox Version 2.00 by ZELB", DisplaySettings.DesktopText);
   DrawClock(now);
   if (NoEdit == 0) DrawMenuFileBox();

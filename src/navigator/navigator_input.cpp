@@ -64,7 +64,7 @@ bool LeftClick(Menu* menu) {
 // A key is activity: a tool it opens counts its idle time from here.
 bool TakeKey(Menu* menu) {
   menu->LastKey = GetKey(0);
-  LastActivity = DosTime();
+  NoteActivity();
   if (menu->Count > 0) RemoveBar(menu);
   return true;
 }
@@ -91,7 +91,7 @@ bool PollOnce(Menu* menu) {
 
 void WaitForInput(Menu* menu) {
   if (MouseAvailable) MouseShow();
-  LastActivity = DosTime();
+  NoteActivity();
   while (!PollOnce(menu)) {
   }
   if (MouseAvailable) MouseHide();

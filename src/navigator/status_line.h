@@ -3,4 +3,6 @@
 #pragma once
 
 void ClockTick();
+// The user acted now: the blanker's idle time starts again.
+void NoteActivity();
 void ShowStatus(const char* text);

@@ -15,6 +15,9 @@ class PcBackend {
   // Shows video memory, cursor and mouse pointer on the host (no-op for scripts).
   virtual void Present() = 0;
   virtual double Now() = 0;                       // seconds since 1970
+  // Seconds on a clock that nobody sets (the host's monotonic clock); by
+  // default the time of day.
+  virtual double Uptime() { return Now(); }
   virtual void LocalTime(int32_t time, DosDateTime* out) = 0;
   virtual void Speaker(uint16_t frequency) = 0;   // 0 = off
   virtual void Delay(uint16_t milliseconds) = 0;
@@ -39,7 +42,7 @@ PcBackend* PcGetBackend();
 // environment empty, current DOS directory C:\ .
 void PcResetMachine();
 void PcSetDosVersion(int major, int minor);
-void PcSetEnv(const char* name, const char* value);
+void PcSetEnv(const char* name, const char* value);   // UTF-8 taken in code page 437 where it can be
 void PcSetMousePresent(bool present);
 // Drive C: is this host folder (absolute path).
 void PcMountC(const char* hostFolder);

@@ -146,6 +146,9 @@ struct DosDateTime {
   int Year, Month, Day, Hour, Minute, Second, WeekDay; // Month 1-12, WeekDay 0 = Sunday
 };
 void DosLocalTime(int32_t time, DosDateTime* out);
+// Not a DOS service: seconds on a clock that is never set (as the BIOS tick
+// count runs on whatever the time of day says), for idle times.
+int32_t PcUptime();
 
 // ---- Mouse driver (interrupt 0x33) ---------------------------------------
 uint16_t MouseDriverReset();                     // fn 0x21: 0xFFFF when present

@@ -185,8 +185,16 @@ void PcResetDos() {
 }
 
 void PcSetDosVersion(int major, int minor) { Version = uint16_t((minor & 0xFF) << 8 | (major & 0xFF)); }
+// Host text: a value in UTF-8 whose every character has a form in code page
+// 437 is taken in that code page, as the program's other texts are; any
+// other value keeps its bytes.
 void PcSetEnv(const char* name, const char* value) {
-  if (value) Environment[name] = value; else Environment.erase(name);
+  if (!value) {
+    Environment.erase(name);
+    return;
+  }
+  std::string text;
+  Environment[name] = Utf8ToCp437(value, strlen(value), &text) == 0 ? text : value;
 }
 void PcMountC(const char* hostFolder) { HostMount(hostFolder); }
 BreakHandler PcBreakHandler() { return Handler; }
@@ -422,6 +430,7 @@ int DosFindNext(DosFindData* found) {
 }
 
 int32_t DosTime() { return int32_t(PcGetBackend()->Now()); }
+int32_t PcUptime() { return int32_t(PcGetBackend()->Uptime()); }
 void DosLocalTime(int32_t time, DosDateTime* out) { PcGetBackend()->LocalTime(time, out); }
 
 int DosExtendedError() { return LastError; }

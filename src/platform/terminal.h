@@ -22,6 +22,7 @@ class TerminalBackend : public PcBackend {
   void Pump(int waitMs) override;
   void Present() override;
   double Now() override;
+  double Uptime() override;
   void LocalTime(int32_t time, DosDateTime* out) override;
   void Speaker(uint16_t frequency) override;
   void Delay(uint16_t milliseconds) override;

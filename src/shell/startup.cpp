@@ -143,7 +143,7 @@ int QuinmoxMain(int argc, char** argv) {
   if ((DosVersion() & 0xFF) < 3) ExitProgram(2, "This program requires DOS 3.00 or greater!");
   DosSetBreakHandler(OnBreak);
   ParseCommandLine(argc, argv);
-  LastActivity = DosTime();
+  NoteActivity();
   for (;;) {
     LoadMenuFile();
     do {

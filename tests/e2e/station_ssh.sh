@@ -124,4 +124,27 @@ note_children
 tm kill-server
 check_soon "a closed terminal leaves no start script or quinmox process" none_left
 
+# The start script on a network folder (sshfs through the same server): the
+# launch file is read in one piece there, and runs as on a local disk.
+if need_sshd_tools; then
+  net=$WORK/net
+  mkdir -p "$net"
+  cp "$SOURCE_DIR/station/menu.sh" "$net/menu.sh"
+  cat >"$net/quinmox" <<'EOF'
+#!/bin/sh
+[ -e RAN ] && exit 1
+: >RAN
+printf 'REM \r\nREM 0\r\nREM 0\r\necho net >>NET.TXT\r\nC:\r\nCD C:\\\r\nMENU.BAT\r\n' >TMP.$$
+mv TMP.$$ LOCAL.BAT
+EOF
+  chmod +x "$net/quinmox"
+  if mount_sshfs "$net" "$WORK/mount"; then
+    (cd / && sh "$WORK/mount/menu.sh" </dev/null >"$WORK/net.out" 2>&1)
+    check "a station on an sshfs folder runs its launch file and comes back" \
+      all test $? = 1 -- test "$(cat "$net/NET.TXT" 2>/dev/null)" = net
+  else
+    fail "$SSHD_ERROR"
+  fi
+fi
+
 finish

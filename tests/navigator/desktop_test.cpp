@@ -210,6 +210,26 @@ TEST_F(DesktopTest, BlankerStartsWhenTheIdleTimeExceedsTheDelay) {
   EXPECT_TRUE(at61);
 }
 
+// The time of day set back or forward an hour while the station is idle:
+// the blanker starts after the same 61 seconds, by the clock that runs.
+TEST_F(DesktopTest, BlankerIdleTimeIgnoresTheTimeOfDayBeingSet) {
+  for (double shift : {-3600.0, 3600.0}) {
+    WriteStation(folder, 60);
+    BootFolder(folder);
+    bool at30 = true, at61 = false;
+    ScriptWait(10);
+    ScriptDo([shift] { ScriptSetTimeOfDay(shift); });
+    ScriptWait(20);
+    ScriptDo([&] { at30 = Blanked(); });
+    ScriptWait(31.5);
+    ScriptDo([&] { at61 = Blanked(); });
+    ScriptKey('x');
+    EXPECT_EQ(ScriptEnded, RunQuinmox({"-NOEDIT"}));
+    EXPECT_FALSE(at30) << shift;
+    EXPECT_TRUE(at61) << shift;
+  }
+}
+
 TEST_F(DesktopTest, NoBlankerWithoutAPositiveDelay) {
   // 0 switches the blanker off; a negative delay (a file written with a huge
   // unsigned value) would otherwise blank the station at every tick.

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include "support/faulty_files.h"
 #include "support/program_fixture.h"
 #include "platform/cp437.h"
 #include "shell/cycle_services.h"
@@ -165,6 +167,11 @@ TEST_F(StartupTest, RefusedStationNameIsShownSafelyAndCut) {
   EXPECT_EQ(RunQuinmox(), 2);
   EXPECT_EQ(ScriptStdout(), "QUINMOX: Station name \"\u2190]0;title\u2022/" + std::string(25, 'x') +
                                 "...\" has characters a DOS file name cannot hold\n");
+  // A name in UTF-8 is the user's own text, not its bytes taken one by one.
+  BootFolder(folder_);
+  ScriptSetEnv("QUINMOX", "B\u00fcro-\u00a7");
+  EXPECT_EQ(RunQuinmox(), 2);
+  EXPECT_EQ(ScriptStdout(), "QUINMOX: Station name \"B\u00fcro-\u00a7\" has characters a DOS file name cannot hold\n");
 }
 
 // Every text on the way out passes the one filter: controls as their code
@@ -173,8 +180,8 @@ TEST_F(StartupTest, RefusedStationNameIsShownSafelyAndCut) {
 TEST_F(StartupTest, MenuFileNameInTheExitMessageIsShownAsGlyphs) {
   BootFolder(folder_);
   EXPECT_EQ(RunQuinmox({"-NOEDIT", "-M\x1b[2J\x9b" "1m\r\x9a.MN"}), 2);
-  EXPECT_EQ(ScriptStdout(), "QUINMOX: Menu file \"\u2190[2J\u00a21m\u266a\u00dc.MN\" is not a plain file "
-                            "name: name it without a folder\n");
+  EXPECT_EQ(ScriptStdout(), "QUINMOX: Menu file \"\u2190[2J\u00a21m\u266a\u00dc.MN\" holds a character "
+                            "a file name cannot hold\n");
 }
 
 TEST_F(StartupTest, HomeDirectoryFromTheProgramPath) {
@@ -253,6 +260,38 @@ TEST_F(StartupTest, DamagedMenuFile) {
       << ScreenRow(25);
   EXPECT_EQ(ScriptStdout(), "");
   EXPECT_TRUE(folder_.Exists("LOCAL.BAT"));
+}
+
+// A read that finds damage is made again after a pause: a file caught in
+// the middle of its change (as a network file system can hand it out) is
+// used once a read is sound; "damaged" only when two reads agree, and a
+// file that differs at every read is said to change.
+TEST_F(StartupTest, DamagedReadIsReadAgainBeforeItCounts) {
+  WriteSmallMenu("LOCAL.MNU");
+  static std::string whole, path;
+  whole = folder_.Read("LOCAL.MNU");
+  path = folder_.Path() + "/LOCAL.MNU";
+  static auto cut = [](size_t size) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << whole.substr(0, size);
+  };
+  struct Case { void (*before)(int n); int status; const char* out; };
+  const Case cases[] = {
+      // torn at the first read only
+      {[](int n) { cut(n == 1 ? whole.size() - 12 : whole.size()); }, ScriptEnded, ""},
+      // torn the same way at every read
+      {[](int) { cut(whole.size() - 12); }, 2, "QUINMOX: Menu file LOCAL.MNU is damaged\n"},
+      // torn somewhere else at every read
+      {[](int n) { cut(whole.size() - 12 - size_t(n)); }, 2,
+       "QUINMOX: Menu file LOCAL.MNU changed while it was being read\n"},
+  };
+  for (const Case& c : cases) {
+    folder_.Write("LOCAL.MNU", whole);
+    BootFolder(folder_);
+    FaultBeforeEach(FileCall::Open, c.before, "LOCAL.MNU");
+    EXPECT_EQ(RunQuinmox({"-NOEDIT"}), c.status) << c.out;
+    FaultsOff();
+    EXPECT_EQ(ScriptStdout(), c.out);
+  }
 }
 
 TEST_F(StartupTest, StationFileReadAndDeletedOnlyInRunMode) {

@@ -7,6 +7,7 @@
 #include "support/program_state.h"
 #include "support/scripted.h"
 #include "shell/globals.h"
+#include "navigator/status_line.h"
 #include "shell/startup.h"
 #include "tui/mouse.h"
 
@@ -18,7 +19,7 @@ void RunAction(void* context) { (*static_cast<std::function<void()>*>(context))(
 
 int BodyEntry(int, char**) {
   DisplaySettings = DefaultDisplaySettings;
-  LastActivity = DosTime();
+  NoteActivity();
   if (MouseReset() != 0) {
     MouseAvailable = 1;
     MouseSetPosition(8, 8);

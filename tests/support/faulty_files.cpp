@@ -26,6 +26,10 @@ int RefusedError = 0;
 FileCall SlowKind = FileCall::Count;
 double SlowSeconds = 0;
 char SlowPath[256];
+FileCall ActionKind = FileCall::Count;
+void (*Action)(int n) = nullptr;
+char ActionPath[256];
+int ActionCalls = 0;   // the calls on the action's paths
 
 template <typename F>
 F Real(const char* name) {
@@ -37,6 +41,12 @@ bool Fails(FileCall kind, const char* path = nullptr) {
   if (!Recording) return false;
   if (ArmedPath[0] && kind == ArmedKind && (!path || !strstr(path, ArmedPath))) return false;
   int n = ++Calls[int(kind)];
+  if (kind == ActionKind && Action && path && strstr(path, ActionPath)) {
+    bool was = Recording;
+    Recording = false;   // the action's own calls are not the program's
+    Action(++ActionCalls);
+    Recording = was;
+  }
   if (kind == SlowKind && SlowSeconds > 0 && (!SlowPath[0] || (path && strstr(path, SlowPath)))) {
     timespec pause = {time_t(SlowSeconds), long((SlowSeconds - time_t(SlowSeconds)) * 1e9)};
     nanosleep(&pause, nullptr);
@@ -67,7 +77,8 @@ void FaultsRecord() {
 void FaultsOff() {
   Recording = false;
   memset(Calls, 0, sizeof Calls);
-  ArmedKind = SlowKind = RefusedKind = FileCall::Count;
+  ArmedKind = SlowKind = RefusedKind = ActionKind = FileCall::Count;
+  Action = nullptr;
   ArmedPath[0] = SlowPath[0] = 0;
   SlowSeconds = 0;
 }
@@ -81,6 +92,14 @@ void FaultArm(FileCall kind, int n, int error, const std::string& pathPart) {
   ArmedN = n;
   ArmedError = error;
   snprintf(ArmedPath, sizeof ArmedPath, "%s", pathPart.c_str());
+}
+
+void FaultBeforeEach(FileCall kind, void (*action)(int n), const std::string& pathPart) {
+  Recording = true;
+  ActionKind = kind;
+  Action = action;
+  ActionCalls = 0;
+  snprintf(ActionPath, sizeof ActionPath, "%s", pathPart.c_str());
 }
 
 void FaultRefuse(FileCall kind, int error) {

@@ -23,6 +23,10 @@ void FaultArm(FileCall kind, int n, int error, const std::string& pathPart = "")
 // Every call of the kind fails with the error (a file system that refuses
 // it), counted all the same.
 void FaultRefuse(FileCall kind, int error);
+// An action before each counted call of the kind (on a path holding the
+// part), given its number among those calls: a file another program
+// changes meanwhile.
+void FaultBeforeEach(FileCall kind, void (*action)(int n), const std::string& pathPart);
 // A pause before each counted call of the kind (a slow file system); with a
 // path part, only before calls on a path holding it.
 void FaultDelay(FileCall kind, double seconds, const std::string& pathPart = "");

@@ -24,6 +24,7 @@ std::deque<Item> Items;
 std::vector<ScriptTone> Tones;
 std::string Stdout, Stderr;
 int64_t ClockMs = 0;
+int64_t WallShiftMs = 0;   // the time of day set away from the clock that runs
 bool SpeakerSounding = false;
 std::vector<std::string> ArgStore;     // argv of the current run
 std::vector<char*> ArgPointers;
@@ -104,7 +105,8 @@ class ScriptedBackend : public PcBackend {
     }
   }
   void Present() override {}
-  double Now() override { return ClockMs / 1000.0; }
+  double Now() override { return (ClockMs + WallShiftMs) / 1000.0; }
+  double Uptime() override { return ClockMs / 1000.0; }
   void Waited(double seconds) override { ClockMs += int64_t(seconds * 1000); }
   void LocalTime(int32_t time, DosDateTime* out) override {
     time_t t = time;
@@ -146,6 +148,7 @@ void ScriptReset(const char* programFolder, int32_t startTime) {
   Stderr.clear();
   SpeakerSounding = false;
   ClockMs = int64_t(startTime) * 1000;
+  WallShiftMs = 0;
 }
 
 void ScriptSetEnv(const char* name, const char* value) { PcSetEnv(name, value); }
@@ -235,3 +238,5 @@ int ScriptMouseHideCount() { return PcPointerHideCount(); }
 bool ScriptMouseHandlerInstalled() { return PcMouseHandlerInstalled(); }
 double ScriptClock() { return ClockMs / 1000.0; }
 int ScriptPendingItems() { return int(Items.size()); }
+
+void ScriptSetTimeOfDay(double shiftSeconds) { WallShiftMs += int64_t(shiftSeconds * 1000); }

@@ -22,7 +22,10 @@ void ScriptCtrlBreak();                 // Ctrl-C / Ctrl-Break
 void ScriptMouseMove(int x, int y);     // driver units, 8 per cell
 void ScriptMouseButton(int button, bool pressed); // 0 left, 1 right, 2 middle
 void ScriptClick(int column, int row, int button = 0); // move there, press, release
-void ScriptWait(double seconds);        // idle time that passes while the program polls
+void ScriptWait(double seconds);
+// Not a script item: the time of day set forward (or back, negative) by so
+// many seconds, as a user or a time service sets it; time goes on as before.
+void ScriptSetTimeOfDay(double shiftSeconds);        // idle time that passes while the program polls
 // Runs a callback when the script reaches this point (inspect mid-run).
 void ScriptCall(void (*callback)(void*), void* context);
 // Not a script item: puts the keys (codes as for ScriptKey) into the keyboard

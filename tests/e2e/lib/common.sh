@@ -166,11 +166,11 @@ start_xvfb() {
 }
 
 # Starts an xterm with these arguments and sets WINDOW to its window, found
-# by the xterm's pid; fails (status 1) when no window shows up.
+# by the xterm's pid; fails (status 1) when no window shows up in 10 s.
 start_xterm() {
   xterm "$@" >/dev/null 2>&1 &
   XTERM_PID=$!
-  wait_for xterm_window
+  wait_for -t 100 xterm_window
 }
 xterm_window() {
   WINDOW=$(xdotool search --pid "$XTERM_PID" 2>/dev/null | tail -1)

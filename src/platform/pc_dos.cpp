@@ -287,7 +287,14 @@ FILE* DosOpenFile(const char* name, const char* mode) {
 
 FILE* PcOpenHostFile(const char* hostPath) {
   if (!hostPath) return nullptr;
-  return Track(strcmp(hostPath, "-") == 0 ? stdin : fopen(hostPath, "rb"));
+  if (strcmp(hostPath, "-") == 0) return Track(stdin);
+  FILE* file = fopen(hostPath, "rb");
+  struct stat info;
+  if (file && (fstat(fileno(file), &info) != 0 || S_ISDIR(info.st_mode))) {
+    fclose(file);
+    return nullptr;
+  }
+  return Track(file);
 }
 
 int DosCloseFile(FILE* file) {

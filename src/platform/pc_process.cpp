@@ -76,7 +76,10 @@ PcBackend* PcGetBackend() { return Backend; }
 
 void PcWriteStdout(const char* text) { ShowText(text, &PcBackend::WriteStdout); }
 void PcWriteStderr(const char* text) { ShowText(text, &PcBackend::WriteStderr); }
-void PcWriteStdoutUtf8(const char* text) { Backend->WriteStdout(text); }
+int PcWriteStdoutUtf8(const char* text) {
+  Backend->WriteStdout(text);
+  return fflush(stdout) == 0 && !ferror(stdout) ? 0 : -1;
+}
 void PcWriteStderrUtf8(const char* text) { Backend->WriteStderr(text); }
 
 void PcAbort(const char* text, int status) {

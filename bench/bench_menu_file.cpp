@@ -48,7 +48,7 @@ struct BenchFolder {
     ScriptReset(Path.c_str());
     DisplaySettings = DefaultDisplaySettings;
     strcpy(MenuFileName, "BENCH.MNU");
-    NoteMenuFileNotRead(DosNameKind::Missing);   // a new folder: no file seen yet
+    NoteMenuFileNotRead(DosNameKind::Missing);   // a new file here, whatever the last folder held
   }
   ~BenchFolder() {
     std::error_code ec;

@@ -2,7 +2,9 @@
 # Start script of a Quinmox station: runs the menu in run mode in its program
 # folder and, after a launch (exit status 0), the commands of the station's
 # launch batch file; when that file ends in its return lines the menu starts
-# again. Arguments are passed on to quinmox after -NOEDIT.
+# again. Arguments are passed on to quinmox after -NOEDIT. A launch batch
+# file is run only when it is a regular file of the user running the script
+# (several users may share the folder).
 #
 # The program folder is the folder of this script, or $QMX_HOME when set; it
 # holds the quinmox executable (usually a symbolic link) and the menu files.
@@ -101,6 +103,26 @@ open_batch() {
   [ -f "$fd3" ] || refused "it is not a regular file"
   [ -O "$fd3" ] || refused "it belongs to another user"
   [ ! -L "$batch" ] && [ "$batch" -ef "$fd3" ] || refused "it was replaced while it was opened"
+}
+
+# Reads the open launch file into $text. On a network folder each read is a
+# round trip and the shell's read takes a byte at a time, so the file is
+# read in one piece there (one cat); on a local file system the shell's own
+# read costs no process. An unknown file system counts as a network one.
+case $(stat -f -c %T "$home" 2>/dev/null) in
+  ext2/ext3 | xfs | btrfs | tmpfs | overlayfs | zfs | f2fs | jfs | reiserfs) read_piece=0 ;;
+  *) read_piece=1 ;;
+esac
+read_batch() {
+  if [ "$read_piece" = 1 ]; then
+    text=$(cat <&3) || vanished
+    return
+  fi
+  text=
+  while IFS= read -r line <&3 || [ -n "$line" ]; do
+    text=$text$line$NL
+    line=
+  done
 }
 
 # Splits the launch file's text ($1) into $commands (REM lines left out, CR
@@ -220,11 +242,10 @@ while :; do
       exit "$status"
       ;;
   esac
-  # Ctrl-C and Ctrl-\ are ignored while the launch file is opened and read
-  # (in one piece: on a network folder each read is a round trip).
+  # Ctrl-C and Ctrl-\ are ignored while the launch file is opened and read.
   trap '' INT QUIT
   open_batch
-  text=$(cat <&3) || vanished
+  read_batch
   exec 3<&-
   trap ':' INT QUIT
   parse_batch "$text"

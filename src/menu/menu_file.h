@@ -44,6 +44,9 @@ int SaveMenuFile(bool overChanges = false);
 // file could be read, and what the name was then (Missing: a new file).
 void NoteMenuFileRead(const DosFileStamp& stamp, uint32_t checksum);
 void NoteMenuFileNotRead(DosNameKind kind);
+// After a failed save: the name that stood in the way (its lock file or
+// backup's name taken by a folder, a device or a link), or nullptr.
+const char* SaveObstacle();
 // "NAME is a folder" and the like: why a file that is there was not read.
 void DescribeUnreadMenuFile(char* out, size_t size);
 

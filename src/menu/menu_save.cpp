@@ -32,6 +32,7 @@ char BackupName[FolderNameSize];
 char LockName[FolderNameSize];
 char NewTempName[FolderNameSize];      // the new menu file until it is complete
 char OldTempName[FolderNameSize];      // the previous file until it is the backup
+const char* Obstacle = nullptr;        // a name in the way of the last failed save
 
 // The version of the menu file this editor last read or wrote.
 struct KnownVersion {
@@ -120,7 +121,20 @@ int SaveUnderLock(bool overChanges) {
   return SaveDone;
 }
 
+// What stands at the lock's or the backup's name where a file should: a
+// folder, a device, or a link out of the folder or to nowhere (a link to a
+// file inside is the file's; a link at the backup's name is replaced).
+const char* NameInTheWay() {
+  DosNameKind lock = DosWhatIs(LockName), backup = DosWhatIs(BackupName);
+  if (lock != DosNameKind::Missing && lock != DosNameKind::File) return LockName;
+  return backup == DosNameKind::Folder ? BackupName : nullptr;
+}
+
 }  // namespace
+
+const char* SaveObstacle() {
+  return Obstacle ? strrchr(Obstacle, '\\') + 1 : nullptr;
+}
 
 void NoteMenuFileRead(const DosFileStamp& stamp, uint32_t checksum) {
   Known = {true, true, true, stamp, checksum};
@@ -158,5 +172,6 @@ int SaveMenuFile(bool overChanges) {
     DosUnlockFile(lock, LockName);
   }
   PcFileWorkEnd();
+  Obstacle = result == SaveFailed ? NameInTheWay() : nullptr;
   return result;
 }

@@ -214,7 +214,7 @@ bool TakePassword(const Field& clear, const Field& coded, std::string* password)
 }
 
 // The fields every entry has, first in its table.
-enum NodeField { FieldName, FieldDescription, FieldPassword, FieldCoded, NodeFieldCount };
+enum NodeField { FieldName, FieldDescription, FieldPassword, FieldCoded };
 
 struct NodeTexts {
   std::string Name, Info, Password;

@@ -167,7 +167,11 @@ int16_t SaveKey(Menu*, int16_t*) {
       snprintf(PendingNotice, sizeof PendingNotice, "Not saved: %s", why);
       break;
     default:
-      snprintf(PendingNotice, sizeof PendingNotice, "Unable to save menu file %s", MenuFileName);
+      if (SaveObstacle())
+        snprintf(PendingNotice, sizeof PendingNotice, "Unable to save menu file %s: %s is in the way",
+                 MenuFileName, SaveObstacle());
+      else
+        snprintf(PendingNotice, sizeof PendingNotice, "Unable to save menu file %s", MenuFileName);
   }
   // Keys typed while the save waited are acted on after the notice is up,
   // and it stays until one typed after it.

@@ -42,7 +42,7 @@ PcBackend* PcGetBackend();
 // environment empty, current DOS directory C:\ .
 void PcResetMachine();
 void PcSetDosVersion(int major, int minor);
-void PcSetEnv(const char* name, const char* value);
+void PcSetEnv(const char* name, const char* value);   // UTF-8 taken in code page 437 where it can be
 void PcSetMousePresent(bool present);
 // Drive C: is this host folder (absolute path).
 void PcMountC(const char* hostFolder);

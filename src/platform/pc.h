@@ -187,8 +187,9 @@ void PcWriteStdout(const char* text);
 // Text for standard error; shown after the standard output text.
 void PcWriteStderr(const char* text);
 // Text already in UTF-8 (a document, a message that quotes one or a host
-// file name), written as it is.
-void PcWriteStdoutUtf8(const char* text);
+// file name), written as it is. Standard output is flushed: 0, or -1 when
+// it could not be written.
+int PcWriteStdoutUtf8(const char* text);
 void PcWriteStderrUtf8(const char* text);
 // Not a DOS service: for a command that names host files on its command
 // line, one opened for reading by its host path as given; "-" is standard

@@ -31,6 +31,7 @@ class TermInput {
   double TimeLeft(double now) const { return decoder_.TimeLeft(Clock(now)); }
   // The next event for the PC, oldest first; false when none waits.
   bool Take(TermEvent* e);
+  bool Waiting() const { return !queue_.empty() || hasLateMouse_; }
   int StatusReports() const { return statusReports_; }   // status replies seen
 
  private:

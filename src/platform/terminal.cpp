@@ -32,10 +32,11 @@ void LeaveAtExit() {
   Active->FlushStdout();
 }
 
-// Waits until the tty has input or a signal came, at most timeoutMs (-1: no limit).
-void WaitForInput(int timeoutMs) {
+// Waits until the tty has input or a signal came, at most timeoutMs (-1: no
+// limit); false when the wait ran out with nothing from the tty.
+bool WaitForInput(int timeoutMs) {
   pollfd fds[2] = {{TtyFd(), POLLIN, 0}, {SignalWakeFd(), POLLIN, 0}};
-  poll(fds, SignalWakeFd() >= 0 ? 2 : 1, timeoutMs);
+  return poll(fds, SignalWakeFd() >= 0 ? 2 : 1, timeoutMs) != 0 && fds[0].revents != 0;
 }
 
 }  // namespace
@@ -129,8 +130,10 @@ bool TerminalBackend::AwaitReplies(int replies, double until) {
     if (left <= 0) return false;
     TtyWaitInput(static_cast<int>(std::ceil(left * 1000)));
     int n = TtyRead(buffer, sizeof buffer);
-    if (n < 0) lost_ = true;
-    if (n < 0) return false;
+    if (n < 0) {
+      lost_ = true;
+      return false;
+    }
     if (n > 0) input_.Feed(buffer, static_cast<size_t>(n), Monotonic(), false);
     while (input_.Take(&e)) {}
   }
@@ -141,7 +144,7 @@ bool TerminalBackend::AwaitReplies(int replies, double until) {
 void TerminalBackend::DrainInput(bool ask) {
   TermEvent e;
   while (input_.Take(&e)) {}
-  if (asked_ > 0 && input_.StatusReports() == 0) {
+  if (asked_ > 0 && input_.StatusReports() == 0) {   // not known yet: does it answer?
     double now = Monotonic();
     double until = std::max(now + kLastAnswerWait, askedAt_ + kFirstAnswerWait);
     if (!AwaitReplies(1, until)) {
@@ -248,7 +251,7 @@ int TerminalBackend::HandleSignals() {
 
 // One pass: at most a pass's bytes of what is waiting, decoded into the queue.
 bool TerminalBackend::ReadInput(int timeoutMs, bool* lost) {
-  if (timeoutMs != 0) WaitForInput(timeoutMs);
+  if (timeoutMs != 0 && !WaitForInput(timeoutMs)) return false;
   input_.StartPass(Monotonic());
   unsigned char buffer[TermInput::kPassBytes];
   int n = TtyRead(buffer, sizeof buffer);
@@ -304,15 +307,15 @@ int TerminalBackend::Deliver() {
 
 void TerminalBackend::Pump(int waitMs) {
   double deadline = waitMs < 0 ? INFINITY : Monotonic() + waitMs / 1000.0;
-  for (bool first = true;; first = false) {
+  for (;;) {
     int breaks = HandleSignals();
     double now = Monotonic();
     double left = input_.TimeLeft(now);
-    int wait = first ? 0 : waitMs < 0 ? -1 : static_cast<int>(std::ceil((deadline - now) * 1000));
-    if (!first && left >= 0 && (wait < 0 || left * 1000 < wait))
-      wait = static_cast<int>(std::ceil(left * 1000));
+    int wait = waitMs < 0 ? -1 : std::max(0, static_cast<int>(std::ceil((deadline - now) * 1000)));
+    if (left >= 0 && (wait < 0 || left * 1000 < wait)) wait = static_cast<int>(std::ceil(left * 1000));
+    if (input_.Waiting()) wait = 0;     // events held back from the last batch go first
     bool lost = false;
-    ReadInput(wait < 0 ? -1 : wait, &lost);
+    ReadInput(wait, &lost);
     Overflowed(input_.Expire(Monotonic()));
     int delivered = Deliver() + breaks;
     if (lost) {

@@ -15,9 +15,12 @@
 namespace {
 
 const char Usage[] =
-    "Usage: quinmox-menu export [--show-passwords] FILE.MNU   the menu file as YAML\n"
-    "       quinmox-menu import FILE.yaml FILE.MNU            the menu file from YAML (- reads standard input)\n"
-    "       quinmox-menu check FILE.MNU                       whether run mode reads the menu file whole\n";
+    "Usage: quinmox-menu export [--show-passwords] FILE.MNU\n"
+    "       quinmox-menu import FILE.yaml|- FILE.MNU\n"
+    "       quinmox-menu check FILE.MNU\n"
+    "export prints the menu file as a YAML document, import writes the menu file\n"
+    "from one through the program's save, check says whether run mode reads the\n"
+    "menu file whole. See quinmox-menu(1).\n";
 
 constexpr int StatusFault = 1;   // a refused document, an unsound file, a failed save
 constexpr int StatusUsage = 2;
@@ -25,6 +28,10 @@ constexpr int StatusUsage = 2;
 int Say(const std::string& line, int status) {
   PcWriteStderrUtf8((line + "\n").c_str());
   return status;
+}
+
+int Print(const std::string& text) {
+  return PcWriteStdoutUtf8(text.c_str()) == 0 ? 0 : Say("quinmox-menu: cannot write to standard output", StatusFault);
 }
 
 int UsageFault(const std::string& why) { return Say("quinmox-menu: " + why + "\n" + Usage, StatusUsage); }
@@ -74,8 +81,7 @@ int Export(const char* path, bool clearPasswords) {
   std::string problem = Unsound(path);
   if (MenuFileDamaged()) return Say(problem, StatusFault);
   if (!problem.empty()) Say(problem, 0);
-  PcWriteStdoutUtf8(MenuYamlExport(DisplaySettings, RootMenu, clearPasswords).c_str());
-  return 0;
+  return Print(MenuYamlExport(DisplaySettings, RootMenu, clearPasswords));
 }
 
 // The whole document is read and checked before the folder is touched.
@@ -111,14 +117,8 @@ int Import(const char* source, const char* target) {
 int main(int argc, char** argv) {
   std::set_new_handler(OutOfMemoryAbort);
   std::string command = argc > 1 ? argv[1] : "";
-  if (command == "--help") {
-    PcWriteStdoutUtf8(Usage);
-    return 0;
-  }
-  if (command == "--version") {
-    PcWriteStdoutUtf8(("quinmox-menu " + std::string(QuinmoxVersion) + "\n").c_str());
-    return 0;
-  }
+  if (command == "--help") return Print(Usage);
+  if (command == "--version") return Print("quinmox-menu " + std::string(QuinmoxVersion) + "\n");
   bool showPasswords = argc > 2 && strcmp(argv[2], "--show-passwords") == 0 && command == "export";
   int first = showPasswords ? 3 : 2;   // the first file argument
   int files = argc - first;

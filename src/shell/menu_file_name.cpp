@@ -8,10 +8,14 @@
 #include "shell/station_name.h"
 
 void CheckMenuSwitch(const char* value) {
-  if (!value || !*value || PlainFileName(value)) return;
+  NameFault fault = value && *value ? PlainNameFault(value) : NameFits;
+  if (fault == NameFits) return;
   static char shown[28], message[96];
   ShortenedValue(value, shown, sizeof shown);
-  snprintf(message, sizeof message,
-           "Menu file \"%s\" is not a plain file name: name it without a folder", shown);
+  const char* why = fault == NameInFolder ? "is not a plain file name: name it without a folder"
+                    : fault == NameBadChar ? "holds a character a file name cannot hold"
+                    : fault == NameDevice  ? "is the name of a DOS device"
+                                           : "is not a DOS file name";
+  snprintf(message, sizeof message, "Menu file \"%s\" %s", shown, why);
   ExitProgram(2, message);
 }

@@ -15,13 +15,8 @@ need_tools tmux
 make_work /tmp/qmxtidy.XXXXXX
 SESSION=tidy
 
-# The root menu with the item Job; default settings but a blank delay of 0.
-{
-  printf '%s\r\n' "QUINMOX MENU FILE" "WARNING!!  WARNING!!  DO NOT MODIFY THIS MENU FILE!"
-  printf '%s\r\n' 63 63 63 15 31 31 31 79 47 177 0
-  printf '%s\r\n' "" "" 00 "" 10 6 63 63 63 15 1
-  printf '%s\r\n' 2 Job "About Job" 00 4 "" "!dead" "   " "echo ran >trace   "
-} >"$WORK/LOCAL.MNU"
+# The root menu at 10,6 with the item Job.
+write_menu "$WORK/LOCAL.MNU" "" 10 6 1 2 Job "About Job" 00 4 "" "!dead" "   " "echo ran >trace   "
 make_station "$QUINMOX" "$WORK/LOCAL.MNU"
 
 tmux_conf

@@ -14,13 +14,8 @@ need_tools tmux
 make_work /tmp/qmxdragkeys.XXXXXX
 SESSION=dragkeys
 
-# The root at 10,6 with Alpha and Beta; default settings, blanker off.
-{
-  printf '%s\r\n' "QUINMOX MENU FILE" "WARNING!!  WARNING!!  DO NOT MODIFY THIS MENU FILE!"
-  printf '%s\r\n' 63 63 63 15 31 31 31 79 47 177 0
-  printf '%s\r\n' "" "" 00 "" 10 6 63 63 63 15 2
-  printf '%s\r\n' 2 Alpha "About Alpha" 00 0 2 Beta "About Beta" 00 0
-} >"$WORK/LOCAL.MNU"
+# The root at 10,6 with Alpha and Beta.
+write_menu "$WORK/LOCAL.MNU" "" 10 6 2 2 Alpha "About Alpha" 00 0 2 Beta "About Beta" 00 0
 make_station "$QUINMOX" "$WORK/LOCAL.MNU"
 
 tmux_conf

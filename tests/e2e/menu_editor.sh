@@ -18,17 +18,12 @@ SESSION=edit
 # An SGR mouse report: button code, column, row, M (press/motion) or m (release).
 mouse() { keys -l $'\e'"[<$1;$2;$3$4"; }
 
-# Menu files: lines in CR LF. The settings are the defaults but for a blank
-# delay of 0, so the blanker stays away.
+# Menu files of command items without lines, each described as "About" it.
 menu_file() {   # file, title, column, row, item names...
-  local file=$1 title=$2 column=$3 row=$4
+  local file=$1 title=$2 column=$3 row=$4 name records=()
   shift 4
-  {
-    printf '%s\r\n' "QUINMOX MENU FILE" "WARNING!!  WARNING!!  DO NOT MODIFY THIS MENU FILE!"
-    printf '%s\r\n' 63 63 63 15 31 31 31 79 47 177 0
-    printf '%s\r\n' "" "" 00 "$title" "$column" "$row" 63 63 63 15 "$#"
-    for name in "$@"; do printf '%s\r\n' 2 "$name" "About $name" 00 0; done
-  } >"$WORK/$file"
+  for name; do records+=(2 "$name" "About $name" 00 0); done
+  write_menu "$WORK/$file" "$title" "$column" "$row" "$#" "${records[@]}"
 }
 menu_file LOCAL.MNU LOCAL 10 6 Alpha Beta
 menu_file SECOND.MNU SECOND 30 8 Gamma

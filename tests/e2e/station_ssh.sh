@@ -2,7 +2,8 @@
 # A captive station over ssh: an ssh server of the test's own on 127.0.0.1
 # forces every login on its second port into the start script (ForceCommand
 # in a Match block, with forwarding turned off, as README's recipe has it);
-# a real "ssh -tt" client in tmux logs in. The menu appears, a launch comes
+# a real "ssh -tt" client in tmux logs in (and once more with a key forced
+# by restrict,pty,command= in authorized_keys). The menu appears, a launch comes
 # back, Ctrl-C, Ctrl-Z and Ctrl-\ in the menu and during a command, a
 # command that fails and a resize leave the user in the menu, never at a
 # shell; a port forward and sftp are refused; a broken connection and a
@@ -123,5 +124,41 @@ login
 note_children
 tm kill-server
 check_soon "a closed terminal leaves no start script or quinmox process" none_left
+
+# The same through a key of its own in authorized_keys: restrict,pty,command=.
+ssh-keygen -q -t ed25519 -N '' -f "$WORK/sshd/captive" </dev/null
+echo "restrict,pty,command=\"/bin/sh $WORK/forced\" $(cat "$WORK/sshd/captive.pub")" >>"$WORK/sshd/authorized"
+by_key=(-p "$SSHD_PORT" -i "$WORK/sshd/captive" -o IdentitiesOnly=yes -o StrictHostKeyChecking=no
+  -o UserKnownHostsFile=/dev/null -o BatchMode=yes -o LogLevel=ERROR)
+fresh_session "qmxssh$$" "ssh -tt ${by_key[*]} $me; echo \"STATUS \$?\"; sleep 60"
+check_soon "a key with restrict,pty,command= gets the menu" -t 100 in_menu
+out=$(ssh "${by_key[@]}" -W "127.0.0.1:$SSHD_PORT" "$me" </dev/null 2>&1)
+check "and its port forward is refused" all test $? != 0 -- grep -qi "forwarding failed" <<<"$out"
+note_children
+tm kill-server
+check_soon "and a closed terminal leaves no process" none_left
+
+# The start script on a network folder (sshfs through the same server): the
+# launch file is read in one piece there, and runs as on a local disk.
+if need_sshd_tools; then
+  net=$WORK/net
+  mkdir -p "$net"
+  cp "$SOURCE_DIR/station/menu.sh" "$net/menu.sh"
+  cat >"$net/quinmox" <<'EOF'
+#!/bin/sh
+[ -e RAN ] && exit 1
+: >RAN
+printf 'REM \r\nREM 0\r\nREM 0\r\necho net >>NET.TXT\r\nC:\r\nCD C:\\\r\nMENU.BAT\r\n' >TMP.$$
+mv TMP.$$ LOCAL.BAT
+EOF
+  chmod +x "$net/quinmox"
+  if mount_sshfs "$net" "$WORK/mount"; then
+    (cd / && sh "$WORK/mount/menu.sh" </dev/null >"$WORK/net.out" 2>&1)
+    check "a station on an sshfs folder runs its launch file and comes back" \
+      all test $? = 1 -- test "$(cat "$net/NET.TXT" 2>/dev/null)" = net
+  else
+    fail "$SSHD_ERROR"
+  fi
+fi
 
 finish

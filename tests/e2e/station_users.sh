@@ -76,7 +76,7 @@ stop_watcher() {
   WATCH_PID="" SWAP_PID=""
 }
 
-# ---- Part 1: a folder both users can write, no sticky bit; a stand-in
+# ---- A folder both users can write, no sticky bit; a stand-in
 # program. Run n writes LOCAL.BAT as the program does (a file of its own
 # renamed into place) unless PLANTED is set, waits up to 5 s for the
 # watcher's mark when WAIT_SWAP is set, and ends with status 0; the run after
@@ -153,7 +153,7 @@ run_a LAUNCHES=3
 check "the station's own launches come back (3 launches, then the end)" \
   all test "$status" = 1 -- test "$(grep -c mine "$naive/OWN.$A" 2>/dev/null)" = 3
 
-# ---- Part 2: the shared folder of quinmox-new-station --group, the real
+# ---- The shared folder of quinmox-new-station --group, the real
 # program. An installed tree of our own: bin/ with the program, the start
 # script and the set-up command, and the demo menu where it looks for it.
 inst=$WORK/inst
@@ -230,6 +230,31 @@ check_soon "the administrator's save makes ALPHA.BAK" test -f "$shared/ALPHA.BAK
 check "the saved menu file is still the administrator's and not group-writable" \
   all test "$(stat -c '%u' "$shared/ALPHA.MNU")" = 0 -- not test -n "$(find "$shared/ALPHA.MNU" -perm /022)"
 cmp -s "$shared/ALPHA.MNU" "$shared/ALPHA.BAK" || fail "the save changed the menu"
+
+# An empty menu of --empty is one the program reads and writes back the same.
+"$NEW" --group "$G" -s gamma --empty "$shared" >/dev/null 2>&1 || fail "set-up with --empty"
+fresh_session "qmxusers$$" "cd '$shared' && QUINMOX=GAMMA ./quinmox; sleep 60"
+wait_text "GAMMA.MNU"
+keys F10
+check_soon "an empty menu of --empty is saved again unchanged" \
+  all test -f "$shared/GAMMA.BAK" -- cmp -s "$shared/GAMMA.MNU" "$shared/GAMMA.BAK"
+
+# A set-up that cannot be done whole changes nothing.
+refused_setup() {   # label, user, arguments...
+  local label=$1 user=$2
+  shift 2
+  rm -rf "$WORK/home.$A/new"
+  if as "$user" "$NEW" "$@" >"$WORK/OUT" 2>&1; then
+    fail "set-up $label: not refused"
+  else
+    check "set-up refused, nothing made: $label" test ! -e "$WORK/home.$A/new"
+  fi
+}
+refused_setup "a group the user is not in" "$A" --group 4999 "$WORK/home.$A/new"
+refused_setup "a group name that does not exist" "$A" --group no-such-group-qmx "$WORK/home.$A/new"
+refused_setup "--from with --empty" "$A" --empty --from "$WORK/USERS.MNU" "$WORK/home.$A/new"
+as "$A" "$NEW" --group "$G" "$shared/../shared" >"$WORK/OUT" 2>&1
+check "set-up refused: a folder of another user" all test $? != 0 -- grep -q "belongs to another user" "$WORK/OUT"
 
 # Neither station user can replace, delete or rewrite a menu file.
 for user in "$A" "$B"; do

@@ -13,11 +13,7 @@ need_tools xterm Xvfb xdotool
 make_work /tmp/qmxdrag.XXXXXX
 
 # LOCAL.MNU: default settings (blanker off), root titled LOCAL at 10,6.
-{
-  printf '%s\r\n' "QUINMOX MENU FILE" "WARNING!!  WARNING!!  DO NOT MODIFY THIS MENU FILE!"
-  printf '%s\r\n' 63 63 63 15 31 31 31 79 47 177 0 "" "" 00 LOCAL 10 6 63 63 63 15 2
-  printf '%s\r\n' 2 Alpha "About Alpha" 00 0 2 Beta "About Beta" 00 0
-} >"$WORK/LOCAL.MNU"
+write_menu "$WORK/LOCAL.MNU" LOCAL 10 6 2 2 Alpha "About Alpha" 00 0 2 Beta "About Beta" 00 0
 ln -s "$QUINMOX" "$WORK/quinmox"
 
 start_xvfb

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cstdio>
+#include <filesystem>
 #include <thread>
 #include <string>
 #include <vector>
@@ -297,7 +298,8 @@ TEST_F(NavigatorTest, F10FailureShowsANoticeOnceOnTheMessageLine) {
   station.Load(ItemMenu("", {"A", "B"}));
   BlockWrites(station.Folder, "LOCAL.$LK");   // the save lock
   ScriptKey(KeyF10);
-  ScriptDo([] { EXPECT_EQ(MessageLine(), "Unable to save menu file LOCAL.MNU"); });
+  // (Run as root, the block is a folder at the lock's name, and the notice names it.)
+  ScriptDo([] { EXPECT_EQ(MessageLine().substr(0, 34), "Unable to save menu file LOCAL.MNU"); });
   ScriptKey(KeyDown);
   EXPECT_EQ(station.Edit(), ScriptEnded);
   EXPECT_EQ(MessageLine(), "About B");
@@ -432,6 +434,26 @@ TEST_F(NavigatorTest, LockWaitIsShownAndItsFailureStaysUntilTheNextKey) {
   EXPECT_NE(rows[0].substr(0, 24), rows[1].substr(0, 24)) << "the clock stood still";
   EXPECT_EQ(MessageLine(), "About C");
   EXPECT_FALSE(station.Folder.Exists("LOCAL.BAK"));
+}
+
+// A folder, a device or a link out of the folder at the lock's name, or a
+// folder at the backup's: the failed save's notice names what is in the way.
+TEST_F(NavigatorTest, F10FailureNamesWhatIsInTheWay) {
+  struct Case { const char* name; const char* link; };
+  const Case cases[] = {{"LOCAL.$LK", nullptr}, {"LOCAL.$LK", "/dev/null"}, {"LOCAL.$LK", "/tmp"},
+                        {"LOCAL.BAK", nullptr}};
+  for (const Case& c : cases) {
+    Station each;
+    each.Load(ItemMenu("", {"A"}));
+    std::string path = each.Folder.Path() + "/" + c.name;
+    if (c.link) std::filesystem::create_symlink(c.link, path);
+    else std::filesystem::create_directory(path);
+    static std::string want;
+    want = std::string("Unable to save menu file LOCAL.MNU: ") + c.name + " is in the way";
+    ScriptKey(KeyF10);
+    ScriptDo([] { EXPECT_EQ(MessageLine(), want); });
+    EXPECT_EQ(each.Edit(), ScriptEnded) << c.name;
+  }
 }
 
 // A flood of keys typed at once: the keyboard takes what fits (15 in the

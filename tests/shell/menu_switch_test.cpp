@@ -13,31 +13,35 @@ class MenuSwitchTest : public ::testing::Test {
   ProgramFolder folder_;
 };
 
-std::string Refusal(const std::string& shown) {
-  return "QUINMOX: Menu file \"" + shown + "\" is not a plain file name: name it without a folder\n";
+const char InFolder[] = "is not a plain file name: name it without a folder";
+const char NotDos[] = "is not a DOS file name";
+
+std::string Refusal(const std::string& shown, const char* why) {
+  return "QUINMOX: Menu file \"" + shown + "\" " + why + "\n";
 }
 
 // Refused before anything is read or written, in run mode and in edit mode,
-// with the whole value shown.
+// with the whole value shown and what is wrong with it.
 TEST_F(MenuSwitchTest, FolderDriveOrBadCharacterRefusedInBothModes) {
   folder_.Write("LOCAL.MNU", "not read");
-  const std::pair<const char*, const char*> cases[] = {
-      {"-Mdemo/LOCAL.MNU", "demo/LOCAL.MNU"},
-      {"-MC:\\APPS\\X.MNU", "C:\\APPS\\X.MNU"},
-      {"-M..", ".."},
-      {"-MA\x1b[2J.MNU", "A\u2190[2J.MNU"},   // controls shown as their glyphs
-      {"-M" "abcdefghijkl/x", "abcdefghijkl/x"},   // the part past 12 counts too
-      {"-MA.B.MNU", "A.B.MNU"},
-      {"-MCON.MNU", "CON.MNU"},
+  struct Case { const char* arg; const char* shown; const char* why; };
+  const Case cases[] = {
+      {"-Mdemo/LOCAL.MNU", "demo/LOCAL.MNU", InFolder},
+      {"-MC:\\APPS\\X.MNU", "C:\\APPS\\X.MNU", InFolder},
+      {"-M..", "..", NotDos},
+      {"-MA\x1b[2J.MNU", "A\u2190[2J.MNU", "holds a character a file name cannot hold"},   // controls shown as their glyphs
+      {"-M" "abcdefghijkl/x", "abcdefghijkl/x", InFolder},   // the part past 12 counts too
+      {"-MA.B.MNU", "A.B.MNU", NotDos},
+      {"-MCON.MNU", "CON.MNU", "is the name of a DOS device"},
   };
-  for (const auto& [arg, shown] : cases) {
+  for (const auto& [arg, shown, why] : cases) {
     for (bool runMode : {true, false}) {
       SCOPED_TRACE(std::string(arg) + (runMode ? " run mode" : " edit mode"));
       BootFolder(folder_);
       std::vector<std::string> args = {arg};
       if (runMode) args.push_back("-NOEDIT");
       EXPECT_EQ(RunQuinmox(args), 2);
-      EXPECT_EQ(ScriptStdout(), Refusal(shown));
+      EXPECT_EQ(ScriptStdout(), Refusal(shown, why));
       EXPECT_EQ(folder_.Names(), std::vector<std::string>{"LOCAL.MNU"});
     }
   }
@@ -77,6 +81,32 @@ TEST_F(MenuSwitchTest, EditorSaysWhenTheMenuFileIsNew) {
   BootFolder(folder_);
   EXPECT_EQ(RunQuinmox(), ScriptEnded);
   EXPECT_EQ(ScreenRow(25), Centred("New menu file LOCAL.MNU"));
+}
+
+// Only a name with nothing there is a new menu file; whatever else is there
+// is said, and F10 then saves nothing over it.
+TEST_F(MenuSwitchTest, EditorSaysWhatStandsAtTheMenuFileName) {
+  ProgramFolder outside;
+  outside.Write("OUT.MNU", "outside");
+  const std::string folder = "LOCAL.MNU is a folder";
+  const std::string link = "LOCAL.MNU is a link out of the program folder or to nowhere";
+  const std::pair<std::string, std::string> cases[] = {
+      {"", folder}, {outside.Path() + "/OUT.MNU", link}, {"NOWHERE.MNU", link}, {"/dev/null", link}};
+  for (const auto& [target, what] : cases) {
+    ProgramFolder each;
+    std::string path = each.Path() + "/LOCAL.MNU";
+    if (target.empty()) std::filesystem::create_directory(path);
+    else std::filesystem::create_symlink(target, path);
+    BootFolder(each);
+    static std::string notice;
+    notice = Centred(what + " (F10 will not save)");
+    ScriptCall([](void*) { EXPECT_EQ(ScreenRow(25), notice); }, nullptr);
+    ScriptKey(1068);   // F10
+    EXPECT_EQ(RunQuinmox(), ScriptEnded) << target;
+    EXPECT_EQ(ScreenRow(25), Centred("Not saved: " + what)) << target;
+    EXPECT_EQ(each.Names(), std::vector<std::string>{"LOCAL.MNU"}) << target;
+  }
+  EXPECT_EQ(outside.Read("OUT.MNU"), "outside");
 }
 
 }  // namespace

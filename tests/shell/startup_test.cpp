@@ -1,6 +1,7 @@
 // Start-up: switches, station and file names, home directory, the refused
 // starts with their messages, the empty edit-mode menu, and the exit screen.
 #include <gtest/gtest.h>
+#include "support/shown_text.h"
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -16,7 +17,7 @@
 namespace {
 
 // The exit text as the terminal gets it.
-std::string Shown(const std::string& text) { return Cp437ShownText(text.c_str()); }
+std::string Shown(const std::string& text) { return ShownText(text.c_str()); }
 
 class StartupTest : public ::testing::Test {
  protected:
@@ -167,6 +168,11 @@ TEST_F(StartupTest, RefusedStationNameIsShownSafelyAndCut) {
   EXPECT_EQ(RunQuinmox(), 2);
   EXPECT_EQ(ScriptStdout(), "QUINMOX: Station name \"\u2190]0;title\u2022/" + std::string(25, 'x') +
                                 "...\" has characters a DOS file name cannot hold\n");
+  // A name in UTF-8 is the user's own text, not its bytes taken one by one.
+  BootFolder(folder_);
+  ScriptSetEnv("QUINMOX", "B\u00fcro-\u00a7");
+  EXPECT_EQ(RunQuinmox(), 2);
+  EXPECT_EQ(ScriptStdout(), "QUINMOX: Station name \"B\u00fcro-\u00a7\" has characters a DOS file name cannot hold\n");
 }
 
 // Every text on the way out passes the one filter: controls as their code
@@ -175,8 +181,8 @@ TEST_F(StartupTest, RefusedStationNameIsShownSafelyAndCut) {
 TEST_F(StartupTest, MenuFileNameInTheExitMessageIsShownAsGlyphs) {
   BootFolder(folder_);
   EXPECT_EQ(RunQuinmox({"-NOEDIT", "-M\x1b[2J\x9b" "1m\r\x9a.MN"}), 2);
-  EXPECT_EQ(ScriptStdout(), "QUINMOX: Menu file \"\u2190[2J\u00a21m\u266a\u00dc.MN\" is not a plain file "
-                            "name: name it without a folder\n");
+  EXPECT_EQ(ScriptStdout(), "QUINMOX: Menu file \"\u2190[2J\u00a21m\u266a\u00dc.MN\" holds a character "
+                            "a file name cannot hold\n");
 }
 
 TEST_F(StartupTest, HomeDirectoryFromTheProgramPath) {

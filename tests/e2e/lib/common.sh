@@ -139,6 +139,7 @@ cleanup() {
   done
   sleep 0.2
   declare -F sshd_cleanup >/dev/null && sshd_cleanup   # tests/e2e/lib/sshd.sh
+  declare -F netns_cleanup >/dev/null && netns_cleanup   # tests/e2e/lib/netns.sh
   [[ -n "$MANIFEST" ]] && restore_manifest
   [[ -n "$WORK" && -z "${QMX_KEEP_WORK:-}" ]] && rm -rf "$WORK"
 }
@@ -240,6 +241,21 @@ quinmox_version() {
 }
 
 # ---- A program folder ------------------------------------------------------------
+
+# write_menu FILE TITLE COLUMN ROW COUNT [RECORD LINE...]: a menu file in CR LF
+# lines with the default settings but the blanker off, and a root menu with
+# this title at COLUMN, ROW holding COUNT entries, whose record lines follow
+# (a command item: 2, name, description, 00, its number of lines, the lines).
+write_menu() {
+  local file=$1 title=$2 column=$3 row=$4 count=$5
+  shift 5
+  {
+    printf '%s\r\n' "QUINMOX MENU FILE" "WARNING!!  WARNING!!  DO NOT MODIFY THIS MENU FILE!"
+    printf '%s\r\n' 63 63 63 15 31 31 31 79 47 177 0
+    printf '%s\r\n' "" "" 00 "$title" "$column" "$row" 63 63 63 15 "$count"
+    (($# > 0)) && printf '%s\r\n' "$@"
+  } >"$file"
+}
 
 # Makes $WORK/station (STATION) with the program $1 linked in as quinmox and
 # copies of the files that follow.

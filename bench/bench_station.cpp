@@ -1,6 +1,8 @@
 // Benchmarks of the built program in a pseudo-terminal: CPU time of an idle
 // station, time to the first frame, key-to-frame latency, bytes per frame,
-// and memory and CPU under a flood of input (QMX_FLOOD_MB, 100 by default).
+// memory and CPU under a flood of input (QMX_FLOOD_MB, 100 by default), and
+// the station round trip through the real start script, against a static
+// stand-in and in a folder of 50,000 other station files.
 // Usage: bench_station [--quinmox=PATH] [benchmark flags]; without a path the
 // program is taken from the build tree (../quinmox beside this binary). The
 // Time column is the measured figure (manual time); CPU is this harness's own.
@@ -30,6 +32,7 @@ namespace {
 
 std::string QuinmoxPath;
 std::string OneBytePath;   // the bare process, beside this binary
+std::string StandInPath;   // the static stand-in for quinmox, beside it too
 
 double Seconds(Clock::time_point a, Clock::time_point b) {
   return std::chrono::duration<double>(b - a).count();
@@ -39,16 +42,27 @@ double Seconds(Clock::time_point a, Clock::time_point b) {
 const char* const ItemNames[] = {"Editor", "Spreadsheet", "Database", "Mail",
                                  "Games", "Backup", "Utilities", "Network"};
 
-// A program folder with a link to the binary and a station menu file.
+// A program folder with a link to the program, the start script and a
+// station menu file whose items run `command`; with `others`, that many
+// files of other stations beside them.
 class StationFolder {
  public:
-  StationFolder() {
+  explicit StationFolder(const std::string& command = "echo bench", int others = 0,
+                         const std::string& program = QuinmoxPath)
+      : command_(command) {
     std::string pattern = (fs::temp_directory_path() / "qmxbench.XXXXXX").string();
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back(0);
     path_ = mkdtemp(buf.data());
-    fs::create_symlink(fs::absolute(QuinmoxPath), path_ + "/quinmox");
+    fs::create_symlink(fs::absolute(program), path_ + "/quinmox");
+    std::error_code ec;
+    fs::copy_file(QMX_SOURCE_DIR "/station/menu.sh", path_ + "/menu.sh", ec);
     WriteMenu();
+    for (int i = 0; i < others; ++i) {
+      char name[16];
+      snprintf(name, sizeof name, "/S%06d.%s", i / 2, i % 2 ? "BAT" : "MNU");
+      if (FILE* f = fopen((path_ + name).c_str(), "wb")) fclose(f);
+    }
   }
   ~StationFolder() {
     std::error_code ec;
@@ -64,7 +78,7 @@ class StationFolder {
     for (const char* name : ItemNames) {
       std::string info = std::string("Runs the ") + name + " program of this station";
       CommandItem* item = new CommandItem(name, info.c_str(), "");
-      item->AddLine("echo bench");
+      item->AddLine(command_.c_str());
       root->AddCommand(item);
     }
     FILE* f = fopen((path_ + "/LOCAL.MNU").c_str(), "wb");
@@ -77,6 +91,7 @@ class StationFolder {
     delete root;
   }
 
+  std::string command_;
   std::string path_;
 };
 
@@ -157,6 +172,19 @@ class PtyProcess {
       b.Bytes += rest.Bytes;
       b.Last = rest.Last;
     }
+    return b;
+  }
+
+  // Reads until the text appears; the frame that holds it ends with the
+  // last piece that follows the one before within a few milliseconds, so a
+  // clock tick or other output after the frame is not counted in it.
+  Burst ReadFrame(const std::string& text, int maxMs) {
+    Burst b;
+    Clock::time_point end = Clock::now() + std::chrono::milliseconds(maxMs);
+    while (b.Bytes.find(text) == std::string::npos && Clock::now() < end) {
+      if (ReadSome(50, &b.Bytes) > 0) b.Last = Clock::now();
+    }
+    while (ReadSome(FrameGapMs, &b.Bytes) > 0) b.Last = Clock::now();
     return b;
   }
 
@@ -269,6 +297,7 @@ class PtyProcess {
     }
   }
 
+  static constexpr int FrameGapMs = 3;
   pid_t pid_ = -1;
   int fd_ = -1;
 };
@@ -293,7 +322,7 @@ void BM_StartToFirstFrame(benchmark::State& state) {
       state.SkipWithError("could not start the program in a pseudo-terminal");
       return;
     }
-    Burst b = station.ReadUntil(LastEntry, 100, 5000);
+    Burst b = station.ReadFrame(LastEntry, 5000);
     if (b.Bytes.find(TitleText) == std::string::npos) {
       state.SkipWithError("no frame with the title bar arrived");
       return;
@@ -406,7 +435,7 @@ BENCHMARK_CAPTURE(BM_Flood, down_keys, "\x1b[B")
 // the text: its first complete frame.
 // -1 when the text never came.
 double StartToText(PtyProcess* process, const std::string& text) {
-  Burst b = process->ReadUntil(text, 20, 5000);
+  Burst b = process->ReadFrame(text, 5000);
   if (b.Bytes.find(text) == std::string::npos) return -1;
   return Seconds(process->Started, b.Last);
 }
@@ -468,6 +497,77 @@ void BM_StartAgainstDialog(benchmark::State& state) {
 }
 BENCHMARK(BM_StartAgainstDialog)->Arg(31)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+double Percentile(std::vector<double> v, double p) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[std::min(v.size() - 1, size_t(p * double(v.size())))];
+}
+
+// A station: the real start script in its folder, in a pseudo-terminal.
+class ScriptStation : public PtyProcess {
+ public:
+  explicit ScriptStation(const StationFolder& folder) : PtyProcess(folder.Path(), {"sh", "./menu.sh"}) {}
+};
+
+// One round trip: Enter on the item, until the frame holding the text is
+// back (the program started again by the script). -1 when it never came.
+double RoundTrip(PtyProcess* station, const std::string& text) {
+  station->Drain(0);
+  Clock::time_point sent = Clock::now();
+  station->Send("\r");
+  Burst b = station->ReadFrame(text, 5000);
+  return b.Bytes.find(text) == std::string::npos ? -1 : Seconds(sent, b.Last);
+}
+
+// Round trips of two stations taken in turn, so that both see the same
+// load: the figures of the first beside those of the second, the floor or
+// reference, and their ratio.
+void CompareRoundTrips(benchmark::State& state, PtyProcess* a, const char* aText, PtyProcess* b,
+                       const char* bText, const char* aName, const char* bName) {
+  if (StartToText(a, aText) < 0 || StartToText(b, bText) < 0) {
+    state.SkipWithError("a station did not start");
+    return;
+  }
+  std::vector<double> first, second;
+  for (auto _ : state) {
+    for (int round = 0; round < int(state.range(0)); ++round) {
+      first.push_back(RoundTrip(a, aText));
+      second.push_back(RoundTrip(b, bText));
+    }
+  }
+  if (!AllCame(first) || !AllCame(second)) {
+    state.SkipWithError("a round trip did not come back");
+    return;
+  }
+  double m = Median(first), f = Median(second);
+  state.SetIterationTime(m);
+  state.counters[std::string(aName) + "_median_ms"] = m * 1000;
+  state.counters[std::string(aName) + "_p90_ms"] = Percentile(first, 0.9) * 1000;
+  state.counters[std::string(aName) + "_p99_ms"] = Percentile(first, 0.99) * 1000;
+  state.counters[std::string(bName) + "_median_ms"] = f * 1000;
+  state.counters[std::string(bName) + "_p90_ms"] = Percentile(second, 0.9) * 1000;
+  state.counters["ratio"] = m / f;
+}
+
+// The station round trip (Enter on an item running `true`, through the
+// real start script, until the menu is back on it) against the same script
+// running a static stand-in that does the same file work in its place.
+void BM_RoundTrip(benchmark::State& state) {
+  StationFolder folder("true");
+  StationFolder floorFolder("true", 0, StandInPath);
+  ScriptStation station(folder), floor(floorFolder);
+  CompareRoundTrips(state, &station, LastEntry, &floor, "x", "quinmox", "floor");
+}
+BENCHMARK(BM_RoundTrip)->Arg(200)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The same in a folder that also holds 50,000 files of other stations,
+// against the round trip in a folder of its own.
+void BM_RoundTripManyFiles(benchmark::State& state) {
+  StationFolder crowded("true", 50000), alone("true");
+  ScriptStation station(crowded), reference(alone);
+  CompareRoundTrips(state, &station, LastEntry, &reference, LastEntry, "crowded", "alone");
+}
+BENCHMARK(BM_RoundTripManyFiles)->Arg(100)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 // The folder of this binary (build/bench).
 fs::path SelfFolder() {
   std::error_code ec;
@@ -480,6 +580,7 @@ fs::path SelfFolder() {
 int main(int argc, char** argv) {
   QuinmoxPath = (SelfFolder().parent_path() / "quinmox").string();
   OneBytePath = (SelfFolder() / "bench_one_byte").string();
+  StandInPath = (SelfFolder() / "bench_stand_in").string();
   if (const char* env = getenv("QMX_QUINMOX")) QuinmoxPath = env;
   std::vector<char*> args;
   for (int i = 0; i < argc; ++i) {

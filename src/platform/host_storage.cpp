@@ -6,11 +6,14 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <set>
 #include "platform/ascii.h"
 #include "platform/pc.h"
@@ -43,25 +46,136 @@ bool Inside(const std::string& path) {
   return real == RealRoot || real.compare(0, prefix.size(), prefix) == 0;
 }
 
-// The host entry of dir named `name` in any case; an exact match wins, else
-// the smallest host name, so the choice does not depend on directory order.
-// With exactFirst an entry of exactly that name is taken without reading the
-// folder. Only a folder that ignores case could answer for another spelling,
-// and then the name found is the DOS name's: fine for opening the file, not
-// for a name that is kept or compared.
-bool FindEntry(const std::string& dir, const std::string& name, bool exactFirst,
-               std::string* hostName) {
+// ---- Host names of DOS names -------------------------------------------------
+// A name not found in its exact spelling is looked for among the folder's
+// entries. The listing last read is kept: it answers again while the
+// folder's change time is the same and was already a few seconds old when
+// the folder was read (changes within one tick of that clock leave it as it
+// was), or for a tenth of a second after it was read, as if a change made
+// meanwhile had come that much later. Each spelling found or chosen (this
+// process's own new names too) is kept for the rest of the process and
+// tried before any listing, so a station that finds its files under their
+// own names reads no folder.
+
+struct FolderListing {
+  std::string Dir;
+  dev_t Dev = 0;
+  ino_t Ino = 0;
+  timespec Changed{};
+  double ReadAt = 0;      // monotonic seconds
+  bool Trusted = false;   // the change time was old enough to go by
+  std::string Names;      // the entries, each ended by a NUL
+};
+FolderListing Listing;
+constexpr int TrustAfterSeconds = 2;
+constexpr double FreshSeconds = 0.1;
+
+double Monotonic() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return double(now.tv_sec) + now.tv_nsec / 1e9;
+}
+
+// The host spelling taken for a DOS name in a folder. Listed when a listing
+// chose it (or it is this process's new name): it answers for every
+// spelling of the name. Otherwise it was found exactly and answers only for
+// itself (where a folder ignores case, an exact hit can stand for another
+// spelling). Folder when it was a folder then; Ordinary when this process
+// opened or made it as an ordinary file, no link, under this very name.
+struct Spelling {
+  std::string Name;
+  bool Listed;
+  bool Folder;
+  bool Ordinary = false;
+};
+std::map<std::string, Spelling> Spellings;
+
+std::string SpellingKey(const std::string& dir, const std::string& name) {
+  return dir + "/" + UpperCase(name);
+}
+
+// The kept spelling that answers for `name`, or nullptr.
+const Spelling* KeptSpelling(const std::string& dir, const std::string& name) {
+  auto it = Spellings.find(SpellingKey(dir, name));
+  if (it == Spellings.end() || !(it->second.Listed || it->second.Name == name)) return nullptr;
+  return &it->second;
+}
+
+bool ListingHolds(const std::string& dir) {
   struct stat st;
-  if (exactFirst && lstat((dir + "/" + name).c_str(), &st) == 0) {
+  if (Listing.Dir == dir && Monotonic() - Listing.ReadAt < FreshSeconds) return true;
+  return Listing.Dir == dir && Listing.Trusted && stat(dir.c_str(), &st) == 0 &&
+         st.st_dev == Listing.Dev && st.st_ino == Listing.Ino &&
+         st.st_mtim.tv_sec == Listing.Changed.tv_sec && st.st_mtim.tv_nsec == Listing.Changed.tv_nsec;
+}
+
+// The folder's entries, read again unless the kept listing still holds (or,
+// with anyAge, is of this folder at all). nullptr when it cannot be read.
+const std::string* ListingOf(const std::string& dir, bool anyAge) {
+  if ((anyAge && Listing.Dir == dir) || ListingHolds(dir)) return &Listing.Names;
+  struct stat st;
+  DIR* d = stat(dir.c_str(), &st) == 0 ? opendir(dir.c_str()) : nullptr;
+  if (!d) return nullptr;
+  Listing.Names.clear();
+  while (dirent* e = readdir(d)) {
+    Listing.Names += e->d_name;
+    Listing.Names += '\0';
+  }
+  closedir(d);
+  timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  Listing.Dir = dir;
+  Listing.Dev = st.st_dev;
+  Listing.Ino = st.st_ino;
+  Listing.Changed = st.st_mtim;
+  Listing.ReadAt = Monotonic();
+  Listing.Trusted = now.tv_sec - st.st_mtim.tv_sec >= TrustAfterSeconds;
+  return &Listing.Names;
+}
+
+// Whether `name` is the host's own spelling of an entry of dir, told
+// without a listing: it is there, and the same name in flipped case is not
+// the same entry (a folder that ignores case would answer for it).
+bool HostSpelling(const std::string& dir, const std::string& name, struct stat* st) {
+  std::string flipped = name;
+  for (char& c : flipped) c = c == UpperAscii(c) ? LowerAscii(c) : UpperAscii(c);
+  struct stat other;
+  if (lstat((dir + "/" + name).c_str(), st) != 0) return false;
+  if (flipped == name || lstat((dir + "/" + flipped).c_str(), &other) != 0) return true;
+  return other.st_dev != st->st_dev || other.st_ino != st->st_ino;
+}
+
+// The entry of dir named `name` in any case, and its lstat: an exact match
+// wins, else the smallest host name, so the choice does not depend on
+// directory order. With exactFirst an entry of exactly that name is taken
+// without a listing; names that are kept or compared (not exactFirst) are
+// taken as they are only where the host shows them in that very spelling
+// (HostSpelling), else from a listing. A rename's target (anyAge) may take a listing of any age: a
+// spelling made since is the same as one made just after the rename.
+bool FindEntry(const std::string& dir, const std::string& name, bool exactFirst, bool anyAge,
+               std::string* hostName, struct stat* st, bool probeName = true) {
+  std::string key = SpellingKey(dir, name);
+  if (probeName && exactFirst && lstat((dir + "/" + name).c_str(), st) == 0) {
+    Spellings[key] = {name, false, S_ISDIR(st->st_mode)};
     *hostName = name;
     return true;
   }
-  DIR* d = opendir(dir.c_str());
-  if (!d) return false;
+  const Spelling* kept = KeptSpelling(dir, name);
+  if (kept && (exactFirst || kept->Listed) && lstat((dir + "/" + kept->Name).c_str(), st) == 0) {
+    *hostName = kept->Name;
+    return true;
+  }
+  if (probeName && !exactFirst && HostSpelling(dir, name, st)) {
+    Spellings[key] = {name, true, S_ISDIR(st->st_mode)};
+    *hostName = name;
+    return true;
+  }
+  const std::string* names = ListingOf(dir, anyAge);
+  if (!names) return false;
   bool found = false;
-  while (dirent* e = readdir(d)) {
-    if (!SameIgnoringCase(e->d_name, name.c_str())) continue;
-    std::string entry = e->d_name;
+  for (size_t at = 0; at < names->size(); at += strlen(names->c_str() + at) + 1) {
+    const char* entry = names->c_str() + at;
+    if (!SameIgnoringCase(entry, name.c_str())) continue;
     if (entry == name) {
       *hostName = entry;
       found = true;
@@ -70,23 +184,9 @@ bool FindEntry(const std::string& dir, const std::string& name, bool exactFirst,
     if (!found || entry < *hostName) *hostName = entry;
     found = true;
   }
-  closedir(d);
-  return found;
-}
-
-bool IsDir(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool IsLink(const std::string& path) {
-  struct stat st;
-  return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-}
-
-bool IsFile(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  if (!found || lstat((dir + "/" + *hostName).c_str(), st) != 0) return false;
+  Spellings[key] = {*hostName, true, S_ISDIR(st->st_mode)};
+  return true;
 }
 
 // Splits a DOS path into checked components below the root, "." dropped and
@@ -115,32 +215,62 @@ bool ParsePath(const char* dosName, std::vector<std::string>* parts) {
   return true;
 }
 
-// Looks the components up on the host, replacing each by its host name. With
-// allowNewLast the last one may be missing and is then upper-cased; with
-// exactFirst exact names are taken without a folder scan (FindEntry); with
-// linkIsEntry a link as the last one is taken as it is, not followed.
-bool LookUp(std::vector<std::string>* parts, bool allowNewLast, bool exactFirst = false,
-            bool linkIsEntry = false) {
+// What a lookup found at the end of its path.
+struct PathEnd {
+  bool Known = true;     // false: a rename's target taken by its kept spelling, unlooked-at
+  bool Exists = false;
+  bool Link = false;     // the last component is a link
+  bool Through = false;  // a link on the way was followed
+  struct stat St{};      // the entry's lstat, or what a followed link leads to
+};
+
+// Looks the components up on the host, replacing each by its host name, and
+// keeps the path inside the folder: an entry that is no link lies where its
+// folder does, so only a link is resolved and checked. A new name (allowed
+// for NewFile and NewName) is upper-cased; a link as NewName's last
+// component is that entry itself, not followed.
+bool LookUp(std::vector<std::string>* parts, HostWant want, bool kept, PathEnd* end) {
+  bool allowNew = want == HostWant::NewFile || want == HostWant::NewName;
   std::string dir = Root;
+  if (parts->empty()) {   // the root, a folder while it is mounted
+    end->Exists = true;
+    end->St.st_mode = S_IFDIR;
+    return true;
+  }
   for (size_t i = 0; i < parts->size(); ++i) {
     bool last = i + 1 == parts->size();
+    std::string& part = (*parts)[i];
     std::string hostName;
-    if (FindEntry(dir, (*parts)[i], exactFirst, &hostName)) {
-      (*parts)[i] = hostName;
-    } else if (last && allowNewLast) {
-      (*parts)[i] = UpperCase((*parts)[i]);
-      return Inside(dir);
-    } else {
-      return false;
+    const Spelling* spelled = KeptSpelling(dir, part);
+    if (last && want == HostWant::NewName && spelled && !spelled->Folder) {
+      part = spelled->Name;
+      end->Known = false;
+      return true;
     }
-    std::string parent = dir;
-    dir += "/" + (*parts)[i];
-    if (!last && !IsDir(dir)) return false;
-    // Only a link can lead elsewhere; any other entry lies where its folder
-    // does, even one that another program deletes or makes anew meanwhile.
-    if (last && allowNewLast && (linkIsEntry || !IsLink(dir))) return Inside(parent);
+    struct stat st;
+    if (!FindEntry(dir, part, !kept, last && want == HostWant::NewName, &hostName, &st)) {
+      if (!last || !allowNew) return false;
+      part = UpperCase(part);
+      Spellings[SpellingKey(dir, part)] = {part, true, false};
+      return true;
+    }
+    part = hostName;
+    std::string path = dir + "/" + part;
+    bool link = S_ISLNK(st.st_mode);
+    if (link && !(last && want == HostWant::NewName)) {
+      if (stat(path.c_str(), &st) != 0 || !Inside(path)) return false;
+      end->Through = true;
+    }
+    if (!last) {
+      if (!S_ISDIR(st.st_mode)) return false;
+      dir = path;
+      continue;
+    }
+    end->Exists = true;
+    end->Link = link;
+    end->St = st;
   }
-  return Inside(dir);
+  return true;
 }
 
 // The pattern as the 11 characters of a DOS directory entry: name and
@@ -179,7 +309,9 @@ bool VisibleFile(const std::string& dir, const std::string& name, uint32_t* size
   if (name[0] == '.' || !DosComponent(name, &dosName) || dosName != name) return false;
   std::string path = dir + "/" + name;
   struct stat st;
-  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !Inside(path)) return false;
+  if (lstat(path.c_str(), &st) != 0) return false;
+  if (S_ISLNK(st.st_mode) && (stat(path.c_str(), &st) != 0 || !Inside(path))) return false;
+  if (!S_ISREG(st.st_mode)) return false;
   *size = st.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : uint32_t(st.st_size);
   return true;
 }
@@ -191,6 +323,8 @@ bool DosNameChar(unsigned char c) {
 }
 
 void HostMount(const char* folder) {
+  Listing = FolderListing();
+  Spellings.clear();
   Root = folder ? folder : "";
   while (Root.size() > 1 && Root.back() == '/') Root.pop_back();
   char buf[PATH_MAX];
@@ -223,34 +357,108 @@ bool DosPatternMatch(const char* pattern, const std::string& name) {
   return true;
 }
 
-bool HostResolve(const char* dosName, HostWant want, std::string* hostPath) {
+namespace {
+
+// HostResolve with what the lookup found at the end of the path.
+bool Resolve(const char* dosName, HostWant want, std::string* hostPath, PathEnd* end) {
   std::vector<std::string> parts;
   if (Root.empty() || !dosName || !ParsePath(dosName, &parts)) return false;
   if (want != HostWant::Dir && parts.empty()) return false;
   // An existing file is only opened, deleted or renamed by its path here;
-  // names that are kept (the current folder, true names) come from a scan.
-  bool newName = want == HostWant::NewName;
-  if (!LookUp(&parts, want == HostWant::NewFile || newName, want == HostWant::File, newName))
+  // names that are kept (true names) come from a listing.
+  if (!LookUp(&parts, want, want == HostWant::NewFile, end)) return false;
+  bool dir = end->Exists && S_ISDIR(end->St.st_mode) && !(want == HostWant::NewName && end->Link);
+  bool fits = want == HostWant::Dir    ? dir
+              : want == HostWant::File ? end->Exists && S_ISREG(end->St.st_mode)
+                                       : !dir;
+  if (!fits) return false;
+  *hostPath = Join(parts);
+  return true;
+}
+
+}  // namespace
+
+bool HostResolve(const char* dosName, HostWant want, std::string* hostPath) {
+  PathEnd end;
+  return Resolve(dosName, want, hostPath, &end);
+}
+
+bool HostResolve(const char* dosName, HostWant want, std::string* hostPath, struct stat* st) {
+  PathEnd end;
+  if (!Resolve(dosName, want, hostPath, &end) || !end.Known) return false;
+  *st = end.St;
+  return end.Exists;
+}
+
+int HostOpenFile(const char* dosName, struct stat* st) {
+  std::string path;
+  if (!HostExactName(dosName, &path)) return -1;
+  size_t slash = path.rfind('/');
+  std::string dir = path.substr(0, slash), name = path.substr(slash + 1);
+  // The name as it is, never through a link; a link or another spelling
+  // takes the whole lookup.
+  int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  bool exact = fd >= 0;
+  if (fd < 0 && (errno == ENOENT || errno == ELOOP)) {
+    std::string host;
+    struct stat entry;
+    if (errno == ENOENT && !FindEntry(dir, name, true, false, &host, &entry, false)) {
+      errno = ENOENT;   // no spelling of it
+      return -1;
+    }
+    PathEnd end;
+    if (!Resolve(dosName, HostWant::File, &path, &end)) {
+      errno = EACCES;   // there, but refused
+      return -1;
+    }
+    fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (end.Link ? 0 : O_NOFOLLOW));
+  }
+  if (fd < 0) return -1;
+  if (fstat(fd, st) != 0 || !S_ISREG(st->st_mode)) {
+    int error = S_ISDIR(st->st_mode) ? EISDIR : errno;
+    close(fd);
+    errno = error;
+    return -1;
+  }
+  if (exact) Spellings[SpellingKey(dir, name)] = {name, false, false, true};
+  return fd;
+}
+
+bool HostExactName(const char* dosName, std::string* hostPath) {
+  std::vector<std::string> parts;
+  if (Root.empty() || !dosName || !ParsePath(dosName, &parts) || parts.empty()) return false;
+  std::string name = parts.back();
+  parts.pop_back();
+  PathEnd folder;
+  if (!parts.empty() && (!LookUp(&parts, HostWant::Dir, false, &folder) || !S_ISDIR(folder.St.st_mode)))
     return false;
-  std::string path = Join(parts);
-  bool dir = IsDir(path) && !(newName && IsLink(path));
-  if (want == HostWant::Dir ? !dir : (dir || (want == HostWant::File && !IsFile(path))))
-    return false;
-  *hostPath = path;
+  *hostPath = Join(parts) + "/" + name;
+  return true;
+}
+
+bool HostTakeKnownFile(const char* dosName, std::string* hostPath) {
+  std::vector<std::string> parts;
+  if (Root.empty() || !dosName || !ParsePath(dosName, &parts) || parts.size() != 1) return false;
+  auto it = Spellings.find(SpellingKey(Root, parts[0]));
+  if (it == Spellings.end() || !it->second.Ordinary || it->second.Name != parts[0]) return false;
+  it->second.Ordinary = false;
+  *hostPath = Root + "/" + parts[0];
   return true;
 }
 
 bool HostTrueName(const char* dosName, std::string* fullName) {
   std::string path;
-  if (!HostResolve(dosName, HostWant::NewFile, &path)) return false;
-  struct stat st;
-  bool exists = lstat(path.c_str(), &st) == 0;
-  size_t slash = path.rfind('/');
-  char buf[PATH_MAX];
-  if (!realpath(exists ? path.c_str() : path.substr(0, slash).c_str(), buf)) return false;
-  std::string real = buf;
-  if (!exists) real += path.substr(slash);
-  std::string prefix = RealRoot == "/" ? "" : RealRoot;
+  PathEnd end;
+  if (!Resolve(dosName, HostWant::NewFile, &path, &end)) return false;
+  std::string real = path, prefix = Root == "/" ? "" : Root;
+  if (end.Through) {   // only a link can lead elsewhere
+    char buf[PATH_MAX];
+    size_t slash = path.rfind('/');
+    if (!realpath(end.Exists ? path.c_str() : path.substr(0, slash).c_str(), buf)) return false;
+    real = buf;
+    if (!end.Exists) real += path.substr(slash);
+    prefix = RealRoot == "/" ? "" : RealRoot;
+  }
   if (real.compare(0, prefix.size() + 1, prefix + "/") != 0) return false;
   std::string out = "C:";
   for (size_t start = prefix.size(); start < real.size();) {
@@ -265,13 +473,23 @@ bool HostTrueName(const char* dosName, std::string* fullName) {
 }
 
 int HostCreateFile(const std::string& hostPath, int access) {
-  return open(hostPath.c_str(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  int fd = open(hostPath.c_str(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd >= 0) HostNoteMadeFile(hostPath);
+  return fd;
+}
+
+void HostNoteMadeFile(const std::string& hostPath) {
+  size_t slash = hostPath.rfind('/');
+  if (slash == std::string::npos) return;
+  std::string name = hostPath.substr(slash + 1);
+  Spellings[SpellingKey(hostPath.substr(0, slash), name)] = {name, true, false, true};
 }
 
 int HostChangeDir(const char* dosPath) {
   std::vector<std::string> parts;
   if (Root.empty() || !dosPath || !*dosPath || !ParsePath(dosPath, &parts)) return -1;
-  if (!LookUp(&parts, false) || !IsDir(Join(parts))) return -1;
+  PathEnd end;
+  if (!LookUp(&parts, HostWant::Dir, true, &end) || !end.Exists || !S_ISDIR(end.St.st_mode)) return -1;
   CurrentDir = parts;
   return 0;
 }
@@ -286,16 +504,16 @@ bool HostFindFiles(const char* pattern, std::vector<HostFound>* found) {
   std::string dir;
   if (!ValidPattern(namePart) || !HostResolve(dirPart.empty() ? "." : dirPart.c_str(), HostWant::Dir, &dir))
     return false;
-  DIR* d = opendir(dir.c_str());
-  if (!d) return false;
+  const std::string* names = ListingOf(dir, false);
+  if (!names) return false;
   std::set<std::string> seen;
-  while (dirent* e = readdir(d)) {
-    uint32_t size;
-    std::string upper = UpperCase(e->d_name);
-    if (!VisibleFile(dir, e->d_name, &size) || !DosPatternMatch(namePart.c_str(), upper)) continue;
+  for (size_t at = 0; at < names->size(); at += strlen(names->c_str() + at) + 1) {
+    const char* entry = names->c_str() + at;
+    uint32_t size = 0;
+    std::string upper = UpperCase(entry);
+    if (!DosPatternMatch(namePart.c_str(), upper) || !VisibleFile(dir, entry, &size)) continue;
     if (seen.insert(upper).second) found->push_back({upper, size});
   }
-  closedir(d);
   return true;
 }
 
@@ -304,11 +522,12 @@ DosNameKind HostWhatIs(const char* dosName) {
   if (Root.empty() || !dosName || !ParsePath(dosName, &parts) || parts.empty()) return DosNameKind::Missing;
   std::string last = parts.back();
   parts.pop_back();
-  if (!LookUp(&parts, false) || !IsDir(Join(parts))) return DosNameKind::Missing;
+  PathEnd folder;
+  if (!LookUp(&parts, HostWant::Dir, false, &folder) || !S_ISDIR(folder.St.st_mode)) return DosNameKind::Missing;
   std::string dir = Join(parts), host;
   struct stat st;
   if (lstat((dir + "/" + last).c_str(), &st) != 0 && errno != ENOENT) return DosNameKind::Unreadable;
-  if (!FindEntry(dir, last, true, &host)) return DosNameKind::Missing;
+  if (!FindEntry(dir, last, true, false, &host, &st)) return DosNameKind::Missing;
   std::string path = dir + "/" + host;
   if (lstat(path.c_str(), &st) != 0) return errno == ENOENT ? DosNameKind::Missing : DosNameKind::Unreadable;
   if (S_ISLNK(st.st_mode)) {

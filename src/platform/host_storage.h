@@ -1,6 +1,7 @@
 // Drive C: as a host folder: DOS names resolved to host paths without regard
 // to case, never reaching outside the mounted folder. Internal to src/platform.
 #pragma once
+#include <sys/stat.h>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,12 +16,30 @@ enum class HostWant { File, Dir, NewFile, NewName };
 void HostMount(const char* folder);   // also makes C:\ current
 void HostResetDir();                  // current DOS directory back to C:\ .
 bool HostResolve(const char* dosName, HostWant want, std::string* hostPath);
+// The same for an existing entry, with its stat (links followed).
+bool HostResolve(const char* dosName, HostWant want, std::string* hostPath, struct stat* st);
 int HostChangeDir(const char* dosPath);   // 0 or -1
+// Opens an existing ordinary file for reading (as HostResolve's File finds
+// it, one check of it: its name is opened as it is, never through a link,
+// unless it is a link or another spelling) and fills *st from the open
+// file. The descriptor (close-on-exec), or -1 with errno.
+int HostOpenFile(const char* dosName, struct stat* st);
+// The host path of a DOS name taken as it is, its folder looked up (a file
+// every user names the same way, such as a lock file).
+bool HostExactName(const char* dosName, std::string* hostPath);
+// For an operation that takes a file's name away (delete, rename): a bare
+// name in the root that this process opened or made as an ordinary file
+// under that very spelling needs no further check; true once for each such
+// opening, with its host path.
+bool HostTakeKnownFile(const char* dosName, std::string* hostPath);
 // Creates a new host file for `access` (O_WRONLY or O_RDWR), exclusively and
 // never through a link: -1 with EEXIST when anything has that name, a link
 // to anywhere (or nowhere) included, so no file someone else made or points
 // at is ever written. The descriptor is close-on-exec.
 int HostCreateFile(const std::string& hostPath, int access);
+// An ordinary file this process has just made at the host path (as
+// HostCreateFile notes its own), for HostTakeKnownFile.
+void HostNoteMadeFile(const std::string& hostPath);
 std::string HostCurrentFolder();          // host path of the current DOS directory
 // The full DOS name ("C:\\DIR\\NAME.EXT") of the file a name leads to, links
 // followed, host case kept; for a file that does not exist yet, its folder's

@@ -76,14 +76,16 @@ int ErrorOfErrno(int error) {
   }
 }
 
-// Why a name could not be used, when the host lookup refused it.
-int ErrorOfName(const char* name) {
-  switch (HostWhatIs(name)) {
+int ErrorOfKind(DosNameKind kind) {
+  switch (kind) {
     case DosNameKind::Missing: return DosErrorFileNotFound;
     case DosNameKind::Unreadable: return DosErrorGeneralFailure;
     default: return DosErrorAccessDenied;
   }
 }
+
+// Why a name could not be used, when the host lookup refused it.
+int ErrorOfName(const char* name) { return ErrorOfKind(HostWhatIs(name)); }
 
 void StampOf(const struct stat& st, DosFileStamp* out) {
   out->Id = uint64_t(st.st_dev) * 0x9E3779B97F4A7C15ull ^ uint64_t(st.st_ino);
@@ -93,14 +95,33 @@ void StampOf(const struct stat& st, DosFileStamp* out) {
 
 // Links refused by the file system (or for another user's file) fall back
 // to a copy; a name taken is tried again.
+// The host folder of a DOS folder `dir` (ending in a backslash, or "" for
+// the current one), where unique names are made.
+bool UniqueFolder(const char* dir, std::string* folder) {
+  return HostResolve(*dir ? dir : ".", HostWant::Dir, folder);
+}
+
+// A fresh unique name in the folder: `name` gets the DOS name, *path the
+// host path. Only the folder was looked up, never the name: it is made
+// exclusively, so no listing of the folder is needed to find another
+// spelling of it.
+void UniqueName(const std::string& folder, const char* dir, char* name, std::string* path) {
+  unsigned word = unsigned(RandomWord());
+  sprintf(name, "%s%08X.$$$", dir, word);
+  *path = folder + "/" + (name + strlen(dir));
+}
+
 bool LinkUnique(const std::string& source, const char* dir, char* name, bool* refused) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    sprintf(name, "%s%08X.$$$", dir, unsigned(RandomWord()));
-    std::string path;
-    if (!HostResolve(name, HostWant::NewFile, &path)) break;
+  std::string folder, path;
+  bool found = UniqueFolder(dir, &folder);
+  for (int attempt = 0; found && attempt < 100; ++attempt) {
+    UniqueName(folder, dir, name, &path);
     if (link(source.c_str(), path.c_str()) == 0) {
       struct stat st;
-      if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return true;
+      if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        HostNoteMadeFile(path);
+        return true;
+      }
       unlink(path.c_str());   // the name became a link meanwhile: never keep one
       break;
     }
@@ -198,9 +219,61 @@ const char* DosGetEnv(const char* name) {
   return it == Environment.end() ? nullptr : it->second.c_str();
 }
 
+// A file opened for reading is read whole at once when it fits this buffer
+// (one request on a network file system, and its readers' seeks cost
+// nothing) and handed out from memory; a larger one is read as a stream.
+// One such file at a time; the others are streams too.
+struct WholeFile {
+  FILE* File = nullptr;     // the stream over Data, while open
+  struct stat Opened {};    // the file as it was opened
+  char Data[1 << 18];
+};
+WholeFile Whole;
+
+// Readers get no stream buffer: they take large blocks themselves, and
+// allocating one would make the heap merge every block a destroyed menu
+// tree left (most of a reload's time).
+FILE* ReadStream(int fd, const struct stat& st) {
+  if (!Whole.File && st.st_size < off_t(sizeof Whole.Data)) {
+    // One byte more than its size: a regular file reads short only at its
+    // end, so a full read means it grew, and it is read as a stream after
+    // all. (Asking for more than the file holds costs requests on a
+    // network file system that splits a read into pieces.)
+    size_t asked = size_t(st.st_size) + 1;
+    ssize_t n = read(fd, Whole.Data, asked);
+    if (n >= 0 && size_t(n) < asked) {
+      close(fd);
+      Whole.File = fmemopen(Whole.Data, size_t(n), "rb");
+      if (Whole.File) {
+        setvbuf(Whole.File, nullptr, _IONBF, 0);
+        Whole.Opened = st;
+      }
+      return Whole.File;
+    }
+    if (n < 0 || lseek(fd, 0, SEEK_SET) != 0) {
+      close(fd);
+      return nullptr;
+    }
+  }
+  FILE* file = fdopen(fd, "rb");
+  if (!file) close(fd);
+  if (file) setvbuf(file, nullptr, _IONBF, 0);
+  return file;
+}
+
 FILE* DosOpenFile(const char* name, const char* mode) {
   std::string path;
   if (!mode || !*mode) return nullptr;
+  if (strcmp(mode, "r") == 0 || strcmp(mode, "rb") == 0) {
+    struct stat st;
+    int fd = HostOpenFile(name, &st);
+    FILE* file = fd >= 0 ? ReadStream(fd, st) : nullptr;
+    int error = errno;
+    // A name refused says why; a file there that would not open, its error.
+    DosNameKind kind = fd < 0 ? (error == ENOENT ? DosNameKind::Missing : HostWhatIs(name)) : DosNameKind::File;
+    if (!file) LastError = kind == DosNameKind::File ? ErrorOfErrno(error) : ErrorOfKind(kind);
+    return Track(file);
+  }
   HostWant want = mode[0] == 'r' ? HostWant::File : HostWant::NewFile;
   if (!HostResolve(name, want, &path)) {
     LastError = ErrorOfName(name);
@@ -208,12 +281,8 @@ FILE* DosOpenFile(const char* name, const char* mode) {
   }
   FILE* file = fopen(path.c_str(), mode);
   if (!file) LastError = ErrorOfErrno(errno);
-  // A file opened for reading gets no stream buffer: its readers take large
-  // blocks themselves, and allocating the buffer would make the heap merge
-  // every block a destroyed menu tree left (most of a reload's time).
   if (file && mode[0] == 'r' && !strchr(mode, '+')) setvbuf(file, nullptr, _IONBF, 0);
-  if (file) OpenFiles.insert(file);
-  return file;
+  return Track(file);
 }
 
 FILE* PcOpenHostFile(const char* hostPath) {
@@ -231,6 +300,7 @@ FILE* PcOpenHostFile(const char* hostPath) {
 int DosCloseFile(FILE* file) {
   if (!file) return -1;
   OpenFiles.erase(file);
+  if (file == Whole.File) Whole.File = nullptr;
   return fclose(file) == 0 ? 0 : -1;
 }
 
@@ -242,17 +312,28 @@ int DosCommitFile(FILE* file) {
 void PcCloseOpenFiles() {
   for (FILE* f : OpenFiles) fclose(f);
   OpenFiles.clear();
+  Whole.File = nullptr;
 }
 
 int DosDeleteFile(const char* name) {
   std::string path;
+  // A file this process opened or made needs no second check; one gone
+  // since may still be there in another spelling.
+  if (HostTakeKnownFile(name, &path)) {
+    if (unlink(path.c_str()) == 0) return 0;
+    if (errno != ENOENT) return -1;
+  }
   return HostResolve(name, HostWant::File, &path) && unlink(path.c_str()) == 0 ? 0 : -1;
 }
 
 int DosRenameFile(const char* from, const char* to) {
   std::string source, target;
-  if (!HostResolve(from, HostWant::File, &source) || !HostResolve(to, HostWant::NewName, &target))
-    return -1;
+  if (!HostResolve(to, HostWant::NewName, &target)) return -1;
+  if (HostTakeKnownFile(from, &source)) {
+    if (rename(source.c_str(), target.c_str()) == 0) return 0;
+    if (errno != ENOENT) return -1;
+  }
+  if (!HostResolve(from, HostWant::File, &source)) return -1;
   return rename(source.c_str(), target.c_str()) == 0 ? 0 : -1;
 }
 
@@ -268,10 +349,10 @@ int DosFileAttributes(const char* name) {
 }
 
 FILE* DosCreateUniqueFile(const char* dir, char* name) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    sprintf(name, "%s%08X.$$$", dir, unsigned(RandomWord()));
-    std::string path;
-    if (!HostResolve(name, HostWant::NewFile, &path)) break;
+  std::string folder, path;
+  bool found = UniqueFolder(dir, &folder);
+  for (int attempt = 0; found && attempt < 100; ++attempt) {
+    UniqueName(folder, dir, name, &path);
     int fd = HostCreateFile(path, O_WRONLY);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) break;
@@ -286,6 +367,8 @@ FILE* DosCreateUniqueFile(const char* dir, char* name) {
 
 // The lock file: made exclusively, or else the regular file already there
 // (a lock held now, or one left by a save that was killed), never a link.
+// Its name is taken as it is: every saver makes it the same way from the
+// true name of the file it saves, so no other spelling needs looking for.
 int OpenLock(const std::string& path) {
   int fd = HostCreateFile(path, O_RDWR);
   if (fd >= 0 || errno != EEXIST) return fd;
@@ -306,7 +389,7 @@ FILE* DosLockFile(const char* name, int waitMs) {
   double deadline = Seconds() + waitMs / 1000.0;
   for (;;) {
     std::string path;
-    if (!HostResolve(name, HostWant::NewFile, &path)) return nullptr;
+    if (!HostExactName(name, &path)) return nullptr;
     int fd = OpenLock(path);
     if (fd < 0 && (errno == ENOENT || errno == EACCES) && Seconds() < deadline) {
       PauseBriefly();
@@ -328,7 +411,7 @@ FILE* DosLockFile(const char* name, int waitMs) {
 void DosUnlockFile(FILE* lock, const char* name) {
   if (!lock) return;
   std::string path;
-  if (HostResolve(name, HostWant::File, &path) && SameFile(fileno(lock), path)) unlink(path.c_str());
+  if (HostExactName(name, &path) && SameFile(fileno(lock), path)) unlink(path.c_str());
   DosCloseFile(lock);
 }
 
@@ -362,8 +445,8 @@ int DosExtendedError() { return LastError; }
 DosNameKind DosWhatIs(const char* name) { return HostWhatIs(name); }
 
 int DosStampOfFile(FILE* file, DosFileStamp* out) {
-  struct stat st;
-  if (!file || fstat(fileno(file), &st) != 0) return -1;
+  struct stat st = Whole.Opened;
+  if (!file || (file != Whole.File && fstat(fileno(file), &st) != 0)) return -1;
   StampOf(st, out);
   return 0;
 }
@@ -371,12 +454,8 @@ int DosStampOfFile(FILE* file, DosFileStamp* out) {
 int DosStampOfName(const char* name, DosFileStamp* out) {
   std::string path;
   struct stat st;
-  if (!HostResolve(name, HostWant::File, &path)) {
+  if (!HostResolve(name, HostWant::File, &path, &st)) {
     LastError = ErrorOfName(name);
-    return -1;
-  }
-  if (stat(path.c_str(), &st) != 0) {
-    LastError = ErrorOfErrno(errno);
     return -1;
   }
   StampOf(st, out);

@@ -45,8 +45,9 @@ int WriteLaunchBatch(const CommandItem* item) {
   if (!item || !StationFileName[0]) return -1;
   FILE* file = DosCreateUniqueFile("", TempName);
   if (!file) return -1;
+  // Not flushed to disk: the rename alone keeps it whole for its reader, a
+  // few milliseconds later on the same host.
   bool ok = WriteContents(file, item);
-  ok = DosCommitFile(file) == 0 && ok;
   ok = DosCloseFile(file) == 0 && ok;
   if (ok && DosRenameFile(TempName, StationFileName) == 0) return 0;
   DosDeleteFile(TempName);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include "platform/pc.h"
+#include "support/faulty_files.h"
 #include "support/program_fixture.h"
 #include "tui/keyboard.h"
 
@@ -159,6 +160,39 @@ TEST_F(RoundTripTest, CtrlBreakThreeDeepReopensTheSameMenus) {
   EXPECT_NE(Find("Zulu").first, 0);
   EXPECT_TRUE(Highlighted("Zulu"));
   EXPECT_EQ(BreakFlag, 0);
+}
+
+// A launch reads the program folder at most once (one listing of a large
+// folder costs more than all the rest of it), and not at all when every
+// name is found as it is spelled: the menu file, the station state file,
+// and the launch file written under the name the state file had.
+TEST_F(RoundTripTest, LaunchReadsTheFolderAtMostOnce) {
+  WriteMenuFile(folder_, "LOCAL.MNU", RoundTripTree(false));
+  struct Case {
+    const char* label;
+    const char* stateFile;   // the launch file left by the launch before, renamed so
+    int scans;
+    const char* written;
+  } cases[] = {
+      {"no state file yet", nullptr, 1, "LOCAL.BAT"},
+      {"every name exact", "LOCAL.BAT", 0, "LOCAL.BAT"},
+      {"state file in another spelling", "local.bat", 1, "local.bat"},
+  };
+  for (const Case& c : cases) {
+    if (c.stateFile && std::string(c.stateFile) != "LOCAL.BAT")
+      std::filesystem::rename(folder_.Path() + "/LOCAL.BAT", folder_.Path() + "/" + c.stateFile);
+    BootFolder(folder_);
+    if (c.stateFile) ScriptKey(KeyEnter);   // Yankee again, highlighted on return
+    else WalkToYankee();
+    FaultsRecord();
+    int status = RunQuinmox({"-NOEDIT"});
+    int scans = FaultCalls(FileCall::Scan);
+    FaultsOff();
+    ASSERT_EQ(status, 0) << c.label;
+    EXPECT_EQ(scans, c.scans) << c.label;
+    EXPECT_EQ(folder_.Read(c.written), YankeeBatch) << c.label;
+    if (std::string(c.written) != "LOCAL.BAT") EXPECT_FALSE(folder_.Exists("LOCAL.BAT")) << c.label;
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // call with dlsym(RTLD_NEXT) and passes its call on unless it is the one
 // armed to fail.
 #include "faulty_files.h"
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -64,7 +65,7 @@ bool Fails(FileCall kind, const char* path = nullptr) {
 
 const char* FileCallName(FileCall kind) {
   static const char* const names[] = {"open", "link", "write", "sync", "close",
-                                      "rename", "unlink", "stat", "lock"};
+                                      "rename", "unlink", "stat", "lock", "scan"};
   return kind < FileCall::Count ? names[int(kind)] : "?";
 }
 
@@ -192,6 +193,11 @@ int fcntl(int fd, int cmd, ...) {
   va_end(ap);
   if ((cmd == F_OFD_SETLK || cmd == F_SETLK) && Fails(FileCall::Lock)) return -1;
   return Real<int (*)(int, int, ...)>("fcntl")(fd, cmd, arg);
+}
+
+DIR* opendir(const char* path) {
+  if (Fails(FileCall::Scan, path)) return nullptr;
+  return Real<DIR* (*)(const char*)>("opendir")(path);
 }
 
 }  // extern "C"

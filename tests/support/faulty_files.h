@@ -6,7 +6,7 @@
 #pragma once
 #include <string>
 
-enum class FileCall { Open, Link, Write, Sync, Close, Rename, Unlink, Stat, Lock, Count };
+enum class FileCall { Open, Link, Write, Sync, Close, Rename, Unlink, Stat, Lock, Scan, Count };   // Scan: opendir
 const char* FileCallName(FileCall kind);
 
 // Counting starts (all counts 0) and nothing is armed.

@@ -9,6 +9,7 @@
 # Optional settings, read when called:
 #   SSHD_NETNS   run the server in this network namespace (/run/netns/NAME)
 #   SSHD_ADDRESS the address it listens on (default 127.0.0.1)
+#   SSHD_SFTP    the sftp subsystem's command (default internal-sftp)
 #   SSHFS_NETNS  make the next mount's connection from this namespace
 #   SSHFS_LOG    run the next mount in the foreground with -o sshfs_debug,
 #                its log in this file
@@ -22,8 +23,13 @@ SSHD_SSH_OPTIONS=()
 SSHD_ERROR=""       # why the last call below failed
 
 # The options every mount of a program folder needs (see README): no cache
-# of entries, attributes or folders, reads from the server.
-SSHFS_FOLDER_OPTIONS=follow_symlinks,dir_cache=no,attr_timeout=0,entry_timeout=0,negative_timeout=0,direct_io
+# of entries, attributes or folders, reads from the server; links followed
+# on this side as in a local folder (Debian's sshfs refuses a link that
+# leads out of the mount, such as quinmox, unless told).
+SSHFS_FOLDER_OPTIONS=dir_cache=no,attr_timeout=0,entry_timeout=0,negative_timeout=0,direct_io
+if sshfs --help 2>&1 | grep -q no_contain_symlinks; then
+  SSHFS_FOLDER_OPTIONS+=,no_contain_symlinks
+fi
 
 need_sshd_tools() {
   local tool missing=()
@@ -47,7 +53,7 @@ netns_run() {
 ssh_to_sshd() { ssh "${SSHD_SSH_OPTIONS[@]}" "$@"; }
 
 # start_sshd DIR [CONFIG LINE...]: makes DIR with keys and a config (the
-# further arguments are more lines of it), starts the server on a free port
+# further arguments are more lines at its end, Match blocks too), starts the server on a free port
 # and waits until a login works. Sets SSHD_PID, SSHD_PORT, SSHD_DIR; status 1
 # (the reason in SSHD_ERROR) when it cannot.
 start_sshd() {
@@ -72,7 +78,7 @@ start_sshd() {
       echo "KbdInteractiveAuthentication no"
       echo "UsePAM no"
       echo "StrictModes no"
-      echo "Subsystem sftp internal-sftp"
+      echo "Subsystem sftp ${SSHD_SFTP:-internal-sftp}"
       [ $# -gt 0 ] && printf '%s\n' "$@"
     } >"$SSHD_DIR/config"
     netns_run "${SSHD_NETNS:-}"

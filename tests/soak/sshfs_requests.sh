@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# File-system requests of a station on a network folder: the program folder
+# is mounted with sshfs (the README's options) through an ssh server of the
+# test's own on 127.0.0.1, and sshfs_debug's log counts the requests that
+# reach the server for a start of the menu on its own, a launch through the
+# start script (an item running `true`, until the menu is back) and an F10
+# of a small menu file. Each must stay within its limit. Run by hand (see
+# README); QMX_SSHFS_OPTIONS replaces the mount options.
+# Usage: sshfs_requests.sh <quinmox> <unused> <source dir>
+set -uo pipefail
+quinmox=$(realpath "$1")
+source_dir=$(realpath "$3")
+
+source "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib/common.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib/sshd.sh"
+START_LIMIT=20
+LAUNCH_LIMIT=40
+# A save's own steps on this mount: make the lock file (4 requests), link
+# the backup (3), make, write, flush and close the new file (7), two
+# renames (3 each), delete the lock file and close it (3).
+SAVE_LIMIT=23
+
+need_tools tmux
+need_sshd_tools || skip "$SSHD_ERROR"
+[ -c /dev/fuse ] || skip "no /dev/fuse: FUSE mounts are not possible here"
+make_work /tmp/qmxreq.XXXXXX
+start_sshd "$WORK/ssh" || skip "$SSHD_ERROR"
+folder=$WORK/folder
+mnt=$WORK/mnt
+log=$WORK/sshfs.log
+mkdir -p "$folder"
+cp "$source_dir/station/menu.sh" "$folder/menu.sh"
+ln -s "$quinmox" "$folder/quinmox"
+sed 's/^echo first > FIRST.TXT\r$/true\r/' "$source_dir/tests/e2e/round_trip.MNU" >"$folder/LOCAL.MNU"
+SSHFS_LOG=$log mount_sshfs "$folder" "$mnt" "${QMX_SSHFS_OPTIONS:-}" || skip "$SSHD_ERROR (is FUSE usable here?)"
+
+use_socket qmxreq$$
+SESSION=req
+FAIL_SHOWS_SCREEN=1
+tmux_conf screen-256color
+
+requests() { grep -cE '^\[[0-9]+\] ' "$log"; }
+
+# Waits until no request has come for a second; prints the count then.
+settled() {
+  local before=-1 now
+  for _ in $(seq 100); do
+    now=$(requests)
+    [ "$now" = "$before" ] && break
+    before=$now
+    sleep 1
+  done
+  echo "$now"
+}
+
+# Checks a count against its limit and prints the kinds of requests.
+within() {
+  local what=$1 count=$2 limit=$3 from=$4
+  local kinds
+  kinds=$(grep -E '^\[[0-9]+\] ' "$log" | tail -n +"$((from + 1))" | head -n "$count" |
+    awk '{ n[$2]++ } END { for (k in n) printf "%s %d, ", k, n[k] }')
+  echo "$what: $count requests (${kinds%, }), limit $limit"
+  if [ "$count" -le "$limit" ]; then pass "$what within $limit requests"; else fail "$what: $count requests"; fi
+}
+
+# A start of the menu on its own: the program, run mode, in the folder.
+settled >/dev/null
+from=$(requests)
+fresh_session qmxreq$$ "cd '$mnt' && env -u QUINMOX ./quinmox -NOEDIT; sleep 600"
+wait_text Alpha
+within "start of the menu" $(($(settled) - from)) "$START_LIMIT" "$from"
+
+# Launches through the start script, an item running `true`, until the
+# menu is back on its submenu; the second one is counted (the first start
+# found no station state file).
+fresh_session qmxreq$$ "cd / && env -u QUINMOX sh '$mnt/menu.sh'; sleep 600"
+wait_text Alpha
+keys Enter
+wait_text First
+for round in 1 2; do
+  from=$(settled)
+  keys Enter
+  sleep 0.5
+  wait_text First
+  count=$(($(settled) - from))
+done
+within "launch" "$count" "$LAUNCH_LIMIT" "$from"
+
+# F10 in edit mode: the save of a small menu file with its backup.
+fresh_session qmxreq$$ "cd '$mnt' && env -u QUINMOX ./quinmox; sleep 600"
+wait_text Alpha
+from=$(settled)
+keys F10
+wait_file "$folder/LOCAL.BAK"
+within "save (F10)" $(($(settled) - from)) "$SAVE_LIMIT" "$from"
+
+finish

@@ -150,8 +150,9 @@ bool HostSpelling(const std::string& dir, const std::string& name, struct stat* 
 // directory order. With exactFirst an entry of exactly that name is taken
 // without a listing; names that are kept or compared (not exactFirst) are
 // taken as they are only where the host shows them in that very spelling
-// (HostSpelling), else from a listing. A rename's target (anyAge) may take a listing of any age: a
-// spelling made since is the same as one made just after the rename.
+// (HostSpelling), else from a listing. A rename's target (anyAge) may take
+// a listing of any age: a spelling made since is the same as one made just
+// after the rename.
 bool FindEntry(const std::string& dir, const std::string& name, bool exactFirst, bool anyAge,
                std::string* hostName, struct stat* st, bool probeName = true) {
   std::string key = SpellingKey(dir, name);
@@ -365,7 +366,7 @@ bool Resolve(const char* dosName, HostWant want, std::string* hostPath, PathEnd*
   if (Root.empty() || !dosName || !ParsePath(dosName, &parts)) return false;
   if (want != HostWant::Dir && parts.empty()) return false;
   // An existing file is only opened, deleted or renamed by its path here;
-  // names that are kept (true names) come from a listing.
+  // names that are kept (true names) are the host's own spelling.
   if (!LookUp(&parts, want, want == HostWant::NewFile, end)) return false;
   bool dir = end->Exists && S_ISDIR(end->St.st_mode) && !(want == HostWant::NewName && end->Link);
   bool fits = want == HostWant::Dir    ? dir

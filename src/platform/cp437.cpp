@@ -2,6 +2,7 @@
 // glyphs' stand-ins on terminals without UTF-8.
 #include "platform/cp437.h"
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -216,8 +217,20 @@ int Utf8ToCp437(const char* text, size_t length, std::string* out, int32_t* firs
   return dropped;
 }
 
-std::string Cp437ShownText(const char* text) {
-  std::string out;
-  for (const char* p = text; *p; ++p) out += *p == '\n' ? "\n" : Cp437Utf8(uint8_t(*p));
-  return out;
+void Cp437ShowText(const char* text, Cp437TextSink write, void* context) {
+  char piece[256];
+  size_t used = 0;
+  for (const char* p = text ? text : ""; *p; ++p) {
+    const char* glyph = *p == '\n' ? "\n" : Cp437Utf8(uint8_t(*p));
+    size_t length = std::strlen(glyph);
+    if (used + length >= sizeof piece) {
+      piece[used] = 0;
+      write(piece, context);
+      used = 0;
+    }
+    std::memcpy(piece + used, glyph, length);
+    used += length;
+  }
+  piece[used] = 0;
+  if (used > 0) write(piece, context);
 }

@@ -15,8 +15,11 @@ const char* Cp437Utf8(uint8_t code);
 // Text of the PC as the host terminal shows it: every character as its glyph
 // in UTF-8, control characters too, so none of them reaches the terminal as
 // a control; only the line end stays. The one filter for outside text (file
-// names, station names, messages) on its way to the terminal.
-std::string Cp437ShownText(const char* text);
+// names, station names, messages) on its way to the terminal. Handed to
+// `write` a piece at a time from a buffer of its own, so that showing a
+// message takes no memory.
+using Cp437TextSink = void (*)(const char* piece, void* context);
+void Cp437ShowText(const char* text, Cp437TextSink write, void* context);
 // Code page 437 code of a code point, or -1 when it has none. Code 0 is never
 // returned (U+0020 is 0x20); a few look-alike code points map too (U+03BC, U+03B2).
 int UnicodeToCp437(char32_t codePoint);

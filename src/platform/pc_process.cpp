@@ -2,7 +2,6 @@
 // a backend is installed a plain host one answers: host clock, no input.
 #include <unistd.h>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <sys/time.h>
 #include "platform/backend.h"
@@ -43,25 +42,6 @@ class HostOnlyBackend : public PcBackend {
 HostOnlyBackend HostOnly;
 PcBackend* Backend = &HostOnly;
 
-// The text's glyphs handed on a piece at a time from a buffer of its own, so
-// that writing a message takes no memory.
-void ShowText(const char* text, void (PcBackend::*write)(const char*)) {
-  char piece[256];
-  size_t used = 0;
-  for (const char* p = text ? text : ""; *p; ++p) {
-    const char* glyph = *p == '\n' ? "\n" : Cp437Utf8(uint8_t(*p));
-    size_t length = strlen(glyph);
-    if (used + length >= sizeof piece) {
-      piece[used] = 0;
-      (Backend->*write)(piece);
-      used = 0;
-    }
-    memcpy(piece + used, glyph, length);
-    used += length;
-  }
-  piece[used] = 0;
-  if (used > 0) (Backend->*write)(piece);
-}
 
 }  // namespace
 
@@ -74,8 +54,12 @@ void PcBackend::Abort(const char* text, int status) {
 void PcSetBackend(PcBackend* backend) { Backend = backend ? backend : &HostOnly; }
 PcBackend* PcGetBackend() { return Backend; }
 
-void PcWriteStdout(const char* text) { ShowText(text, &PcBackend::WriteStdout); }
-void PcWriteStderr(const char* text) { ShowText(text, &PcBackend::WriteStderr); }
+void PcWriteStdout(const char* text) {
+  Cp437ShowText(text, [](const char* piece, void*) { Backend->WriteStdout(piece); }, nullptr);
+}
+void PcWriteStderr(const char* text) {
+  Cp437ShowText(text, [](const char* piece, void*) { Backend->WriteStderr(piece); }, nullptr);
+}
 int PcWriteStdoutUtf8(const char* text) {
   Backend->WriteStdout(text);
   return fflush(stdout) == 0 && !ferror(stdout) ? 0 : -1;

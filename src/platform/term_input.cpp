@@ -24,10 +24,10 @@ TermInput::Overflow TermInput::Expire(double now) {
 }
 
 // Keys, mouse reports and breaks go into the queue; reports are not the
-// PC's business (status replies are counted). Past the cap a key is dropped and a break is taken at
-// once; of the mouse only the latest state is kept (until it is handed on,
-// later ones replace it), to follow when the queue is empty, so no button
-// stays down.
+// PC's business (status replies are counted). Past the cap a key is dropped
+// and a break is taken at once; of the mouse only the latest state is kept
+// (until it is handed on, later ones replace it), to follow when the queue
+// is empty, so no button stays down.
 TermInput::Overflow TermInput::Queue() {
   Overflow overflow;
   for (const TermEvent& e : decoded_) {

@@ -130,8 +130,10 @@ bool TerminalBackend::AwaitReplies(int replies, double until) {
     if (left <= 0) return false;
     TtyWaitInput(static_cast<int>(std::ceil(left * 1000)));
     int n = TtyRead(buffer, sizeof buffer);
-    if (n < 0) lost_ = true;
-    if (n < 0) return false;
+    if (n < 0) {
+      lost_ = true;
+      return false;
+    }
     if (n > 0) input_.Feed(buffer, static_cast<size_t>(n), Monotonic(), false);
     while (input_.Take(&e)) {}
   }
@@ -142,7 +144,7 @@ bool TerminalBackend::AwaitReplies(int replies, double until) {
 void TerminalBackend::DrainInput(bool ask) {
   TermEvent e;
   while (input_.Take(&e)) {}
-  if (asked_ > 0 && input_.StatusReports() == 0) {
+  if (asked_ > 0 && input_.StatusReports() == 0) {   // not known yet: does it answer?
     double now = Monotonic();
     double until = std::max(now + kLastAnswerWait, askedAt_ + kFirstAnswerWait);
     if (!AwaitReplies(1, until)) {

@@ -25,6 +25,9 @@ void DestroyTree() {
   RootMenu = nullptr;
 }
 
+// Reads of a file that keeps reading as damaged, and the first pause between
+// them, doubled each time (0.2 + 0.4 + 0.8 + 1.6 s): longer than a network
+// file system keeps a size it cached.
 constexpr int ReadAttempts = 5;
 constexpr uint16_t RereadPauseMs = 200;
 
@@ -108,7 +111,7 @@ ReadOutcome ReadMenuFileSettled(FILE* file) {
   uint32_t sum = ReadOpenMenuFile(file);
   for (int attempt = 1; MenuFileDamaged(); ++attempt) {
     if (attempt == ReadAttempts) return ReadOutcome::Changing;
-    PcDelay(RereadPauseMs);
+    PcDelay(uint16_t(RereadPauseMs << (attempt - 1)));
     FILE* again = DosOpenFile(MenuFileName, "rb");
     if (!again) return ReadOutcome::Damaged;
     DestroyTree();

@@ -76,7 +76,7 @@ stop_watcher() {
   WATCH_PID="" SWAP_PID=""
 }
 
-# ---- Part 1: a folder both users can write, no sticky bit; a stand-in
+# ---- A folder both users can write, no sticky bit; a stand-in
 # program. Run n writes LOCAL.BAT as the program does (a file of its own
 # renamed into place) unless PLANTED is set, waits up to 5 s for the
 # watcher's mark when WAIT_SWAP is set, and ends with status 0; the run after
@@ -153,7 +153,7 @@ run_a LAUNCHES=3
 check "the station's own launches come back (3 launches, then the end)" \
   all test "$status" = 1 -- test "$(grep -c mine "$naive/OWN.$A" 2>/dev/null)" = 3
 
-# ---- Part 2: the shared folder of quinmox-new-station --group, the real
+# ---- The shared folder of quinmox-new-station --group, the real
 # program. An installed tree of our own: bin/ with the program, the start
 # script and the set-up command, and the demo menu where it looks for it.
 inst=$WORK/inst

@@ -1,6 +1,7 @@
 // Code page 437: every glyph round trips through Unicode and UTF-8; UTF-8
 // decoding with invalid input.
 #include <gtest/gtest.h>
+#include "support/shown_text.h"
 
 #include <cstring>
 #include <set>
@@ -49,10 +50,14 @@ TEST(Cp437, ShownTextHasNoControls) {
       {"", ""},
   };
   for (const Case& c : cases) {
-    std::string shown = Cp437ShownText(c.In);
+    std::string shown = ShownText(c.In);
     EXPECT_EQ(shown, c.Out) << c.In;
     for (unsigned char b : shown) EXPECT_TRUE(b == '\n' || (b >= 0x20 && b != 0x7f)) << c.In;
   }
+  // Handed on in pieces: a text longer than a piece comes out whole.
+  std::string smileys;
+  for (int i = 0; i < 300; ++i) smileys += "\u263a";
+  EXPECT_EQ(ShownText(std::string(300, '\x01').c_str()), smileys);
 }
 
 TEST(Cp437, Utf8DecodingDropsWhatItCannotUse) {

@@ -1,6 +1,7 @@
 // Start-up: switches, station and file names, home directory, the refused
 // starts with their messages, the empty edit-mode menu, and the exit screen.
 #include <gtest/gtest.h>
+#include "support/shown_text.h"
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -16,7 +17,7 @@
 namespace {
 
 // The exit text as the terminal gets it.
-std::string Shown(const std::string& text) { return Cp437ShownText(text.c_str()); }
+std::string Shown(const std::string& text) { return ShownText(text.c_str()); }
 
 class StartupTest : public ::testing::Test {
  protected:

@@ -16,10 +16,17 @@
 # milliseconds each way (0: no delay). It starts those servers, mounts,
 # namespaces and wires itself and removes only them.
 #
+# The long form then runs once more on sshfs mounts made without the
+# README's options (caches on, SOAK_LOOSE_OPTIONS replaces them): there a
+# station may find a file in the middle of its change, or none, and the
+# checker's single reads may be torn, but no station may end with "damaged",
+# since every save leaves a whole file.
+#
 # Usage: station_soak.sh <quinmox> <soak_tool> <source dir>
-#          [--stations N] [--seconds S] [--sshfs] [--netns MS] [--long]
+#          [--stations N] [--seconds S] [--sshfs] [--netns MS] [--loose] [--long]
 #   the short form (the test command): 6 stations, 15 seconds, local only;
-#   --long: 20 stations, 120 seconds, local and then over sshfs.
+#   --loose: the run on mounts without the README's options (with --sshfs);
+#   --long: 20 stations, 120 seconds, local, over sshfs, and loose.
 set -uo pipefail
 QUINMOX=$(realpath "$1")
 TOOL=$(realpath "$2")
@@ -28,14 +35,15 @@ shift 3
 source "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib/common.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib/sshd.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib/netns.sh"
-stations=6 seconds=15 sshfs=0 netns_delay=
+stations=6 seconds=15 sshfs=0 netns_delay= loose=0
 while [ $# -gt 0 ]; do
   case $1 in
     --stations) stations=$2; shift ;;
     --seconds) seconds=$2; shift ;;
     --sshfs) sshfs=1 ;;
     --netns) netns_delay=$2; shift ;;
-    --long) stations=20 seconds=120 sshfs=1 ;;
+    --loose) sshfs=1 loose=1 ;;
+    --long) stations=20 seconds=120 sshfs=1 loose=1 ;;
     *) stop "unknown option $1" ;;
   esac
   shift
@@ -59,9 +67,10 @@ sum_of() {
 # One soak. $1 label, $2 the program folder as the stations see it (several
 # mounts of it separated by colons: the stations take them in turn, the
 # reader the first), $3 the same folder as the editors see it, $4 the folder
-# itself (for the checks).
+# itself (for the checks); $5 loose: only a station that ends with
+# "damaged" fails it.
 run_soak() {
-  local label=$1 station_dirs station_dir editor_dir=$3 real_dir=$4
+  local label=$1 station_dirs station_dir editor_dir=$3 real_dir=$4 only_damage=${5:-}
   IFS=: read -r -a station_dirs <<<"$2"
   station_dir=${station_dirs[0]}
   local log=$WORK/log-$label
@@ -108,20 +117,20 @@ run_soak() {
     sleep 1
   done
 
-  local launches refused=0 vanished=0 other=0 idle=0 file status
+  local launches refused=0 vanished=0 other=0 idle=0 damaged=0 file status end_text
   launches=$(cat "$log"/*.launches 2>/dev/null | wc -l)
   for name in "${names[@]}"; do
     [ -s "$log/$name.launches" ] || idle=$((idle + 1))
     [ -f "$log/$name.end" ] || continue
     status=$(cat "$log/$name.end")
+    end_text=$(tmx capture-pane -p -S - -t "$name" 2>/dev/null | grep -a -m 2 -E 'QUINMOX:|menu.sh:')
+    [[ $end_text == *"is damaged"* ]] && damaged=$((damaged + 1))
     case $status in
       2) refused=$((refused + 1)) ;;
       4) vanished=$((vanished + 1)) ;;
       *) other=$((other + 1)) ;;
     esac
-    echo "  station $name ended with status $status:" \
-      "$(tmx capture-pane -p -S - -t "$name" 2>/dev/null | grep -a -m 2 -E 'QUINMOX:|menu.sh:')" \
-      "$(head -c 300 "$log/$name.err")"
+    echo "  station $name ended with status $status: $end_text $(head -c 300 "$log/$name.err")"
   done
   local leftovers=()
   for file in "$real_dir"/*; do
@@ -144,7 +153,13 @@ run_soak() {
   echo "soak $label: $stations stations, ${seconds} s: $launches launches ($per_minute a minute, round trip $trip)," \
     "$refused refused starts, $vanished shared launch files, $saves saves ($failed failed)," \
     "$reads reads of SHARED.MNU and SHARED.BAK, $torn torn, $missing missing," \
-    "${#leftovers[@]} leftover files"
+    "${#leftovers[@]} leftover files, $damaged stations ended with \"damaged\""
+  [ "$damaged" -eq 0 ] || fail "$label: $damaged stations ended with \"damaged\" while every save was whole"
+  if [ -n "$only_damage" ]; then
+    [ "$launches" -gt 0 ] || fail "$label: no launches"
+    tm kill-server 2>/dev/null
+    return
+  fi
   [ "$launches" -gt 0 ] || fail "$label: no launches"
   [ "$idle" -eq 0 ] || fail "$label: $idle stations never launched"
   [ "$refused" -eq 0 ] || fail "$label: $refused refused starts"
@@ -179,6 +194,16 @@ if [ "$sshfs" -eq 1 ]; then
       run_soak sshfs "$WORK/mnt-stations" "$WORK/mnt-editors" "$WORK/net"
     else
       fail "sshfs: $SSHD_ERROR"
+    fi
+    if [ "$loose" -eq 1 ]; then
+      mkdir -p "$WORK/loose"
+      loose_options=${SOAK_LOOSE_OPTIONS:-follow_symlinks}
+      if mount_sshfs "$WORK/loose" "$WORK/mnt-loose-stations" "$loose_options" &&
+         mount_sshfs "$WORK/loose" "$WORK/mnt-loose-editors" "$loose_options"; then
+        run_soak sshfs-loose "$WORK/mnt-loose-stations" "$WORK/mnt-loose-editors" "$WORK/loose" only-damage
+      else
+        fail "sshfs (loose): $SSHD_ERROR"
+      fi
     fi
   fi
   sshd_cleanup

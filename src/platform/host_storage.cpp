@@ -51,30 +51,20 @@ bool Inside(const std::string& path) {
 // entries. The listing last read is kept: it answers again while the
 // folder's change time is the same and was already a few seconds old when
 // the folder was read (changes within one tick of that clock leave it as it
-// was), or for a tenth of a second after it was read, as if a change made
-// meanwhile had come that much later. Each spelling found or chosen (this
-// process's own new names too) is kept for the rest of the process and
-// tried before any listing, so a station that finds its files under their
-// own names reads no folder.
+// was). Each spelling found or chosen (this process's own new names too) is
+// kept for the rest of the process and tried before any listing, so a
+// station that finds its files under their own names reads no folder.
 
 struct FolderListing {
   std::string Dir;
   dev_t Dev = 0;
   ino_t Ino = 0;
   timespec Changed{};
-  double ReadAt = 0;      // monotonic seconds
   bool Trusted = false;   // the change time was old enough to go by
   std::string Names;      // the entries, each ended by a NUL
 };
 FolderListing Listing;
 constexpr int TrustAfterSeconds = 2;
-constexpr double FreshSeconds = 0.1;
-
-double Monotonic() {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return double(now.tv_sec) + now.tv_nsec / 1e9;
-}
 
 // The host spelling taken for a DOS name in a folder. Listed when a listing
 // chose it (or it is this process's new name): it answers for every
@@ -103,7 +93,6 @@ const Spelling* KeptSpelling(const std::string& dir, const std::string& name) {
 
 bool ListingHolds(const std::string& dir) {
   struct stat st;
-  if (Listing.Dir == dir && Monotonic() - Listing.ReadAt < FreshSeconds) return true;
   return Listing.Dir == dir && Listing.Trusted && stat(dir.c_str(), &st) == 0 &&
          st.st_dev == Listing.Dev && st.st_ino == Listing.Ino &&
          st.st_mtim.tv_sec == Listing.Changed.tv_sec && st.st_mtim.tv_nsec == Listing.Changed.tv_nsec;
@@ -128,7 +117,6 @@ const std::string* ListingOf(const std::string& dir, bool anyAge) {
   Listing.Dev = st.st_dev;
   Listing.Ino = st.st_ino;
   Listing.Changed = st.st_mtim;
-  Listing.ReadAt = Monotonic();
   Listing.Trusted = now.tv_sec - st.st_mtim.tv_sec >= TrustAfterSeconds;
   return &Listing.Names;
 }

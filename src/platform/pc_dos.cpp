@@ -93,8 +93,6 @@ void StampOf(const struct stat& st, DosFileStamp* out) {
   out->Time = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
-// Links refused by the file system (or for another user's file) fall back
-// to a copy; a name taken is tried again.
 // The host folder of a DOS folder `dir` (ending in a backslash, or "" for
 // the current one), where unique names are made.
 bool UniqueFolder(const char* dir, std::string* folder) {
@@ -111,6 +109,8 @@ void UniqueName(const std::string& folder, const char* dir, char* name, std::str
   *path = folder + "/" + (name + strlen(dir));
 }
 
+// Links refused by the file system (or for another user's file) fall back
+// to a copy; a name taken is tried again.
 bool LinkUnique(const std::string& source, const char* dir, char* name, bool* refused) {
   std::string folder, path;
   bool found = UniqueFolder(dir, &folder);

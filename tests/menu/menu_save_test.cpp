@@ -500,6 +500,28 @@ TEST_F(MenuSave, ChangedSinceReadIsNotSavedOver) {
   EXPECT_EQ(none.Read("LOCAL.MNU"), "made meanwhile");
 }
 
+// The checksum a load notes is that of the file's bytes, each once, though
+// the settings and the tree are read in two goes: a file touched after a
+// load still counts as the one read.
+TEST_F(MenuSave, LoadChecksumIsThatOfTheFile) {
+  Use(BigTree("sum"));
+  ASSERT_EQ(SaveMenuFile(), SaveDone);
+  std::string bytes = folder.Read("LOCAL.MNU");
+  ASSERT_GT(bytes.size(), size_t(1 << 17));   // more than one block of the reader
+  FILE* f = DosOpenFile("LOCAL.MNU", "rb");
+  ASSERT_NE(f, nullptr);
+  DosFileStamp stamp;
+  DosStampOfFile(f, &stamp);
+  ReadSettings(f);
+  delete ReadMenu(f);
+  DosCloseFile(f);
+  EXPECT_EQ(LinesChecksum(), ChecksumBytes(ChecksumStart, bytes.data(), bytes.size()));
+  NoteMenuFileRead(stamp, LinesChecksum());
+  utimbuf later = {time(nullptr) + 5, time(nullptr) + 5};
+  utime((folder.Path() + "/LOCAL.MNU").c_str(), &later);
+  EXPECT_EQ(SaveMenuFile(), SaveDone);
+}
+
 // A file that is there but was not read is never saved over, whatever it is.
 TEST_F(MenuSave, FileNotReadIsNeverSavedOver) {
   folder.Write("LOCAL.MNU", "unread");

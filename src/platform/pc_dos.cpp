@@ -23,6 +23,7 @@ std::map<std::string, std::string> Environment;
 std::set<FILE*> OpenFiles;
 int LastError = 0;                    // DosExtendedError
 std::set<std::string> StaleSwept;     // host folders DosDeleteStaleUnique has looked through
+std::map<FILE*, struct stat> Locks;   // the lock files held, as they were when locked
 
 // Find first/next searches: a snapshot of the matches taken by find first,
 // handed out one by one. Slots are reused oldest first.
@@ -147,11 +148,11 @@ bool CopyInto(const char* from, FILE* out) {
   return DosCloseFile(out) == 0 && ok;
 }
 
-// Whether the open file is still the one the host path names.
-bool SameFile(int fd, const std::string& path) {
-  struct stat opened, named;
-  return fstat(fd, &opened) == 0 && stat(path.c_str(), &named) == 0 &&
-         opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+// Whether the open file, as fstat gave it, is still the one the host path
+// names.
+bool SameFile(const struct stat& opened, const std::string& path) {
+  struct stat named;
+  return stat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
 void PauseBriefly() {
@@ -302,6 +303,7 @@ FILE* PcOpenHostFile(const char* hostPath) {
 int DosCloseFile(FILE* file) {
   if (!file) return -1;
   OpenFiles.erase(file);
+  Locks.erase(file);
   if (file == Whole.File) Whole.File = nullptr;
   return fclose(file) == 0 ? 0 : -1;
 }
@@ -314,6 +316,7 @@ int DosCommitFile(FILE* file) {
 void PcCloseOpenFiles() {
   for (FILE* f : OpenFiles) fclose(f);
   OpenFiles.clear();
+  Locks.clear();
   Whole.File = nullptr;
 }
 
@@ -423,12 +426,17 @@ FILE* DosLockFile(const char* name, int waitMs) {
     }
     if (fd < 0) return nullptr;
     int locked = LockUntil(fd, deadline);
-    if (locked == 0 || (locked == 1 && !SameFile(fd, path))) {
+    struct stat st;
+    bool known = locked != 0 && fstat(fd, &st) == 0;
+    if (locked == 0 || (locked == 1 && (!known || !SameFile(st, path)))) {
       close(fd);
       if (locked == 0) return nullptr;
       continue;
     }
-    if (FILE* file = fdopen(fd, "r+b")) return Track(file);
+    if (FILE* file = fdopen(fd, "r+b")) {
+      if (known) Locks[file] = st;
+      return Track(file);
+    }
     close(fd);
     return nullptr;
   }
@@ -437,7 +445,8 @@ FILE* DosLockFile(const char* name, int waitMs) {
 void DosUnlockFile(FILE* lock, const char* name) {
   if (!lock) return;
   std::string path;
-  if (HostExactName(name, &path) && SameFile(fileno(lock), path)) unlink(path.c_str());
+  auto held = Locks.find(lock);
+  if (held != Locks.end() && HostExactName(name, &path) && SameFile(held->second, path)) unlink(path.c_str());
   DosCloseFile(lock);
 }
 

@@ -550,6 +550,42 @@ TEST_F(MenuSave, BackupIsThePreviousFileNotACopy) {
   EXPECT_EQ(after.st_nlink, 1u);
 }
 
+// The saved file keeps the previous file's access and group whatever the
+// umask, the backup too where it is a copy; a first save takes the umask's.
+TEST_F(MenuSave, SavedFileKeepsThePreviousFilesAccess) {
+  struct Case { int previous; int expected; };
+  const Case cases[] = {{0640, 0640}, {0644, 0644}, {0600, 0600}, {0664, 0664}, {-1, 0664}};
+  mode_t umaskBefore = umask(002);
+  std::string path = folder.Path() + "/LOCAL.MNU";
+  for (bool linksRefused : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(c.previous) + (linksRefused ? " copied backup" : ""));
+      fs::remove(path);
+      fs::remove(folder.Path() + "/LOCAL.BAK");
+      struct stat previous = {};
+      if (c.previous >= 0) {
+        folder.Write("LOCAL.MNU", "previous");
+        chmod(path.c_str(), mode_t(c.previous));
+        if (chown(path.c_str(), uid_t(-1), 4321) != 0) {}   // a group of another user where the test may
+        stat(path.c_str(), &previous);
+      }
+      Know(folder);
+      if (linksRefused) FaultRefuse(FileCall::Link, EPERM);
+      ASSERT_EQ(SaveMenuFile(), SaveDone);
+      FaultsOff();
+      struct stat saved, backup;
+      ASSERT_EQ(stat(path.c_str(), &saved), 0);
+      EXPECT_EQ(saved.st_mode & 07777, mode_t(c.expected));
+      if (c.previous < 0) continue;
+      EXPECT_EQ(saved.st_gid, previous.st_gid);
+      ASSERT_EQ(stat((folder.Path() + "/LOCAL.BAK").c_str(), &backup), 0);
+      EXPECT_EQ(backup.st_mode & 07777, mode_t(c.previous));
+      EXPECT_EQ(backup.st_gid, previous.st_gid);
+    }
+  }
+  umask(umaskBefore);
+}
+
 // Temporary files are removed only when they are of the pattern and old.
 TEST_F(MenuSave, OnlyOldTemporaryFilesOfThePatternAreRemoved) {
   const char* names[] = {"0123ABCD.$$$", "NOTHEX00.$$$", "01234567.$$$", "KEEP.TXT"};

@@ -461,8 +461,8 @@ bool HostTrueName(const char* dosName, std::string* fullName) {
   return true;
 }
 
-int HostCreateFile(const std::string& hostPath, int access) {
-  int fd = open(hostPath.c_str(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+int HostCreateFile(const std::string& hostPath, int access, mode_t mode) {
+  int fd = open(hostPath.c_str(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
   if (fd >= 0) HostNoteMadeFile(hostPath);
   return fd;
 }

@@ -90,9 +90,8 @@ vanished() {
 # unknown file system counts as a network one.
 case $(stat -f -c %T "$home" 2>/dev/null) in
   ext2/ext3 | xfs | btrfs | tmpfs | overlayfs | zfs | f2fs | jfs | reiserfs) network=0 ;;
-  *) network=1 ;;
+  *) network=1 uid=$(id -u) ;;
 esac
-uid=$(id -u)
 
 # Opens the station's launch batch file on descriptor 3 and sets $batch to
 # its path: the exact name when it is a regular file (no folder scan), else
@@ -145,9 +144,10 @@ check_open_stat() {
   size=$4
 }
 
-# Reads the open launch file into $text: on a network folder in one request
-# of the size the stat found (the shell's read takes a byte at a time, each
-# a round trip there, and cat asks in 32 KB pieces until it sees the end).
+# Reads the open launch file into $text: on a network folder with one read
+# of the size the stat found, one request for a short file (the shell's read
+# takes a byte at a time, each a round trip there, and cat asks in 32 KB
+# pieces until it sees the end).
 read_batch() {
   if [ "$network" = 1 ]; then
     text=

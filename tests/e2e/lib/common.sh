@@ -160,13 +160,27 @@ restore_manifest() {
 
 # ---- X: a virtual screen and an xterm on it -------------------------------------
 
-# Starts Xvfb on a free display of its own choosing and exports DISPLAY.
+# Starts Xvfb on a free display of its own choosing and exports DISPLAY once
+# a client can use it; a server that does not come up so is ended and
+# another started.
 start_xvfb() {
-  Xvfb -displayfd 3 -screen 0 1024x768x24 3>"$WORK/display" >/dev/null 2>&1 &
-  XVFB_PID=$!
-  wait_for test -s "$WORK/display" || stop "Xvfb did not start"
-  export DISPLAY=":$(head -1 "$WORK/display")"
+  local try
+  for ((try = 0; try < 5; try++)); do
+    : >"$WORK/display"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 3>"$WORK/display" >/dev/null 2>>"$WORK/xvfb.err" &
+    XVFB_PID=$!
+    if wait_for test -s "$WORK/display"; then
+      export DISPLAY=":$(head -1 "$WORK/display")"
+      wait_for -t 100 xvfb_usable && return 0
+    fi
+    echo "Xvfb ${DISPLAY:-} not usable; starting another"
+    kill "$XVFB_PID" 2>/dev/null
+    wait "$XVFB_PID" 2>/dev/null
+  done
+  cat "$WORK/xvfb.err"
+  stop "Xvfb did not start"
 }
+xvfb_usable() { kill -0 "$XVFB_PID" 2>/dev/null && xdotool getdisplaygeometry >/dev/null 2>&1; }
 
 # Starts an xterm with these arguments and sets WINDOW to its window, found
 # by the xterm's pid once it is mapped, and gives it the keyboard focus;
@@ -174,7 +188,10 @@ start_xvfb() {
 start_xterm() {
   xterm "$@" >/dev/null 2>>"$WORK/xterm.err" &
   XTERM_PID=$!
-  wait_for xterm_window && wait_for xterm_focused
+  wait_for xterm_window && wait_for xterm_focused && return 0
+  echo "xterm ${WINDOW:+window $WINDOW not focused}${WINDOW:-window not found}; its messages:"
+  cat "$WORK/xterm.err"
+  return 1
 }
 xterm_window() {
   WINDOW=$(xdotool search --onlyvisible --pid "$XTERM_PID" 2>/dev/null | tail -1)

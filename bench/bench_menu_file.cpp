@@ -4,11 +4,15 @@
 // document and back.
 #include <benchmark/benchmark.h>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <malloc.h>
 #include <new>
 #include <string>
 #include "menu/menu_file.h"
@@ -87,7 +91,17 @@ void SizeArgs(benchmark::internal::Benchmark* b) {
   b->Unit(benchmark::kMillisecond);
 }
 
+using Clock = std::chrono::steady_clock;
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// Bytes of the heap in use, malloc's own overhead of each block included.
+size_t HeapInUse() { return mallinfo2().uordblks; }
+
 // Settings and tree from the saved file, through the DOS file services.
+// peak_per_file_byte: the heap in use at the read's peak (the open file and
+// the whole tree) beside the file's size, which the goal allows twice
+// (the reader's block of the file is static, 64 KB); heap_per_file_byte
+// counts only the bytes asked of the heap.
 void BM_ReadMenuFile(benchmark::State& state) {
   BenchFolder folder;
   RootMenu = GeneratedTree(int(state.range(0)));
@@ -95,12 +109,13 @@ void BM_ReadMenuFile(benchmark::State& state) {
   delete RootMenu;
   RootMenu = nullptr;
   size_t fileBytes = fs::file_size(folder.Path + "/BENCH.MNU");
-  size_t heap = 0;
+  size_t heap = 0, peak = 0;
   for (auto _ : state) {
-    size_t before = HeapBytes;
+    size_t before = HeapBytes, inUse = HeapInUse();
     FILE* f = DosOpenFile("BENCH.MNU", "rb");
     ReadSettings(f);
     Menu* root = ReadMenu(f);
+    peak = HeapInUse() - inUse;
     DosCloseFile(f);
     heap = HeapBytes - before;
     state.PauseTiming();   // destroying the tree is not part of the read
@@ -112,6 +127,7 @@ void BM_ReadMenuFile(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations() * fileBytes));
   state.counters["file_bytes"] = double(fileBytes);
   state.counters["heap_per_file_byte"] = double(heap) / double(fileBytes);
+  state.counters["peak_per_file_byte"] = double(peak) / double(fileBytes);
 }
 BENCHMARK(BM_ReadMenuFile)->Apply(SizeArgs);
 
@@ -134,20 +150,60 @@ void BM_WriteMenu(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteMenu)->Apply(SizeArgs);
 
-// A whole save: backup copy, new file, both flushed to disk, two renames.
+// The floor of a save: the same steps on the DOS layer (lock, stale files
+// swept, the previous file's second name, a new file written in one piece
+// from bytes made beforehand and flushed to disk, two renames), without
+// building the file. On FLOOR.MNU beside the menu file, which the save then
+// still finds as it left it.
+void SaveFloor(const std::string& bytes) {
+  char target[130], folder[130], old[146], fresh[146];
+  DosTrueName("FLOOR.MNU", target, sizeof target);
+  size_t cut = size_t(strrchr(target, '\\') + 1 - target);
+  memcpy(folder, target, cut);
+  folder[cut] = 0;
+  std::string backup = std::string(folder) + "FLOOR.BAK", lockName = std::string(folder) + "FLOOR.$LK";
+  FILE* lock = DosLockFile(lockName.c_str(), 10000);
+  DosFileStamp stamp;
+  DosStampOfName(target, &stamp);
+  DosDeleteStaleUnique(folder, 900);
+  DosCopyUnique(target, folder, old);
+  FILE* file = DosCreateUniqueFile(folder, fresh);
+  fwrite(bytes.data(), 1, bytes.size(), file);
+  DosCommitFile(file);
+  DosStampOfFile(file, &stamp);
+  DosCloseFile(file);
+  DosRenameFile(fresh, target);
+  DosRenameFile(old, backup.c_str());
+  DosUnlockFile(lock, lockName.c_str());
+}
+
+// A whole save (F10 until the file is in place): backup name, new file
+// flushed to disk, two renames; beside it, in the same loop, its floor.
 void BM_SaveMenuFile(benchmark::State& state) {
   BenchFolder folder;
   RootMenu = GeneratedTree(int(state.range(0)));
   SaveMenuFile();
-  size_t fileBytes = fs::file_size(folder.Path + "/BENCH.MNU");
+  std::ifstream in(folder.Path + "/BENCH.MNU", std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::ofstream(folder.Path + "/FLOOR.MNU", std::ios::binary) << bytes;
+  double save = 0, floor = 0;
   for (auto _ : state) {
+    auto start = Clock::now();
     if (SaveMenuFile() != 0) state.SkipWithError("save failed");
+    auto saved = Clock::now();
+    state.PauseTiming();
+    SaveFloor(bytes);
+    floor += Seconds(Clock::now() - saved);
+    save += Seconds(saved - start);
+    state.ResumeTiming();
   }
   delete RootMenu;
   RootMenu = nullptr;
   state.SetItemsProcessed(state.iterations() * state.range(0));
-  state.SetBytesProcessed(int64_t(state.iterations() * fileBytes));
-  state.counters["file_bytes"] = double(fileBytes);
+  state.SetBytesProcessed(int64_t(state.iterations() * bytes.size()));
+  state.counters["file_bytes"] = double(bytes.size());
+  state.counters["floor_ms"] = floor * 1e3 / double(state.iterations());
+  state.counters["ratio"] = save / floor;
 }
 BENCHMARK(BM_SaveMenuFile)->Apply(SizeArgs);
 

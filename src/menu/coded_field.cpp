@@ -8,7 +8,7 @@
 namespace {
 
 char CodedLine[100];    // one coded line as read
-char CodedOutput[200];  // one coded line as it is built
+char CodedOutput[100];  // one coded line as it is built: 2 + 31 * 3 characters
 
 // Rotation of byte i: 1..8, then 1 again.
 int NextRotation(int k) { return k == 8 ? 1 : k + 1; }
@@ -91,17 +91,24 @@ int WriteCodedField(const char* text, FILE* file) { return WriteLine(EncodeCoded
 
 // Texts longer than the reader takes are coded cut to 31 bytes.
 const char* EncodeCodedLine(const char* text) {
+  static const char hex[] = "0123456789ABCDEF";
   size_t length = strlen(text);
   if (length > size_t(MaxNameText)) length = MaxNameText;
-  int used = snprintf(CodedOutput, sizeof CodedOutput, "%02X", unsigned(length));
+  char* p = CodedOutput;
+  auto put = [&p](uint8_t byte) {
+    *p++ = hex[byte >> 4];
+    *p++ = hex[byte & 15];
+  };
+  put(uint8_t(length));
   uint8_t prev = uint8_t(length);
   int k = 1;
   for (size_t i = 0; i < length; ++i) {
     uint8_t r = RotateLeft8(uint8_t(~uint8_t(text[i])), k);
-    uint8_t e = uint8_t(r + prev);
-    used += snprintf(CodedOutput + used, sizeof CodedOutput - size_t(used), ",%02X", unsigned(e));
-    prev = e;
+    prev = uint8_t(r + prev);
+    *p++ = ',';
+    put(prev);
     k = NextRotation(k);
   }
+  *p = 0;
   return CodedOutput;
 }

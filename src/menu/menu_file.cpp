@@ -17,7 +17,6 @@ MenuFileNote FirstDamage, FirstLoss;
 char LineBuffer[100];
 char HeaderLine1[80], HeaderLine2[80];   // read, never compared
 char NameBuffer[32], InfoBuffer[82], PassBuffer[32], TitleBuffer[32];
-char WriteBuffer[200];
 
 const char* const FirstHeader = "QUINMOX MENU FILE";
 const char* const SecondHeader = "WARNING!!  WARNING!!  DO NOT MODIFY THIS MENU FILE!";
@@ -240,51 +239,41 @@ void ReadSettingsLines() {
 
 // ---- Writing ----------------------------------------------------------------
 
+// The writer builds its lines in the block of text_lines (BeginOutput).
+
 // A text as the reader takes it back: at most max bytes, and never past a
 // LF, which would end the line early.
-int WriteText(const char* text, size_t max, FILE* file) {
-  if (!text) text = "";
-  size_t length = strcspn(text, "\n");
-  if (length > max) length = max;
-  memcpy(WriteBuffer, text, length);
-  WriteBuffer[length] = 0;
-  return WriteLine(WriteBuffer, file);
+void PutText(const char* text, size_t max) { PutTextLine(text ? text : "", max); }
+
+// Two hex digits for the length and three for each byte coded.
+void PutCoded(const char* text) { PutLine(EncodeCodedLine(text), 2 + 3 * strnlen(text, MaxNameText)); }
+
+void PutCommandItem(const CommandItem* item) {
+  PutText(item->Name, MaxNameText);
+  PutText(item->Info, MaxInfoText);
+  PutCoded(item->Password);
+  PutNumberLine(item->LineCount);
+  for (int16_t i = 0; i < item->LineCount; ++i) PutText(item->Lines[i], MaxCommandText);
 }
 
-int WriteNumber(int value, FILE* file) {
-  snprintf(WriteBuffer, sizeof WriteBuffer, "%d", value);
-  return WriteLine(WriteBuffer, file);
-}
-
-bool WriteCommandItem(const CommandItem* item, FILE* file) {
-  if (WriteText(item->Name, MaxNameText, file) < 0 ||
-      WriteText(item->Info, MaxInfoText, file) < 0 || WriteCodedField(item->Password, file) < 0 ||
-      WriteNumber(item->LineCount, file) < 0)
-    return false;
-  for (int16_t i = 0; i < item->LineCount; ++i) {
-    if (WriteText(item->Lines[i], MaxCommandText, file) < 0) return false;
-  }
-  return true;
-}
-
-bool WriteMenuRecord(const Menu* menu, FILE* file, int depth) {
+// False when the tree is nested deeper than the reader takes.
+bool PutMenuRecord(const Menu* menu, int depth) {
   if (depth > MaxMenuDepth) return false;
-  if (WriteText(menu->Name, MaxNameText, file) < 0 ||
-      WriteText(menu->Info, MaxInfoText, file) < 0 || WriteCodedField(menu->Password, file) < 0 ||
-      WriteText(menu->Title ? menu->Title : "", MaxNameText, file) < 0)
-    return false;
+  PutText(menu->Name, MaxNameText);
+  PutText(menu->Info, MaxInfoText);
+  PutCoded(menu->Password);
+  PutText(menu->Title ? menu->Title : "", MaxNameText);
   const int16_t numbers[] = {menu->Column,      menu->Row,        menu->LinesColour,
                              menu->TitleColour, menu->TextColour, menu->BarColour,
                              menu->Count};
-  for (int16_t n : numbers) {
-    if (WriteNumber(n, file) < 0) return false;
-  }
+  for (int16_t n : numbers) PutNumberLine(n);
   for (int16_t i = 0; i < menu->Count; ++i) {
-    if (WriteNumber(menu->Kinds[i], file) < 0) return false;
-    bool done = menu->Kinds[i] == KindMenu
-                    ? WriteMenuRecord(static_cast<const Menu*>(menu->Entries[i]), file, depth + 1)
-                    : WriteCommandItem(static_cast<const CommandItem*>(menu->Entries[i]), file);
-    if (!done) return false;
+    PutNumberLine(menu->Kinds[i]);
+    if (menu->Kinds[i] != KindMenu) {
+      PutCommandItem(static_cast<const CommandItem*>(menu->Entries[i]));
+    } else if (!PutMenuRecord(static_cast<const Menu*>(menu->Entries[i]), depth + 1)) {
+      return false;
+    }
   }
   return true;
 }
@@ -320,17 +309,17 @@ void ReadSettings(FILE* file) {
 }
 
 int WriteSettings(FILE* file) {
-  if (WriteLine(FirstHeader, file) < 0 || WriteLine(SecondHeader, file) < 0) return -1;
+  BeginOutput(file);
+  PutLine(FirstHeader, strlen(FirstHeader));
+  PutLine(SecondHeader, strlen(SecondHeader));
   const DisplaySettingsRecord& s = DisplaySettings;
   const int16_t fields[] = {s.DefaultMenuLines, s.DefaultMenuTitle, s.DefaultMenuText,
                             s.DefaultMenuBar,   s.DesktopLines,     s.DesktopText,
                             s.DesktopFill,      s.DesktopInput,     s.HelpColour,
                             s.FillChar};
-  for (int16_t field : fields) {
-    if (WriteNumber(field, file) < 0) return -1;
-  }
-  snprintf(WriteBuffer, sizeof WriteBuffer, "%lu", static_cast<unsigned long>(uint32_t(s.BlankDelay)));
-  return WriteLine(WriteBuffer, file);
+  for (int16_t field : fields) PutNumberLine(field);
+  PutNumberLine(long(uint32_t(s.BlankDelay)));
+  return EndOutput();
 }
 
 Menu* ReadMenu(FILE* file) {
@@ -341,8 +330,12 @@ Menu* ReadMenu(FILE* file) {
   return root;
 }
 
+// A tree too deep is refused after what was written of it, as it went out.
 int WriteMenu(const Menu* menu, FILE* file) {
-  return menu && WriteMenuRecord(menu, file, 1) ? 0 : -1;
+  if (!menu) return -1;
+  BeginOutput(file);
+  bool whole = PutMenuRecord(menu, 1);
+  return EndOutput() == 0 && whole ? 0 : -1;
 }
 
 void BackupFileName(const char* menuFileName, char* out) {

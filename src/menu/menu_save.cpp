@@ -103,7 +103,7 @@ int SaveUnderLock(bool overChanges) {
     if (DosExtendedError() != DosErrorFileNotFound) return SaveFailed;
     backup = false;
   }
-  FILE* file = DosCreateUniqueFile(Folder, NewTempName);
+  FILE* file = DosCreateUniqueFileLike(Folder, NewTempName, TargetName);
   DosFileStamp stamp;
   bool written = file && WriteSettings(file) == 0 && WriteMenu(RootMenu, file) == 0;
   if (!file || !FinishNewFile(file, written, &stamp)) return SaveFailed;

@@ -17,25 +17,31 @@ char* CopyString(const char* text) {
 }
 
 MenuNode::MenuNode(const char* name, const char* info, const char* password)
-    : Name(CopyString(name)), Info(CopyString(info)), Password(CopyString(password)) {}
-
-MenuNode::~MenuNode() {
-  delete[] Name;
-  delete[] Info;
-  delete[] Password;
+    : Name(nullptr), Info(nullptr), Password(nullptr) {
+  SetStrings(name, info, password);
 }
 
-// The new copies are made first, so a caller may pass the node's own strings.
+MenuNode::~MenuNode() { delete[] Name; }
+
+// The three texts one after the other in one block, which Name points at.
+// The new block is made first, so a caller may pass the node's own strings.
 void MenuNode::SetStrings(const char* name, const char* info, const char* password) {
-  char* newName = CopyString(name);
-  char* newInfo = CopyString(info);
-  char* newPassword = CopyString(password);
+  const char* texts[3] = {name ? name : "", info ? info : "", password ? password : ""};
+  size_t lengths[3], total = 0;
+  for (int i = 0; i < 3; ++i) total += (lengths[i] = strlen(texts[i])) + 1;
+  char* block = new (std::nothrow) char[total];
+  if (!block) OutOfMemoryAbort();
+  char* starts[3];
+  char* at = block;
+  for (int i = 0; i < 3; ++i) {
+    starts[i] = at;
+    memcpy(at, texts[i], lengths[i] + 1);
+    at += lengths[i] + 1;
+  }
   delete[] Name;
-  delete[] Info;
-  delete[] Password;
-  Name = newName;
-  Info = newInfo;
-  Password = newPassword;
+  Name = starts[0];
+  Info = starts[1];
+  Password = starts[2];
 }
 
 Menu::Menu(const char* name, const char* info, const char* password, int16_t column, int16_t row)

@@ -1,5 +1,7 @@
 // The in-memory menu tree: menus (inner nodes) and command items (leaves),
-// both derived from MenuNode. Every object owns its strings and entries.
+// both derived from MenuNode. Every object owns its strings and entries; a
+// node's name, description and password share one block (Name at its start),
+// replaced whole by SetStrings.
 #pragma once
 #include <cstdint>
 

@@ -110,12 +110,6 @@ bool TakeNumber16(const Field& field, int16_t* value) {
   return true;
 }
 
-std::string CodePointName(int32_t cp) {
-  if (cp == Utf8Invalid) return "bytes that are not UTF-8";
-  char name[16];
-  snprintf(name, sizeof name, "U+%04X", unsigned(cp));
-  return name;
-}
 
 // A text in code page 437, at most `most` characters; a line break only
 // where the field allows it (a password is coded on one line). What names
@@ -127,11 +121,15 @@ bool TakeText(const YAML::Node& node, const YAML::Mark& mark, const std::string&
     return Fail(mark, what + " must be a text" + hint);
   }
   const std::string& unicode = node.Scalar();
-  int32_t dropped = 0;
+  int32_t dropped = 0;   // stays 0 when nothing is dropped
   text->clear();
-  if (Utf8ToCp437(unicode.data(), unicode.size(), text, &dropped) > 0)
-    return Fail(mark, what + " holds " + CodePointName(dropped) +
-                                 ", which code page 437 does not have");
+  Utf8ToCp437(unicode.data(), unicode.size(), text, &dropped);
+  if (dropped == Utf8Invalid) return Fail(mark, what + " holds bytes that are not UTF-8");
+  if (dropped) {
+    char name[16];
+    snprintf(name, sizeof name, "U+%04X", unsigned(dropped));
+    return Fail(mark, what + " holds " + name + ", which code page 437 does not have");
+  }
   if (memchr(text->data(), 0, text->size())) return Fail(mark, what + " holds a NUL character");
   if (!lineBreaks && memchr(text->data(), '\n', text->size()))
     return Fail(mark, what + " holds a line break, which its line in the menu file cannot");

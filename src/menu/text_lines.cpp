@@ -141,3 +141,69 @@ int WriteLine(const char* text, FILE* file) {
   if (fwrite("\r\n", 1, 2, file) != 2) return -1;
   return 0;
 }
+
+namespace {
+
+struct OutputBlock {
+  FILE* File;
+  size_t Used;
+  bool Failed;
+  char Data[1 << 16];
+};
+OutputBlock Output;
+
+void WriteOut(const char* data, size_t n) {
+  if (!Output.Failed && n && fwrite(data, 1, n, Output.File) != n) Output.Failed = true;
+}
+
+// Room for n more bytes; false when even an empty block holds fewer.
+bool RoomFor(size_t n) {
+  if (sizeof Output.Data - Output.Used < n) {
+    WriteOut(Output.Data, Output.Used);
+    Output.Used = 0;
+  }
+  return n <= sizeof Output.Data;
+}
+
+}  // namespace
+
+void BeginOutput(FILE* file) {
+  Output.File = file;
+  Output.Used = 0;
+  Output.Failed = false;
+}
+
+void PutLine(const char* text, size_t length) {
+  if (!RoomFor(length + 2)) {
+    WriteOut(text, length);
+    WriteOut("\r\n", 2);
+    return;
+  }
+  memcpy(Output.Data + Output.Used, text, length);
+  memcpy(Output.Data + Output.Used + length, "\r\n", 2);
+  Output.Used += length + 2;
+}
+
+void PutTextLine(const char* text, size_t most) {
+  size_t n = strnlen(text, most);
+  const char* lf = static_cast<const char*>(memchr(text, '\n', n));
+  PutLine(text, lf ? size_t(lf - text) : n);
+}
+
+void PutNumberLine(long value) {
+  char digits[24];
+  char* p = digits + sizeof digits;
+  unsigned long v = value < 0 ? 0ul - (unsigned long)value : (unsigned long)value;
+  do {
+    *--p = char('0' + v % 10);
+    v /= 10;
+  } while (v);
+  if (value < 0) *--p = '-';
+  PutLine(p, size_t(digits + sizeof digits - p));
+}
+
+int EndOutput() {
+  WriteOut(Output.Data, Output.Used);
+  Output.Used = 0;
+  return Output.Failed ? -1 : 0;
+}

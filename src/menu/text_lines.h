@@ -52,3 +52,14 @@ uint32_t LinesChecksum();
 // One raw line into buffer (at most size - 1 bytes and a NUL), the stream
 // left just past it.
 TextLine ReadTextLine(char* buffer, int size, FILE* file);
+
+// ---- The one writer of lines in bulk -----------------------------------------
+// Lines are built in one large block that goes to the stream when it is full
+// and at EndOutput, so a file of many lines costs a few writes. After a write
+// fails nothing more is written. One file is written this way at a time.
+void BeginOutput(FILE* file);
+void PutLine(const char* text, size_t length);   // the text, then CR LF
+// The text up to its first LF, at most `most` bytes of it, then CR LF.
+void PutTextLine(const char* text, size_t most);
+void PutNumberLine(long value);                  // in decimal, then CR LF
+int EndOutput();   // writes what is left: 0, or -1 when a write failed

@@ -51,30 +51,20 @@ bool Inside(const std::string& path) {
 // entries. The listing last read is kept: it answers again while the
 // folder's change time is the same and was already a few seconds old when
 // the folder was read (changes within one tick of that clock leave it as it
-// was), or for a tenth of a second after it was read, as if a change made
-// meanwhile had come that much later. Each spelling found or chosen (this
-// process's own new names too) is kept for the rest of the process and
-// tried before any listing, so a station that finds its files under their
-// own names reads no folder.
+// was). Each spelling found or chosen (this process's own new names too) is
+// kept for the rest of the process and tried before any listing, so a
+// station that finds its files under their own names reads no folder.
 
 struct FolderListing {
   std::string Dir;
   dev_t Dev = 0;
   ino_t Ino = 0;
   timespec Changed{};
-  double ReadAt = 0;      // monotonic seconds
   bool Trusted = false;   // the change time was old enough to go by
   std::string Names;      // the entries, each ended by a NUL
 };
 FolderListing Listing;
 constexpr int TrustAfterSeconds = 2;
-constexpr double FreshSeconds = 0.1;
-
-double Monotonic() {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return double(now.tv_sec) + now.tv_nsec / 1e9;
-}
 
 // The host spelling taken for a DOS name in a folder. Listed when a listing
 // chose it (or it is this process's new name): it answers for every
@@ -103,7 +93,6 @@ const Spelling* KeptSpelling(const std::string& dir, const std::string& name) {
 
 bool ListingHolds(const std::string& dir) {
   struct stat st;
-  if (Listing.Dir == dir && Monotonic() - Listing.ReadAt < FreshSeconds) return true;
   return Listing.Dir == dir && Listing.Trusted && stat(dir.c_str(), &st) == 0 &&
          st.st_dev == Listing.Dev && st.st_ino == Listing.Ino &&
          st.st_mtim.tv_sec == Listing.Changed.tv_sec && st.st_mtim.tv_nsec == Listing.Changed.tv_nsec;
@@ -128,7 +117,6 @@ const std::string* ListingOf(const std::string& dir, bool anyAge) {
   Listing.Dev = st.st_dev;
   Listing.Ino = st.st_ino;
   Listing.Changed = st.st_mtim;
-  Listing.ReadAt = Monotonic();
   Listing.Trusted = now.tv_sec - st.st_mtim.tv_sec >= TrustAfterSeconds;
   return &Listing.Names;
 }
@@ -150,8 +138,9 @@ bool HostSpelling(const std::string& dir, const std::string& name, struct stat* 
 // directory order. With exactFirst an entry of exactly that name is taken
 // without a listing; names that are kept or compared (not exactFirst) are
 // taken as they are only where the host shows them in that very spelling
-// (HostSpelling), else from a listing. A rename's target (anyAge) may take a listing of any age: a
-// spelling made since is the same as one made just after the rename.
+// (HostSpelling), else from a listing. A rename's target (anyAge) may take
+// a listing of any age: a spelling made since is the same as one made just
+// after the rename.
 bool FindEntry(const std::string& dir, const std::string& name, bool exactFirst, bool anyAge,
                std::string* hostName, struct stat* st, bool probeName = true) {
   std::string key = SpellingKey(dir, name);
@@ -365,7 +354,7 @@ bool Resolve(const char* dosName, HostWant want, std::string* hostPath, PathEnd*
   if (Root.empty() || !dosName || !ParsePath(dosName, &parts)) return false;
   if (want != HostWant::Dir && parts.empty()) return false;
   // An existing file is only opened, deleted or renamed by its path here;
-  // names that are kept (true names) come from a listing.
+  // names that are kept (true names) are the host's own spelling.
   if (!LookUp(&parts, want, want == HostWant::NewFile, end)) return false;
   bool dir = end->Exists && S_ISDIR(end->St.st_mode) && !(want == HostWant::NewName && end->Link);
   bool fits = want == HostWant::Dir    ? dir
@@ -472,8 +461,8 @@ bool HostTrueName(const char* dosName, std::string* fullName) {
   return true;
 }
 
-int HostCreateFile(const std::string& hostPath, int access) {
-  int fd = open(hostPath.c_str(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+int HostCreateFile(const std::string& hostPath, int access, mode_t mode) {
+  int fd = open(hostPath.c_str(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
   if (fd >= 0) HostNoteMadeFile(hostPath);
   return fd;
 }

@@ -35,8 +35,8 @@ bool HostTakeKnownFile(const char* dosName, std::string* hostPath);
 // Creates a new host file for `access` (O_WRONLY or O_RDWR), exclusively and
 // never through a link: -1 with EEXIST when anything has that name, a link
 // to anywhere (or nowhere) included, so no file someone else made or points
-// at is ever written. The descriptor is close-on-exec.
-int HostCreateFile(const std::string& hostPath, int access);
+// at is ever written. The descriptor is close-on-exec. `mode` as for open.
+int HostCreateFile(const std::string& hostPath, int access, mode_t mode = 0666);
 // An ordinary file this process has just made at the host path (as
 // HostCreateFile notes its own), for HostTakeKnownFile.
 void HostNoteMadeFile(const std::string& hostPath);

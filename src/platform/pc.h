@@ -85,6 +85,11 @@ bool DosNameChar(unsigned char c);
 // name goes to `name` (at least strlen(dir) + 13 bytes; empty on failure).
 // Open for "wb".
 FILE* DosCreateUniqueFile(const char* dir, char* name);
+// Not a DOS service. The same for a file that takes the place of `like`: it
+// gets that file's permission bits, and its group where this user may give
+// it (where not, that group's bits only as far as everyone had them), before
+// anything is written to it. No file at `like`: the bits of a new file.
+FILE* DosCreateUniqueFileLike(const char* dir, char* name, const char* like);
 // Record locking (fn 0x5C) around a short job: creates the lock file `name`
 // when needed and locks it, waiting up to waitMs while another program holds
 // it (on another machine too, where the file system shares locks). nullptr

@@ -93,8 +93,6 @@ void StampOf(const struct stat& st, DosFileStamp* out) {
   out->Time = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
-// Links refused by the file system (or for another user's file) fall back
-// to a copy; a name taken is tried again.
 // The host folder of a DOS folder `dir` (ending in a backslash, or "" for
 // the current one), where unique names are made.
 bool UniqueFolder(const char* dir, std::string* folder) {
@@ -111,6 +109,8 @@ void UniqueName(const std::string& folder, const char* dir, char* name, std::str
   *path = folder + "/" + (name + strlen(dir));
 }
 
+// Links refused by the file system (or for another user's file) fall back
+// to a copy; a name taken is tried again.
 bool LinkUnique(const std::string& source, const char* dir, char* name, bool* refused) {
   std::string folder, path;
   bool found = UniqueFolder(dir, &folder);
@@ -348,14 +348,26 @@ int DosFileAttributes(const char* name) {
   return HostResolve(name, HostWant::File, &path) ? DosAttrArchive : -1;
 }
 
-FILE* DosCreateUniqueFile(const char* dir, char* name) {
+// Gives the new file the permission bits of `like`, and its group where
+// this user may; where not, the new file's own group gets no more than
+// everyone had, so nobody gains access.
+void TakeAccessOf(int fd, const struct stat& like) {
+  mode_t mode = like.st_mode & 0777;
+  if (fchown(fd, uid_t(-1), like.st_gid) != 0) mode = (mode & ~070) | (mode & (mode & 07) << 3);
+  fchmod(fd, mode);
+}
+
+// `like` null: the bits of a new file. Otherwise the file starts as its
+// owner's alone and takes like's access before the caller writes a byte.
+FILE* CreateUnique(const char* dir, char* name, const struct stat* like) {
   std::string folder, path;
   bool found = UniqueFolder(dir, &folder);
   for (int attempt = 0; found && attempt < 100; ++attempt) {
     UniqueName(folder, dir, name, &path);
-    int fd = HostCreateFile(path, O_WRONLY);
+    int fd = HostCreateFile(path, O_WRONLY, like ? 0600 : 0666);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) break;
+    if (like) TakeAccessOf(fd, *like);
     if (FILE* file = fdopen(fd, "wb")) return Track(file);
     close(fd);
     unlink(path.c_str());
@@ -363,6 +375,14 @@ FILE* DosCreateUniqueFile(const char* dir, char* name) {
   }
   name[0] = 0;
   return nullptr;
+}
+
+FILE* DosCreateUniqueFile(const char* dir, char* name) { return CreateUnique(dir, name, nullptr); }
+
+FILE* DosCreateUniqueFileLike(const char* dir, char* name, const char* like) {
+  std::string path;
+  struct stat st;
+  return CreateUnique(dir, name, HostResolve(like, HostWant::File, &path, &st) ? &st : nullptr);
 }
 
 // The lock file: made exclusively, or else the regular file already there
@@ -475,7 +495,7 @@ int DosCopyUnique(const char* from, const char* dir, char* name) {
     LastError = ErrorOfErrno(errno);
     return -1;
   }
-  FILE* copy = DosCreateUniqueFile(dir, name);
+  FILE* copy = DosCreateUniqueFileLike(dir, name, from);
   if (copy && CopyInto(from, copy)) return 0;
   LastError = DosErrorGeneralFailure;
   if (name[0]) DosDeleteFile(name);

@@ -3,15 +3,17 @@
 // handler about once a second once the work has lasted a second, and shows
 // the screen it drew, as a timer interrupt would while DOS is busy.
 #include <pthread.h>
-#include <time.h>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include "platform/backend.h"
 
 namespace {
 
-constexpr double FirstAfter = 1.0;   // seconds of work before the first call
+using Clock = std::chrono::steady_clock;
+constexpr auto FirstAfter = std::chrono::seconds(1);   // work before the first call
+constexpr auto Every = std::chrono::seconds(1);
 
 // Held by a call of the handler, and by the work's end. Never destroyed:
 // the watcher still waits on them while the process ends.
@@ -20,32 +22,22 @@ std::condition_variable& Changed = *new std::condition_variable;
 PcWaitHandler Handler = nullptr;
 bool Working = false;
 int Depth = 0;                       // nested work sections
-double Started = 0;
+Clock::time_point Started;
 std::atomic<PcWaitReason> Reason{PcWaitReason::Folder};
 bool WatcherStarted = false;
-
-double Monotonic() {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return double(now.tv_sec) + now.tv_nsec / 1e9;
-}
-
-std::chrono::steady_clock::time_point At(double seconds) {
-  auto left = std::chrono::duration<double>(seconds - Monotonic());
-  return std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::nanoseconds>(left);
-}
 
 // One call a second of the work's length, the first after FirstAfter.
 void* Watch(void*) {
   std::unique_lock<std::mutex> held(Lock);
   for (;;) {
     Changed.wait(held, [] { return Working; });
-    double started = Started, last = started;
-    for (double next = started + FirstAfter; Working && Started == started; next += 1) {
-      if (Changed.wait_until(held, At(next), [&] { return !Working || Started != started; })) break;
-      PcGetBackend()->Waited(next - last);
+    Clock::time_point started = Started, last = started;
+    for (Clock::time_point next = started + FirstAfter;; next += Every) {
+      if (Changed.wait_until(held, next, [&] { return !Working || Started != started; })) break;
+      PcGetBackend()->Waited(std::chrono::duration<double>(next - last).count());
       last = next;
-      if (Handler) Handler(Reason.load(), int(next - started));
+      int seconds = int(std::chrono::duration_cast<std::chrono::seconds>(next - started).count());
+      if (Handler) Handler(Reason.load(), seconds);
       PcGetBackend()->Present();
     }
   }
@@ -76,7 +68,7 @@ void PcFileWorkBegin() {
   if (Depth++ > 0) return;
   if (!WatcherStarted) WatcherStarted = StartWatcher();
   Working = true;
-  Started = Monotonic();
+  Started = Clock::now();
   Reason = PcWaitReason::Folder;
   Changed.notify_all();
 }

@@ -81,6 +81,7 @@ menu:
   entries:
     - name: Price in €
 EOF
+bad "bad.yaml:2:10: 'title' holds bytes that are not UTF-8" < <(printf 'menu:\n  title: "caf\xe9"\n')   # Latin-1
 bad "bad.yaml:3:13: 'name' holds a line break, which its line in the menu file cannot" <<'EOF'
 menu:
   entries:

@@ -219,16 +219,17 @@ for user in "$A" "$B"; do
   user_sees "$user" STATUS && fail "user $user: the station ended: $(user_screen "$user" | grep STATUS)"
 done
 
-# The administrator saves (F10 in edit mode): the menu file is replaced and
-# its .BAK made in the shared folder.
+# The administrator saves (F10 in edit mode) with a umask that leaves new
+# files group-writable: the menu file is replaced, keeping its owner, group
+# and mode, and its .BAK made in the shared folder.
 use_socket "qmxusers$$"
 SESSION=admin
-fresh_session "qmxusers$$" "cd '$shared' && QUINMOX=ALPHA ./quinmox; sleep 60"
+fresh_session "qmxusers$$" "cd '$shared' && umask 002 && QUINMOX=ALPHA ./quinmox; sleep 60"
 wait_text "Who"
 keys F10
 check_soon "the administrator's save makes ALPHA.BAK" test -f "$shared/ALPHA.BAK"
-check "the saved menu file is still the administrator's and not group-writable" \
-  all test "$(stat -c '%u' "$shared/ALPHA.MNU")" = 0 -- not test -n "$(find "$shared/ALPHA.MNU" -perm /022)"
+check "the saved menu file is still the administrator's, readable by the group only" \
+  test "$(stat -c '%a %u %g' "$shared/ALPHA.MNU")" = "640 0 $G"
 cmp -s "$shared/ALPHA.MNU" "$shared/ALPHA.BAK" || fail "the save changed the menu"
 
 # An empty menu of --empty is one the program reads and writes back the same.

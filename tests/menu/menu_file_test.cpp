@@ -332,6 +332,26 @@ TEST(MenuFileLines, WriteLineEndsInCrLfAndReportsErrors) {
   EXPECT_EQ(WriteMenu(tree.get(), readOnly.get()), -1);
 }
 
+// A file twice the writer's block and more, lines of many lengths up to the
+// longest kept: written back byte for byte as it was read.
+TEST(MenuFileLines, FileLargerThanTheWriteBlockComesBackByteForByte) {
+  std::vector<std::string> lines = SettingsLines() + EmptyRootLines("16");
+  lines[0] = "QUINMOX MENU FILE";
+  lines[1] = "WARNING!!  WARNING!!  DO NOT MODIFY THIS MENU FILE!";
+  for (int i = 0; i < 16; ++i) {
+    std::vector<std::string> commands;
+    for (int n = 0; n < 100; ++n) commands.push_back(std::string(size_t(n % 10 ? 97 - n % 13 : n % 7), char('a' + i)));
+    lines = lines + ItemLines("Item " + std::to_string(i), commands);
+  }
+  std::string bytes = Join(lines);
+  ASSERT_GT(bytes.size(), size_t(2 << 16));
+  Loaded read = Load(bytes);
+  ASSERT_FALSE(read.Damaged);
+  DisplaySettings = read.Settings;
+  EXPECT_EQ(WrittenMenu(read.Root.get()), bytes);
+  DisplaySettings = DefaultDisplaySettings;
+}
+
 TEST(MenuFileLines, RotationsWithinEightBits) {
   EXPECT_EQ(RotateLeft8(0x81, 1), 0x03);
   EXPECT_EQ(RotateRight8(0x81, 1), 0xC0);

@@ -500,6 +500,28 @@ TEST_F(MenuSave, ChangedSinceReadIsNotSavedOver) {
   EXPECT_EQ(none.Read("LOCAL.MNU"), "made meanwhile");
 }
 
+// The checksum a load notes is that of the file's bytes, each once, though
+// the settings and the tree are read in two goes: a file touched after a
+// load still counts as the one read.
+TEST_F(MenuSave, LoadChecksumIsThatOfTheFile) {
+  Use(BigTree("sum"));
+  ASSERT_EQ(SaveMenuFile(), SaveDone);
+  std::string bytes = folder.Read("LOCAL.MNU");
+  ASSERT_GT(bytes.size(), size_t(1 << 17));   // more than one block of the reader
+  FILE* f = DosOpenFile("LOCAL.MNU", "rb");
+  ASSERT_NE(f, nullptr);
+  DosFileStamp stamp;
+  DosStampOfFile(f, &stamp);
+  ReadSettings(f);
+  delete ReadMenu(f);
+  DosCloseFile(f);
+  EXPECT_EQ(LinesChecksum(), ChecksumBytes(ChecksumStart, bytes.data(), bytes.size()));
+  NoteMenuFileRead(stamp, LinesChecksum());
+  utimbuf later = {time(nullptr) + 5, time(nullptr) + 5};
+  utime((folder.Path() + "/LOCAL.MNU").c_str(), &later);
+  EXPECT_EQ(SaveMenuFile(), SaveDone);
+}
+
 // A file that is there but was not read is never saved over, whatever it is.
 TEST_F(MenuSave, FileNotReadIsNeverSavedOver) {
   folder.Write("LOCAL.MNU", "unread");
@@ -526,6 +548,42 @@ TEST_F(MenuSave, BackupIsThePreviousFileNotACopy) {
   ASSERT_EQ(stat((folder.Path() + "/LOCAL.BAK").c_str(), &after), 0);
   EXPECT_EQ(before.st_ino, after.st_ino);
   EXPECT_EQ(after.st_nlink, 1u);
+}
+
+// The saved file keeps the previous file's access and group whatever the
+// umask, the backup too where it is a copy; a first save takes the umask's.
+TEST_F(MenuSave, SavedFileKeepsThePreviousFilesAccess) {
+  struct Case { int previous; int expected; };
+  const Case cases[] = {{0640, 0640}, {0644, 0644}, {0600, 0600}, {0664, 0664}, {-1, 0664}};
+  mode_t umaskBefore = umask(002);
+  std::string path = folder.Path() + "/LOCAL.MNU";
+  for (bool linksRefused : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(c.previous) + (linksRefused ? " copied backup" : ""));
+      fs::remove(path);
+      fs::remove(folder.Path() + "/LOCAL.BAK");
+      struct stat previous = {};
+      if (c.previous >= 0) {
+        folder.Write("LOCAL.MNU", "previous");
+        chmod(path.c_str(), mode_t(c.previous));
+        if (chown(path.c_str(), uid_t(-1), 4321) != 0) {}   // a group of another user where the test may
+        stat(path.c_str(), &previous);
+      }
+      Know(folder);
+      if (linksRefused) FaultRefuse(FileCall::Link, EPERM);
+      ASSERT_EQ(SaveMenuFile(), SaveDone);
+      FaultsOff();
+      struct stat saved, backup;
+      ASSERT_EQ(stat(path.c_str(), &saved), 0);
+      EXPECT_EQ(saved.st_mode & 07777, mode_t(c.expected));
+      if (c.previous < 0) continue;
+      EXPECT_EQ(saved.st_gid, previous.st_gid);
+      ASSERT_EQ(stat((folder.Path() + "/LOCAL.BAK").c_str(), &backup), 0);
+      EXPECT_EQ(backup.st_mode & 07777, mode_t(c.previous));
+      EXPECT_EQ(backup.st_gid, previous.st_gid);
+    }
+  }
+  umask(umaskBefore);
 }
 
 // Temporary files are removed only when they are of the pattern and old.

@@ -263,6 +263,26 @@ TEST_F(Drive, FindResultsComeInHostDirectoryOrder) {
   EXPECT_EQ(dos, host);
 }
 
+// The listing kept for a folder whose change time is old answers only
+// while nothing changed: a file saved (renamed into place) or deleted a
+// moment later, by this program or another, shows in the next search, and
+// a name in another spelling finds it.
+TEST_F(Drive, KeptListingSeesEveryChange) {
+  Write("A.MNU");
+  Write("NEW.$$$");
+  Write("OLD.MNU");
+  struct timespec old[2] = {{time(nullptr) - 60, 0}, {time(nullptr) - 60, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, root_.c_str(), old, 0), 0);
+  EXPECT_EQ(Find("*.MNU"), (std::vector<std::string>{"A.MNU", "OLD.MNU"}));
+  ASSERT_EQ(DosRenameFile("NEW.$$$", "FRESH.MNU"), 0);
+  EXPECT_EQ(Find("*.MNU"), (std::vector<std::string>{"A.MNU", "FRESH.MNU", "OLD.MNU"}));
+  fs::rename(root_ + "/OLD.MNU", root_ + "/Other.mnu");   // another program
+  EXPECT_EQ(Find("*.MNU"), (std::vector<std::string>{"A.MNU", "FRESH.MNU", "OTHER.MNU"}));
+  EXPECT_EQ(Resolve("OTHER.MNU", HostWant::File), "/Other.mnu");
+  EXPECT_EQ(DosDeleteFile("fresh.mnu"), 0);
+  EXPECT_EQ(Find("*.MNU"), (std::vector<std::string>{"A.MNU", "OTHER.MNU"}));
+}
+
 TEST_F(Drive, TwoSearchesRunSideBySide) {
   Write("A.MNU");
   Write("B.MNU");

@@ -33,9 +33,11 @@ const char kReader[] =
 
 // A station folder with one item, the reader, on a terminal that answers
 // status requests after `answerAfter` seconds (negative: never).
+// `openMemory`: the folder where a silent terminal is remembered is there
+// already, open to everyone.
 class Station {
  public:
-  explicit Station(double answerAfter) {
+  explicit Station(double answerAfter, bool openMemory = false) {
     fs::copy_file(QMX_SOURCE_DIR "/station/menu.sh", folder_.Path() + "/menu.sh");
     fs::create_symlink(QMX_PROGRAM, folder_.Path() + "/quinmox");
     folder_.Write("reader.sh", kReader);
@@ -43,6 +45,10 @@ class Station {
     root->AddCommand(NewItem("Reader", {"sh reader.sh"}, "Reads the terminal"));
     WriteMenuFile(folder_, "LOCAL.MNU", root);
     mkdir((folder_.Path() + "/run").c_str(), 0700);
+    if (openMemory) {
+      mkdir((folder_.Path() + "/run/quinmox").c_str(), 0777);
+      chmod((folder_.Path() + "/run/quinmox").c_str(), 0777);
+    }
     pty_.AnswerAfter(answerAfter);
     started_ = pty_.Start(folder_.Path(), {"/bin/sh", folder_.Path() + "/menu.sh"},
                            {"TERM=xterm-256color", "LANG=C.UTF-8", "QMX_REP=0",
@@ -93,8 +99,8 @@ class Station {
 
 // Three launches; the status requests the program sent in all, counted to
 // the menu after the last.
-void ExpectNoReplyReachesTheCommand(double answerAfter, int requests) {
-  Station station(answerAfter);
+void ExpectNoReplyReachesTheCommand(double answerAfter, int requests, bool openMemory = false) {
+  Station station(answerAfter, openMemory);
   ASSERT_TRUE(station.Started());
   station.WaitForMenu();
   for (int run = 1; run <= 3; ++run) {
@@ -110,6 +116,10 @@ TEST(TerminalReplies, TerminalAnsweringAtOnce) { ExpectNoReplyReachesTheCommand(
 TEST(TerminalReplies, TerminalAnsweringLate) { ExpectNoReplyReachesTheCommand(0.4, 7); }
 // Asked at the first start only, then remembered.
 TEST(TerminalReplies, TerminalNeverAnswering) { ExpectNoReplyReachesTheCommand(-1, 1); }
+// Where others could plant or remove the note, none is kept: asked at every start.
+TEST(TerminalReplies, NeverAnsweringWithTheNotesFolderOpenToOthers) {
+  ExpectNoReplyReachesTheCommand(-1, 4, true);
+}
 
 // Something else writes over the screen; Ctrl-C brings back every cell.
 TEST(TerminalReplies, CtrlCRepaintsTheWholeScreen) {

@@ -114,8 +114,10 @@ stop_sshd() {
 mount_sshfs() {
   local folder=$1 mount_point=$2 options=${3:-$SSHFS_FOLDER_OPTIONS}
   local address=${SSHD_ADDRESS:-127.0.0.1}
+  # Its ssh gives up on a server gone for 6 s, so none stays behind a
+  # namespace deleted before a lazy unmount let sshfs end.
   local args=(-p "$SSHD_PORT" -o "IdentityFile=$SSHD_DIR/user,StrictHostKeyChecking=no"
-    -o "UserKnownHostsFile=/dev/null,BatchMode=yes,LogLevel=ERROR" -o "$options"
+    -o "UserKnownHostsFile=/dev/null,BatchMode=yes,LogLevel=ERROR,ServerAliveInterval=2,ServerAliveCountMax=3" -o "$options"
     "$(id -un)@$address:$folder" "$mount_point")
   mkdir -p "$mount_point"
   netns_run "${SSHFS_NETNS:-}"

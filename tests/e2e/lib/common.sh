@@ -183,19 +183,30 @@ start_xvfb() {
 xvfb_usable() { kill -0 "$XVFB_PID" 2>/dev/null && xdotool getdisplaygeometry >/dev/null 2>&1; }
 
 # Starts an xterm with these arguments and sets WINDOW to its window, found
-# by the xterm's pid once it is mapped, and gives it the keyboard focus;
-# fails (status 1) when no window shows up or it does not take the focus.
+# by the xterm's pid once it is mapped, and gives it the keyboard focus; an
+# xterm that ended before its window showed (it could not open the display)
+# is started again. Fails (status 1) when no window shows up or it does not
+# take the focus.
 start_xterm() {
-  xterm "$@" >/dev/null 2>>"$WORK/xterm.err" &
-  XTERM_PID=$!
-  wait_for xterm_window && wait_for xterm_focused && return 0
+  local try
+  for ((try = 0; try < 3; try++)); do
+    WINDOW=""
+    xterm "$@" >/dev/null 2>>"$WORK/xterm.err" &
+    XTERM_PID=$!
+    wait_for xterm_window_or_end
+    [[ -n "$WINDOW" ]] && break
+    wait "$XTERM_PID" 2>/dev/null
+    XTERM_PID=""
+    echo "xterm ended before its window showed; starting another"
+  done
+  [[ -n "$WINDOW" ]] && wait_for xterm_focused && return 0
   echo "xterm ${WINDOW:+window $WINDOW not focused}${WINDOW:-window not found}; its messages:"
   cat "$WORK/xterm.err"
   return 1
 }
-xterm_window() {
+xterm_window_or_end() {
   WINDOW=$(xdotool search --onlyvisible --pid "$XTERM_PID" 2>/dev/null | tail -1)
-  [[ -n "$WINDOW" ]]
+  [[ -n "$WINDOW" ]] || ! kill -0 "$XTERM_PID" 2>/dev/null
 }
 xterm_focused() {
   xdotool windowfocus "$WINDOW" 2>/dev/null

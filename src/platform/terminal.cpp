@@ -89,10 +89,11 @@ void TerminalBackend::Enter() {
   TtySetEmergencyText(LeaveText(true));
 }
 
-void TerminalBackend::Show() {
+// The set-up text, to go out in one write with the first frame.
+std::string TerminalBackend::Show() {
   shown_ = true;
-  TtySetEmergencyText(LeaveText(true));   // before: a signal meanwhile still leaves it
-  Send(TermEnterText(caps_));
+  TtySetEmergencyText(LeaveText(true));   // before it is sent: a signal meanwhile still leaves it
+  return TermEnterText(caps_);
 }
 
 // Most emulators start at 80x24: an xterm-compatible one is asked for 80x25
@@ -357,9 +358,9 @@ void TerminalBackend::Send(const std::string& text) {
 
 void TerminalBackend::Present() {
   if (!active_) return;
-  if (!shown_) Show();
+  std::string setUp = shown_ ? std::string() : Show();
   if (TooSmall()) {
-    if (!noticeShown_) Send(writer_.SmallNotice(Options()));
+    if (!noticeShown_) Send(setUp + writer_.SmallNotice(Options()));
     noticeShown_ = true;
     return;
   }
@@ -377,7 +378,7 @@ void TerminalBackend::Present() {
   // Until the terminal reports where the mouse is, the driver's position is
   // not the user's: a pointer drawn there would be a stray cell.
   view.PointerShown = caps_.Mouse && pointerSeen_ && PcPointerShown(&view.PointerX, &view.PointerY);
-  Send(writer_.Frame(view, Options()));
+  Send(setUp + writer_.Frame(view, Options()));
 }
 
 // ---- Time, speaker, standard output ----------------------------------------

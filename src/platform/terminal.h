@@ -41,7 +41,7 @@ class TerminalBackend : public PcBackend {
   [[noreturn]] void Refuse(const std::string& reason);
   [[noreturn]] void Lost(const char* what);
   void Enter();
-  void Show();
+  std::string Show();
   std::string LeaveText(bool mouseOff) const;
   void AskFor80x25();
   int HandleSignals();

@@ -83,39 +83,76 @@ vanished() {
   exit 4
 }
 
+# Whether the program folder is on a network file system, decided once: there
+# every file-system request is a round trip to the server, so the launch
+# file is looked at with one stat process and read in one request, while on
+# a local file system the shell's own tests and read cost no process. An
+# unknown file system counts as a network one.
+case $(stat -f -c %T "$home" 2>/dev/null) in
+  ext2/ext3 | xfs | btrfs | tmpfs | overlayfs | zfs | f2fs | jfs | reiserfs) network=0 ;;
+  *) network=1 uid=$(id -u) ;;
+esac
+
 # Opens the station's launch batch file on descriptor 3 and sets $batch to
-# its path: the exact name when it exists (no folder scan), else the first
-# name that matches it in any case. Only a regular file that belongs to the
-# user running this script is kept, checked on the open file itself, so a
-# file swapped in after a check cannot win; refused otherwise.
+# its path: the exact name when it is a regular file (no folder scan), else
+# the first name that matches it in any case. Only a regular file that
+# belongs to the user running this script is kept, checked on the open file
+# itself, so a file swapped in after a check cannot win; refused otherwise.
 open_batch() {
   batch=$home/$base.BAT
+  # A pipe is refused before it is opened (opening a pipe waits); a link to
+  # a regular file is opened and then refused as a link.
+  [ -f "$batch" ] || find_batch
+  { command exec 3<"$batch"; } 2>/dev/null || vanished
+  if [ "$network" = 1 ]; then
+    check_open_stat
+  else
+    [ -f "$fd3" ] || refused "it is not a regular file"
+    [ -O "$fd3" ] || refused "it belongs to another user"
+    [ -L "$batch" ] && refused "it is a symbolic link"
+    [ "$batch" -ef "$fd3" ] || refused "it was replaced while it was opened"
+  fi
+}
+
+# The exact name is no regular file: the name in another case when the exact
+# one does not exist, and refused unless what is found is a regular file.
+find_batch() {
   if [ ! -e "$batch" ] && [ ! -L "$batch" ]; then
     for batch in "$home"/$batch_pattern; do
       [ -e "$batch" ] || [ -L "$batch" ] && break
     done
     [ -e "$batch" ] || [ -L "$batch" ] || vanished
   fi
-  # A link or a pipe is refused before it is opened: opening a pipe waits.
   [ -L "$batch" ] && refused "it is a symbolic link"
   [ -f "$batch" ] || refused "it is not a regular file"
-  { command exec 3<"$batch"; } 2>/dev/null || vanished
-  [ -f "$fd3" ] || refused "it is not a regular file"
-  [ -O "$fd3" ] || refused "it belongs to another user"
-  [ ! -L "$batch" ] && [ "$batch" -ef "$fd3" ] || refused "it was replaced while it was opened"
 }
 
-# Reads the open launch file into $text. On a network folder each read is a
-# round trip and the shell's read takes a byte at a time, so the file is
-# read in one piece there (one cat); on a local file system the shell's own
-# read costs no process. An unknown file system counts as a network one.
-case $(stat -f -c %T "$home" 2>/dev/null) in
-  ext2/ext3 | xfs | btrfs | tmpfs | overlayfs | zfs | f2fs | jfs | reiserfs) read_piece=0 ;;
-  *) read_piece=1 ;;
-esac
+# The checks of open_batch with one stat of the open file (descriptor 3, as
+# standard input) and one of the name, not following a link: mode in hex,
+# owner, device:inode and size of each. Sets $size to the open file's size.
+check_open_stat() {
+  set -- $(stat -c '%f %u %d:%i %s' -- - "$batch" <&3 2>/dev/null)
+  case $1 in
+    8???) ;;
+    *) refused "it is not a regular file" ;;
+  esac
+  [ "$2" = "$uid" ] || refused "it belongs to another user"
+  case $5 in
+    a???) refused "it is a symbolic link" ;;
+  esac
+  [ "$#" = 8 ] && [ "$7" = "$3" ] || refused "it was replaced while it was opened"
+  size=$4
+}
+
+# Reads the open launch file into $text: on a network folder with one read
+# of the size the stat found, one request for a short file (the shell's read
+# takes a byte at a time, each a round trip there, and cat asks in 32 KB
+# pieces until it sees the end).
 read_batch() {
-  if [ "$read_piece" = 1 ]; then
-    text=$(cat <&3) || vanished
+  if [ "$network" = 1 ]; then
+    text=
+    [ "$size" -gt 0 ] || return 0
+    text=$(dd bs="$size" count=1 status=none <&3) || vanished
     return
   fi
   text=

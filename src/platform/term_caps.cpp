@@ -166,7 +166,10 @@ std::string TermLeaveText(const TermCapabilities& caps, bool mouseOff, int colum
   if (!caps.XtermControls) return text + "\x1b[H\x1b[2J";        // no alternate screen to leave
   if (caps.Mouse && mouseOff) text += TermMouseOffText();
   text += "\x1b[?1036r\x1b[?1049l";
-  if (columns > 0 && rows > 0)
-    text += "\x1b[8;" + std::to_string(rows) + ";" + std::to_string(columns) + "t";
+  if (columns > 0 && rows > 0) text += TermSizeText(columns, rows);
   return text;
+}
+
+std::string TermSizeText(int columns, int rows) {
+  return "\x1b[8;" + std::to_string(rows) + ";" + std::to_string(columns) + "t";
 }

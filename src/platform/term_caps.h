@@ -52,3 +52,5 @@ std::string TermMouseOffText();
 // Text that gives the terminal back; `mouseOff`: with TermMouseOffText
 // (not yet sent); `columns` and `rows` > 0: the window size to restore.
 std::string TermLeaveText(const TermCapabilities& caps, bool mouseOff, int columns, int rows);
+// The request for a window of this size (xterm window operations).
+std::string TermSizeText(int columns, int rows);

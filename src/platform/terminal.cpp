@@ -73,17 +73,27 @@ void TerminalBackend::Start(const char* programName) {
 // user resized, or a terminal that refused, keeps its size.
 std::string TerminalBackend::LeaveText(bool mouseOff) const {
   bool sizeBack = askedColumns_ > 0 && columns_ == setColumns_ && rows_ == setRows_;
+  if (!shown_) return sizeBack ? TermSizeText(askedColumns_, askedRows_) : "";   // only the size was set
   return TermLeaveText(caps_, mouseOff, sizeBack ? askedColumns_ : 0, sizeBack ? askedRows_ : 0);
 }
 
+// The screen itself (alternate screen, modes, mouse) is set up with the
+// first frame: until then the user's terminal shows nothing new.
 void TerminalBackend::Enter() {
   StderrCapture();
   leaving_ = false;
-  Send(TermEnterText(caps_));
   writer_.Invalidate();
   noticeShown_ = false;
+  shown_ = false;
   active_ = true;
   TtySetEmergencyText(LeaveText(true));
+}
+
+// The set-up text, to go out in one write with the first frame.
+std::string TerminalBackend::Show() {
+  shown_ = true;
+  TtySetEmergencyText(LeaveText(true));   // before it is sent: a signal meanwhile still leaves it
+  return TermEnterText(caps_);
 }
 
 // Most emulators start at 80x24: an xterm-compatible one is asked for 80x25
@@ -94,7 +104,7 @@ void TerminalBackend::AskFor80x25() {
   askedRows_ = rows_;
   setColumns_ = columns_ > 80 ? columns_ : 80;
   setRows_ = rows_ > 25 ? rows_ : 25;
-  Send("\x1b[8;" + std::to_string(setRows_) + ";" + std::to_string(setColumns_) + "t");
+  Send(TermSizeText(setColumns_, setRows_));
   for (double until = Monotonic() + 0.3; Monotonic() < until;) {   // let it answer
     WaitForInput(50);
     if (SignalsTake().Resized && TtySize(&columns_, &rows_) && !TooSmall()) break;
@@ -166,7 +176,7 @@ void TerminalBackend::Leave(bool drain) {
   if (!active_) return;
   active_ = false;
   leaving_ = true;
-  if (!lost_ && caps_.Mouse) Send(TermMouseOffText());   // first, so the drain sees no more reports
+  if (!lost_ && shown_ && caps_.Mouse) Send(TermMouseOffText());   // first, so the drain sees no more reports
   TtySize(&columns_, &rows_);           // a resize not yet taken decides the give-back
   if (!lost_) DrainInput(drain);
   if (!lost_) Send(LeaveText(false));
@@ -232,7 +242,7 @@ int TerminalBackend::HandleSignals() {
   if (news.Suspend) Suspend();
   if (news.Continued && active_) {      // stopped from outside: modes may be gone
     TtyRawMode();
-    Send(TermEnterText(caps_));
+    if (shown_) Send(TermEnterText(caps_));
     writer_.Invalidate();
     noticeShown_ = false;
   }
@@ -348,8 +358,9 @@ void TerminalBackend::Send(const std::string& text) {
 
 void TerminalBackend::Present() {
   if (!active_) return;
+  std::string setUp = shown_ ? std::string() : Show();
   if (TooSmall()) {
-    if (!noticeShown_) Send(writer_.SmallNotice(Options()));
+    if (!noticeShown_) Send(setUp + writer_.SmallNotice(Options()));
     noticeShown_ = true;
     return;
   }
@@ -367,7 +378,7 @@ void TerminalBackend::Present() {
   // Until the terminal reports where the mouse is, the driver's position is
   // not the user's: a pointer drawn there would be a stray cell.
   view.PointerShown = caps_.Mouse && pointerSeen_ && PcPointerShown(&view.PointerX, &view.PointerY);
-  Send(writer_.Frame(view, Options()));
+  Send(setUp + writer_.Frame(view, Options()));
 }
 
 // ---- Time, speaker, standard output ----------------------------------------

@@ -14,8 +14,9 @@
 
 class TerminalBackend : public PcBackend {
  public:
-  // Checks TERM and the terminal, puts it in raw mode on the alternate
-  // screen. On failure prints "<program>: <reason>" and ends with status 2.
+  // Checks TERM and the terminal and puts it in raw mode; the alternate
+  // screen comes with the first frame. On failure prints
+  // "<program>: <reason>" and ends with status 2.
   void Start(const char* programName);
   bool MouseCapable() const { return caps_.Mouse; }
 
@@ -41,6 +42,7 @@ class TerminalBackend : public PcBackend {
   [[noreturn]] void Refuse(const std::string& reason);
   [[noreturn]] void Lost(const char* what);
   void Enter();
+  std::string Show();
   std::string LeaveText(bool mouseOff) const;
   void AskFor80x25();
   int HandleSignals();
@@ -60,6 +62,7 @@ class TerminalBackend : public PcBackend {
   TermCapabilities caps_;
   TermInput input_;
   TermWriter writer_;
+  bool shown_ = false;                     // the screen is set up: a frame went out
   bool active_ = false, leaving_ = false, lost_ = false, noticeShown_ = false, speakerOn_ = false;
   int columns_ = 80, rows_ = 25;
   int askedColumns_ = 0, askedRows_ = 0;   // size before we asked for 80x25

@@ -15,6 +15,7 @@ need_tools tmux
 make_work /tmp/qmxedit.XXXXXX
 use_socket "qmx-edit-$$"
 SESSION=edit
+FAIL_SHOWS_SCREEN=1
 # An SGR mouse report: button code, column, row, M (press/motion) or m (release).
 mouse() { keys -l $'\e'"[<$1;$2;$3$4"; }
 
@@ -34,7 +35,7 @@ tm -f "$WORK/tmux.conf" new-session -d -s edit -x 80 -y 25 \
   "cd '$WORK' && ./quinmox; echo \$? >status1; ./quinmox; echo \$? >status2; sleep 60"
 
 check_soon "editor started on LOCAL.MNU" all row_has 2 "LOCAL.MNU" -- row_has 7 "LOCAL"
-[[ "$(cell 10 6)" == "╔" ]] && pass "window at 10,6" || fail "window corner: '$(cell 10 6)'"
+check_soon "window at 10,6" cell_is 10 6 ╔
 
 # ---- F9 to the second file and back
 keys F9
@@ -69,17 +70,21 @@ mouse 32 20 9 M
 check_soon "the window follows the motion" cell_is 18 9 ╔
 mouse 0 20 9 m
 check_soon "released: window at 18,9" all cell_is 18 9 ╔ -- row_has 25 "About Alpha"
-[[ "$(cell 10 6)" == "▒" ]] && pass "old place shows the desktop" || fail "old place: '$(cell 10 6)'"
+check_soon "old place shows the desktop" cell_is 10 6 ▒
 
 # ---- This menu's frame colour (F5: one step right on the chart) and the fill
 keys F5
 check_soon "colour chart open" row_has 6 " * "
-SGR=$(tm capture-pane -t edit -p -e)
-missing=""
-for bg in 100 101 102 103 104 105 106 107; do
-  [[ "$SGR" == *"[${bg}m"* || "$SGR" == *";${bg}m"* ]] || missing+=" $bg"
-done
-[[ -z "$missing" ]] && pass "chart shows bright backgrounds" || fail "bright backgrounds missing:$missing"
+bright_backgrounds() {
+  local sgr bg
+  sgr=$(tm capture-pane -t edit -p -e)
+  missing=""
+  for bg in 100 101 102 103 104 105 106 107; do
+    [[ "$sgr" == *"[${bg}m"* || "$sgr" == *";${bg}m"* ]] || missing+=" $bg"
+  done
+  [[ -z "$missing" ]]
+}
+wait_for bright_backgrounds && pass "chart shows bright backgrounds" || fail "bright backgrounds missing:$missing"
 keys Right Enter
 check_soon "chart closed" not row_has 6 " * "
 keys F2
@@ -103,8 +108,11 @@ mapfile -t lines < <(tr -d '\r' <"$WORK/LOCAL.MNU")
 check_soon "second run started" row_has 2 "LOCAL.MNU"
 check_soon "reloaded: window at 18,9 on the new fill" all cell_is 18 9 ╔ -- cell_is 60 22 ▓
 # Black on cyan (48): tmux writes foreground and background as two SGRs.
-SGR=$(tm capture-pane -t edit -p -e | sed -n 9p)
-[[ "$SGR" == *$'\e[30m\e[46m╔'* || "$SGR" == *$'\e[30;46m╔'* ]] && pass "frame in its new colour" ||
+frame_coloured() {
+  SGR=$(tm capture-pane -t edit -p -e | sed -n 9p)
+  [[ "$SGR" == *$'\e[30m\e[46m╔'* || "$SGR" == *$'\e[30;46m╔'* ]]
+}
+wait_for frame_coloured && pass "frame in its new colour" ||
   fail "frame colour on screen: $(printf '%q' "$SGR" | head -c 200)"
 # A whole drag in one write (press, motion and release read together): the
 # window still lands where the button came up.

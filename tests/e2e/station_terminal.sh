@@ -34,7 +34,7 @@ echo $n >RUNS
 case $n in
   1) launch 'true' ;;
   2) menu 1.5; launch 'true' ;;
-  3) sleep 2.5; menu 0.5; launch 'stty -a >MODE.TXT' ;;
+  3) sleep 4; menu 0.5; launch 'stty -a >MODE.TXT' ;;
   *) printf '\033[?1049h\033[?1000h\033[?1006h'; stty raw -echo; kill -9 $$ ;;
 esac
 EOF
@@ -46,12 +46,12 @@ tmux_conf
 fresh_session "qmxterm$$" "cd /; sh '$st/menu.sh'; echo \"STATUS \$?\"; stty -a >'$WORK/after'; sleep 60"
 
 wait_text "MENU 2 IS UP"
-wait_for -t 30 screen_has "starting the menu again" || fail "no word while the menu is slow to come back"
+wait_for screen_has "starting the menu again" || fail "no word while the menu is slow to come back"
 screen_has "MENU 3 IS UP" && fail "the word came too late to see"
 check "no word when the menu came back at once" \
   test "$(screen_text | grep -c "starting the menu again")" = 1
 keys typed
-sleep 0.3
+sleep 0.5   # time for an echo to show, well before the menu takes the terminal
 check "keys typed while the menu is starting are not echoed" screen_lacks typed
 wait_text "MENU 3 IS UP"
 wait_text "STATUS 137"

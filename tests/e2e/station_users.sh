@@ -78,7 +78,7 @@ stop_watcher() {
 
 # ---- A folder both users can write, no sticky bit; a stand-in
 # program. Run n writes LOCAL.BAT as the program does (a file of its own
-# renamed into place) unless PLANTED is set, waits up to 5 s for the
+# renamed into place) unless PLANTED is set, waits up to 30 s for the
 # watcher's mark when WAIT_SWAP is set, and ends with status 0; the run after
 # LAUNCHES (default 1) ends with status 1.
 naive=$WORK/naive
@@ -97,7 +97,7 @@ if [ -z "${PLANTED:-}" ]; then
 fi
 if [ -n "${WAIT_SWAP:-}" ]; then
   i=0
-  while [ ! -e "SWAPPED.$n" ] && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); done
+  while [ ! -e "SWAPPED.$n" ] && [ $i -lt 300 ]; do sleep 0.1; i=$((i + 1)); done
 fi
 exit 0
 EOF

@@ -45,11 +45,11 @@ expect_key() {
   local key=$1 want=$2 before
   before=$(log_lines)
   if [[ $key == -l* ]]; then keys -l "${key#-l }"; else keys "$key"; fi
-  if ! wait_for -t 30 log_grew "$LOG" "$before"; then
+  if ! wait_for log_grew "$LOG" "$before"; then
     fail "key $key: nothing logged (want $want)"
     return
   fi
-  sleep 0.05
+  sleep 0.05   # a chance for a stray second line to show
   local got
   got=$(sed -n "$((before + 1)),\$p" "$LOG" | tr '\n' ' ')
   if [[ "$got" == "$want " ]]; then pass "key $key -> $want"; else fail "key $key: got '$got', want $want"; fi
@@ -60,8 +60,8 @@ expect_key() {
 expect_restored() {
   local what=$1
   wait_for pane_is "#{alternate_on}" 0 || fail "$what: alternate screen still on"
-  [[ "$(pane '#{cursor_flag}')" == 1 ]] || fail "$what: cursor hidden"
-  [[ "$(pane '#{mouse_any_flag}')" == 0 ]] || fail "$what: mouse reporting still on"
+  wait_for pane_is "#{cursor_flag}" 1 || fail "$what: cursor hidden"
+  wait_for pane_is "#{mouse_any_flag}" 0 || fail "$what: mouse reporting still on"
   keys "stty -g > '$WORK/stty.after'; echo restored-\$((6*7))" Enter
   if wait_for screen_has "restored-42"; then
     pass "$what: shell prompt usable"
@@ -116,7 +116,7 @@ before=$(log_lines)
 keys -H 1b 5b 3c 30 3b 31 30 3b 35 4d          # ESC [ < 0 ; 10 ; 5 M
 keys -H 1b 5b 3c 33 32 3b 31 32 3b 36 4d       # ESC [ < 32 ; 12 ; 6 M
 keys -H 1b 5b 3c 30 3b 31 32 3b 36 6d          # ESC [ < 0 ; 12 ; 6 m
-wait_for -t 30 log_grew "$LOG" $((before + 2))
+wait_for log_grew "$LOG" $((before + 2))
 got=$(sed -n "$((before + 1)),\$p" "$LOG" | tr '\n' '|')
 [[ "$got" == "MOUSE 3 1 72 32|MOUSE 1 1 88 40|MOUSE 4 0 88 40|" ]] && pass "mouse press, drag, release" ||
   fail "mouse log: $got"
@@ -124,7 +124,7 @@ got=$(sed -n "$((before + 1)),\$p" "$LOG" | tr '\n' '|')
 [[ "$(pane '#{mouse_all_flag}')" == 1 ]] && pass "any-motion mouse tracking on" || fail "no any-motion tracking"
 before=$(log_lines)
 keys -H 1b 5b 3c 33 35 3b 32 30 3b 37 4d       # ESC [ < 35 ; 20 ; 7 M
-wait_for -t 30 log_grew "$LOG" "$before"
+wait_for log_grew "$LOG" "$before"
 got=$(sed -n "$((before + 1)),\$p" "$LOG" | tr '\n' '|')
 [[ "$got" == "MOUSE 1 0 152 48|" ]] && pass "motion without buttons" || fail "motion log: $got"
 
@@ -137,7 +137,7 @@ printf '%s\e[<0;20;7M' "$FLOOD" >"$WORK/flood"
 before=$(log_lines)
 tm load-buffer -b flood "$WORK/flood"
 tm paste-buffer -d -b flood -t qmx
-wait_for -t 100 last_log_line_is '^MOUSE [0-9]+ 1 152 48$' && pass "click flood: latest state kept" ||
+wait_for last_log_line_is '^MOUSE [0-9]+ 1 152 48$' && pass "click flood: latest state kept" ||
   fail "click flood: last log line $(tail -1 "$LOG")"
 cut=$(sed -n "$((before + 1)),\$p" "$LOG" | grep -vc '^MOUSE')
 [[ $cut == 0 ]] && pass "click flood: no report cut into keys" || fail "click flood: $cut key lines"
@@ -147,20 +147,19 @@ expect_key x 120
 # ---- Window sizes -------------------------------------------------------------
 NORMAL=$(screen_text)
 tm resize-window -t qmx -x 80 -y 24
-wait_for -t 30 screen_has "too small" && pass "notice in an 80x24 window" ||
+wait_for screen_has "too small" && pass "notice in an 80x24 window" ||
   fail "no notice at 80x24: $(screen_text | head -15 | tail -4)"
 tm resize-window -t qmx -x 100 -y 30
-wait_for -t 30 screen_has "QMX CHART" && pass "redrawn when large enough" || fail "no redraw at 100x30"
-sleep 0.2
-WIDE=$(screen_text)
-if [[ "$(echo "$WIDE" | sed -n 1,25p)" == "$(echo "$NORMAL" | sed -n 1,25p)" &&
-      -z "$(echo "$WIDE" | sed -n '26,30p' | tr -d ' \n')" ]]; then
-  pass "larger window: screen top left, rest clear"
-else
-  fail "larger window layout"
-fi
+wait_for screen_has "QMX CHART" && pass "redrawn when large enough" || fail "no redraw at 100x30"
+wide_layout() {
+  local wide
+  wide=$(screen_text)
+  [[ "$(echo "$wide" | sed -n 1,25p)" == "$(echo "$NORMAL" | sed -n 1,25p)" &&
+     -z "$(echo "$wide" | sed -n '26,30p' | tr -d ' \n')" ]]
+}
+check_soon "larger window: screen top left, rest clear" wide_layout
 tm resize-window -t qmx -x 80 -y 25
-wait_for -t 30 screen_has "QMX CHART"
+wait_for screen_has "QMX CHART"
 
 # ---- Standard error, then a normal exit ---------------------------------------
 # While the screen is up stderr is kept in memory (no file anywhere) and
@@ -183,7 +182,7 @@ expect_restored "normal exit"
 # ---- Signals ----------------------------------------------------------------------
 start_chart interrupt
 kill -INT "$CHART_PID"
-wait_for -t 30 grep -q BREAK "$LOG" && pass "SIGINT from outside is a break" || fail "SIGINT not a break"
+wait_for grep -q BREAK "$LOG" && pass "SIGINT from outside is a break" || fail "SIGINT not a break"
 kill -0 "$CHART_PID" 2>/dev/null && pass "chart alive after SIGINT" || fail "SIGINT ended the chart"
 keys Escape Escape
 wait_for screen_has "exit=0"
@@ -191,10 +190,10 @@ wait_for screen_has "exit=0"
 # Suspended from outside: the shell gets the terminal; fg brings the chart back.
 start_chart suspend
 kill -TSTP "$CHART_PID"
-wait_for -t 30 screen_has "Stopped" || fail "SIGTSTP: no job stopped"
+wait_for screen_has "Stopped" || fail "SIGTSTP: no job stopped"
 expect_restored "SIGTSTP"
 keys "fg" Enter
-wait_for -t 30 screen_has "QMX CHART" && pass "fg redraws the chart" || fail "fg: no chart"
+wait_for screen_has "QMX CHART" && pass "fg redraws the chart" || fail "fg: no chart"
 expect_key F1 1059
 keys Escape Escape
 wait_for grep -q END "$LOG" || fail "chart did not end after fg"
@@ -203,7 +202,7 @@ expect_restored "exit after fg"
 for sig in HUP TERM SEGV USR1 XCPU; do
   start_chart "sig$sig"
   kill -"$sig" "$CHART_PID"
-  if wait_for -t 20 ended "$CHART_PID"; then pass "SIG$sig ends the chart"; else fail "SIG$sig: still running"; fi
+  if wait_for ended "$CHART_PID"; then pass "SIG$sig ends the chart"; else fail "SIG$sig: still running"; fi
   wait_for screen_has "exit="
   status=$(screen_text | sed -n 's/.*exit=\([0-9]*\).*/\1/p' | tail -1)
   case $sig in
@@ -221,8 +220,8 @@ tm new-window -d -t qmx: -n gone "'$CHART' '$WORK/gone.log'"
 wait_for grep -qs READY "$WORK/gone.log" || fail "chart in a second window did not start"
 GONE_PID=$(sed -n 's/^PID //p' "$WORK/gone.log")
 tm kill-window -t qmx:gone
-if [[ -n "$GONE_PID" ]] && wait_for -t 10 ended "$GONE_PID"; then pass "lost terminal ends the chart"; else
-  fail "chart still running a second after its window closed"; [[ -n "$GONE_PID" ]] && kill -KILL "$GONE_PID"
+if [[ -n "$GONE_PID" ]] && wait_for ended "$GONE_PID"; then pass "lost terminal ends the chart"; else
+  fail "chart still running after its window closed"; [[ -n "$GONE_PID" ]] && kill -KILL "$GONE_PID"
 fi
 
 # ---- Quinmox: back from a suspend; a click read in one piece ------------------
@@ -241,14 +240,12 @@ if wait_for screen_has "ROOT"; then
   # Back from a suspend the menu's cursor is hidden again (the shell showed it).
   QMX_PID=$(pgrep -P "$(pane '#{pane_pid}')" -x quinmox)
   kill -TSTP "$QMX_PID"
-  wait_for -t 30 screen_has "Stopped" || fail "quinmox: SIGTSTP did not stop it"
+  wait_for screen_has "Stopped" || fail "quinmox: SIGTSTP did not stop it"
   keys "fg" Enter
-  wait_for -t 30 screen_has "ROOT" || fail "quinmox: fg did not redraw"
-  sleep 0.2
-  [[ "$(pane '#{cursor_flag}')" == 0 ]] && pass "quinmox: cursor hidden again after fg" ||
-    fail "quinmox: cursor shown after fg"
+  wait_for screen_has "ROOT" || fail "quinmox: fg did not redraw"
+  check_soon "quinmox: cursor hidden again after fg" pane_is "#{cursor_flag}" 0
   keys -H 1b 5b 3c 30 3b 34 3b 37 4d 1b 5b 3c 30 3b 34 3b 37 6d   # press and release at 4,7
-  wait_for -t 30 screen_has "INNER" && pass "quinmox: a click read in one piece opens the submenu" ||
+  wait_for screen_has "INNER" && pass "quinmox: a click read in one piece opens the submenu" ||
     fail "quinmox: the click was lost"
   keys Enter                          # launches Cmd
   wait_for ended "$QMX_PID" && [[ -f "$STATION/LOCAL.BAT" ]] || fail "quinmox: no launch"

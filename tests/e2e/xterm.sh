@@ -15,17 +15,20 @@ start_xvfb
 LOG="$WORK/chart.log"
 start_xterm -geometry 80x24 -xrm 'XTerm*allowWindowOps: true' \
   -e sh -c "while [ ! -e '$WORK/go' ]; do sleep 0.05; done; '$CHART' '$LOG'; echo \$? > '$WORK/status'
-            while [ ! -e '$WORK/go2' ]; do sleep 0.05; done; '$CHART' '$WORK/chart2.log'; sleep 30" ||
-  fail "no xterm window"
+            while [ ! -e '$WORK/go2' ]; do sleep 0.05; done; '$CHART' '$WORK/chart2.log'
+            printf '\\033]2;chart2 ended\\007'; sleep 30" ||
+  stop "no xterm window"
 height() { xdotool getwindowgeometry "$WINDOW" | sed -n 's/.*Geometry: [0-9]*x//p'; }
 height_is() { [[ $(( $(height) )) -eq $1 ]]; }
 taller_than() { [[ $(( $(height) )) -gt $1 ]]; }
 last_line_is() { [[ "$(tail -1 "$LOG")" == "$1" ]]; }
+# The rows of the terminal of the chart whose log is $1, as the kernel has them.
+chart_rows() { stty -F "/proc/$(sed -n 's/^PID //p' "$1")/fd/0" size 2>/dev/null | cut -d' ' -f1; }
+rows_not() { [[ -n "$(chart_rows "$1")" && "$(chart_rows "$1")" != "$2" ]]; }
+title_is() { [[ "$(xdotool getwindowname "$WINDOW" 2>/dev/null)" == "$1" ]]; }
 HEIGHT24=$(( $(height) ))
 touch "$WORK/go"
-wait_for grep -qs READY "$LOG" || fail "chart did not start in xterm"
-sleep 0.3
-xdotool windowfocus "$WINDOW" 2>/dev/null
+wait_for grep -qs READY "$LOG" || stop "chart did not start in xterm"
 
 KEYS=(
   F1 1059 F2 1060 F3 1061 F4 1062 F5 1063 F6 1064 F7 1065 F8 1066 F9 1067 F10 1068
@@ -39,7 +42,7 @@ KEYS=(
 for ((k = 0; k < ${#KEYS[@]}; k += 2)); do
   before=$(grep -c . "$LOG")
   xdotool key "${KEYS[k]}" 2>/dev/null
-  if wait_for -t 30 log_grew "$LOG" "$before"; then
+  if wait_for log_grew "$LOG" "$before"; then
     got=$(tail -1 "$LOG")
     [[ "$got" == "${KEYS[k + 1]}" ]] && pass "${KEYS[k]} -> $got" || fail "${KEYS[k]}: got $got, want ${KEYS[k + 1]}"
   else
@@ -47,27 +50,28 @@ for ((k = 0; k < ${#KEYS[@]}; k += 2)); do
   fi
 done
 xdotool key ctrl+c 2>/dev/null
-wait_for -t 30 last_line_is BREAK && pass "Ctrl-C is a break" || fail "Ctrl-C not a break"
+wait_for last_line_is BREAK && pass "Ctrl-C is a break" || fail "Ctrl-C not a break"
 xdotool mousemove --window "$WINDOW" 100 50 click 1 2>/dev/null
-wait_for -t 30 grep -q "^MOUSE 4 0" "$LOG" && pass "mouse click reported" || fail "no mouse click"
+wait_for grep -q "^MOUSE 4 0" "$LOG" && pass "mouse click reported" || fail "no mouse click"
 
 HEIGHT25=$(( $(height) ))
 xdotool key Escape Escape 2>/dev/null
 wait_for test -s "$WORK/status" || fail "Esc Esc did not end the chart"
 [[ "$(cat "$WORK/status" 2>/dev/null)" == 0 ]] && pass "exit status 0" || fail "exit status $(cat "$WORK/status" 2>/dev/null)"
 [[ $HEIGHT25 -gt $HEIGHT24 ]] && pass "asked for 80x25: height $HEIGHT24 -> $HEIGHT25" || fail "window not enlarged ($HEIGHT24, $HEIGHT25)"
-wait_for -t 20 height_is "$HEIGHT24" && pass "size given back at exit" || fail "size not given back: $(height)"
+wait_for height_is "$HEIGHT24" && pass "size given back at exit" || fail "size not given back: $(height)"
 
 # A window the user resized while the chart ran keeps the user's size.
 touch "$WORK/go2"
 wait_for grep -qs READY "$WORK/chart2.log" || fail "second chart did not start"
-wait_for -t 20 taller_than "$HEIGHT24" || fail "second start: window not enlarged"
+wait_for taller_than "$HEIGHT24" || fail "second start: window not enlarged"
 xdotool windowsize "$WINDOW" 600 500 2>/dev/null
-wait_for -t 20 height_is 500 || fail "window not resized by hand"
-sleep 0.3
+wait_for height_is 500 || fail "window not resized by hand"
+wait_for rows_not "$WORK/chart2.log" 25 || fail "the chart's terminal kept 25 rows"
 xdotool key Escape Escape 2>/dev/null
 wait_for grep -qs END "$WORK/chart2.log" || fail "Esc Esc did not end the second chart"
-sleep 0.5
+# The title set after the chart ended: xterm has acted on all the chart wrote.
+wait_for title_is "chart2 ended" || fail "no title after the second chart"
 [[ $(( $(height) )) -eq 500 ]] && pass "a size set by hand is kept at exit" || fail "size changed at exit: $(height)"
 
 finish

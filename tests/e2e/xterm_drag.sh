@@ -17,10 +17,11 @@ write_menu "$WORK/LOCAL.MNU" LOCAL 10 6 2 2 Alpha "About Alpha" 00 0 2 Beta "Abo
 ln -s "$QUINMOX" "$WORK/quinmox"
 
 start_xvfb
-start_xterm -geometry 80x25 -b 0 -xrm 'XTerm*allowWindowOps: true' \
-  -e sh -c "cd '$WORK' && ./quinmox; echo \$? > '$WORK/status'" || fail "no xterm window"
-sleep 1
-xdotool windowfocus "$WINDOW" 2>/dev/null
+xterm_print_options
+start_xterm -geometry 80x25 -b 0 -xrm 'XTerm*allowWindowOps: true' "${XTERM_PRINT[@]}" \
+  -e sh -c "cd '$WORK' && ./quinmox; echo \$? > '$WORK/status'" || stop "no xterm window"
+# The menu drawn: the mouse reports, turned on before it, are on too.
+wait_for xterm_shows "Beta" || stop "no menu in the xterm"
 
 # Cell size from the window (no inner border), and the centre of a cell.
 geometry=$(xdotool getwindowgeometry "$WINDOW" | sed -n 's/.*Geometry: //p')

@@ -16,28 +16,27 @@ start_xvfb
 make_station "$QUINMOX" "$SOURCE_DIR/demo/LOCAL.MNU"
 
 # Runs the demo in a fresh xterm with these settings and prints what xterm
-# shows into $WORK/$1.txt (the title bar's clock blanked) once the menu is up.
-# With PRINT_ATTRIBUTES=1 xterm marks the cells of its line-drawing set with
-# SO (and prints colours, which are dropped here).
+# shows into $WORK/$1.txt (the title bar's clock blanked) once the menu is up
+# and two prints in a row agree. With PRINT_ATTRIBUTES=1 xterm marks the
+# cells of its line-drawing set with SO (and prints colours, dropped here).
+shown() { xterm_screen | LC_ALL=C.UTF-8 sed -E 's/[A-Z][a-z]{2} [A-Z][a-z]{2} [0-9 ]{2} [0-9:]{8} [0-9]{4}/<clock>/'; }
+settled() {
+  local now
+  now=$(shown)
+  [[ "$now" == *"Leave the menu"* && "$now" == "$LAST_SHOWN" ]] && return 0
+  LAST_SHOWN=$now
+  return 1
+}
 show_demo() {
   local name=$1 lang=$2
   shift 2
-  local printed="$WORK/$name.printed"
-  : >"$printed"
-  LANG=$lang start_xterm -geometry 80x25 -xrm "XTerm*printerCommand: cat >>'$printed'" \
-    -xrm "XTerm*printAttributes: ${PRINT_ATTRIBUTES:-0}" -xrm 'XTerm*VT100.translations: #override <Key>F12: print-everything()' \
+  xterm_print_options
+  LANG=$lang start_xterm -geometry 80x25 "${XTERM_PRINT[@]}" -xrm "XTerm*printAttributes: ${PRINT_ATTRIBUTES:-0}" \
     -e env -u QUINMOX -u LC_ALL -u LC_CTYPE -u QMX_CHARSET -u QMX_REP "$@" \
     sh -c "cd '$STATION' && ./quinmox -NOEDIT; sleep 30" || { fail "$name: no xterm window"; return; }
-  for ((try = 0; try < 30; try++)); do
-    sleep 0.3
-    : >"$printed"
-    xdotool windowfocus "$WINDOW" key F12 2>/dev/null
-    wait_for -t 10 test -s "$printed"
-    sed -E $'s/\x1b\\[[0-9;-]*m//g; s/\x1b#[0-9]//g' "$printed" | grep -q "Leave the menu" && break
-  done
-  LC_ALL=C.UTF-8 sed -E $'s/\x1b\\[[0-9;-]*m//g; s/\x1b#[0-9]//g' "$printed" |
-    sed -E 's/[A-Z][a-z]{2} [A-Z][a-z]{2} [0-9 ]{2} [0-9:]{8} [0-9]{4}/<clock>/' | tr -d '\r' |
-    head -25 >"$WORK/$name.txt"
+  LAST_SHOWN=""
+  wait_for settled || fail "$name: the menu did not settle"
+  echo "$LAST_SHOWN" >"$WORK/$name.txt"
   stop_xterm
 }
 

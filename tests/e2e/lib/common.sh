@@ -84,9 +84,12 @@ check_soon() {
 }
 
 # wait_for [-t TENTHS] COMMAND...: runs the command every tenth of a second
-# until it succeeds, at most TENTHS times (default 50); succeeds if it did.
+# until it succeeds, at most TENTHS times (default WAIT_TENTHS); succeeds if
+# it did. The default is generous for a loaded machine and a sanitizer
+# build: it bounds a failure only, a pass returns at once.
+WAIT_TENTHS=300
 wait_for() {
-  local tenths=50 i
+  local tenths=$WAIT_TENTHS i
   if [[ $1 == -t ]]; then
     tenths=$2
     shift 2
@@ -157,25 +160,73 @@ restore_manifest() {
 
 # ---- X: a virtual screen and an xterm on it -------------------------------------
 
-# Starts Xvfb on a free display of its own choosing and exports DISPLAY.
+# Starts Xvfb on a free display of its own choosing and exports DISPLAY once
+# a client can use it; a server that does not come up so is ended and
+# another started.
 start_xvfb() {
-  Xvfb -displayfd 3 -screen 0 1024x768x24 3>"$WORK/display" >/dev/null 2>&1 &
-  XVFB_PID=$!
-  wait_for test -s "$WORK/display" || stop "Xvfb did not start"
-  export DISPLAY=":$(head -1 "$WORK/display")"
+  local try
+  for ((try = 0; try < 5; try++)); do
+    : >"$WORK/display"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 3>"$WORK/display" >/dev/null 2>>"$WORK/xvfb.err" &
+    XVFB_PID=$!
+    if wait_for test -s "$WORK/display"; then
+      export DISPLAY=":$(head -1 "$WORK/display")"
+      wait_for -t 100 xvfb_usable && return 0
+    fi
+    echo "Xvfb ${DISPLAY:-} not usable; starting another"
+    kill "$XVFB_PID" 2>/dev/null
+    wait "$XVFB_PID" 2>/dev/null
+  done
+  cat "$WORK/xvfb.err"
+  stop "Xvfb did not start"
 }
+xvfb_usable() { kill -0 "$XVFB_PID" 2>/dev/null && xdotool getdisplaygeometry >/dev/null 2>&1; }
 
 # Starts an xterm with these arguments and sets WINDOW to its window, found
-# by the xterm's pid; fails (status 1) when no window shows up in 10 s.
+# by the xterm's pid once it is mapped, and gives it the keyboard focus; an
+# xterm that ended before its window showed (it could not open the display)
+# is started again. Fails (status 1) when no window shows up or it does not
+# take the focus.
 start_xterm() {
-  xterm "$@" >/dev/null 2>&1 &
-  XTERM_PID=$!
-  wait_for -t 100 xterm_window
+  local try
+  for ((try = 0; try < 3; try++)); do
+    WINDOW=""
+    xterm "$@" >/dev/null 2>>"$WORK/xterm.err" &
+    XTERM_PID=$!
+    wait_for xterm_window_or_end
+    [[ -n "$WINDOW" ]] && break
+    wait "$XTERM_PID" 2>/dev/null
+    XTERM_PID=""
+    echo "xterm ended before its window showed; starting another"
+  done
+  [[ -n "$WINDOW" ]] && wait_for xterm_focused && return 0
+  echo "xterm ${WINDOW:+window $WINDOW not focused}${WINDOW:-window not found}; its messages:"
+  cat "$WORK/xterm.err"
+  return 1
 }
-xterm_window() {
-  WINDOW=$(xdotool search --pid "$XTERM_PID" 2>/dev/null | tail -1)
-  [[ -n "$WINDOW" ]]
+xterm_window_or_end() {
+  WINDOW=$(xdotool search --onlyvisible --pid "$XTERM_PID" 2>/dev/null | tail -1)
+  [[ -n "$WINDOW" ]] || ! kill -0 "$XTERM_PID" 2>/dev/null
 }
+xterm_focused() {
+  xdotool windowfocus "$WINDOW" 2>/dev/null
+  [[ "$(xdotool getwindowfocus 2>/dev/null)" == "$WINDOW" ]]
+}
+
+# Options for start_xterm that bind F12 to xterm's print-everything, which
+# xterm_screen reads back (F12 never reaches the program).
+xterm_print_options() {
+  XTERM_PRINT=(-xrm "XTerm*printerCommand: cat >>'$WORK/xterm.print'"
+    -xrm 'XTerm*VT100.translations: #override <Key>F12: print-everything()')
+}
+# What the xterm shows, its 25 lines, the colours dropped.
+xterm_screen() {
+  : >"$WORK/xterm.print"
+  xdotool key F12 2>/dev/null
+  wait_for -t 30 log_grew "$WORK/xterm.print" 24 &&
+    sed -E $'s/\x1b\\[[0-9;-]*m//g; s/\x1b#[0-9]//g; s/\r$//' "$WORK/xterm.print"
+}
+xterm_shows() { [[ "$(xterm_screen)" == *"$1"* ]]; }
 
 stop_xterm() {
   [[ -n "$XTERM_PID" ]] && kill "$XTERM_PID" 2>/dev/null && wait "$XTERM_PID" 2>/dev/null
@@ -230,10 +281,10 @@ screen_lacks() { ! screen_has "$1"; }
 row_has() { [[ "$(row "$1")" == *"$2"* ]]; }
 cell_is() { [[ "$(cell "$1" "$2")" == "$3" ]]; }
 
-# Polls about 10 s; a miss fails the check.
-wait_text() { wait_for -t 100 screen_has "$1" || { fail "waited in vain for: $1"; return 1; }; }
-wait_gone() { wait_for -t 100 screen_lacks "$1" || { fail "still on the screen: $1"; return 1; }; }
-wait_file() { wait_for -t 100 test -f "$1" || { fail "no file $1"; return 1; }; }
+# Polls as wait_for does; a miss fails the check.
+wait_text() { wait_for screen_has "$1" || { fail "waited in vain for: $1"; return 1; }; }
+wait_gone() { wait_for screen_lacks "$1" || { fail "still on the screen: $1"; return 1; }; }
+wait_file() { wait_for test -f "$1" || { fail "no file $1"; return 1; }; }
 
 # The program's version, as its source in $SOURCE_DIR gives it.
 quinmox_version() {

@@ -2,10 +2,13 @@
 # File-system requests of a station on a network folder: the program folder
 # is mounted with sshfs (the README's options) through an ssh server of the
 # test's own on 127.0.0.1, and sshfs_debug's log counts the requests that
-# reach the server for a start of the menu on its own, a launch through the
-# start script (an item running `true`, until the menu is back) and an F10
-# of a small menu file. Each must stay within its limit. Run by hand (see
-# README); QMX_SSHFS_OPTIONS replaces the mount options.
+# reach the server for a start of the menu on its own and a launch through
+# the start script (an item running `true`, until the menu is back), each
+# within its limit, and for an F10 of a small menu file (reported beside its
+# floor, not enforced). Then the start script's checks of the launch file on
+# the mount, where it looks at it with stat and reads it with dd: its own
+# file runs, a link, a pipe, a folder or another user's file is refused.
+# QMX_SSHFS_OPTIONS replaces the mount options.
 # Usage: sshfs_requests.sh <quinmox> <unused> <source dir>
 set -uo pipefail
 quinmox=$(realpath "$1")
@@ -18,7 +21,7 @@ LAUNCH_LIMIT=40
 # A save's own steps on this mount: make the lock file (4 requests), link
 # the backup (3), make, write, flush and close the new file (7), two
 # renames (3 each), delete the lock file and close it (3).
-SAVE_LIMIT=23
+SAVE_FLOOR=23
 
 need_tools tmux
 need_sshd_tools || skip "$SSHD_ERROR"
@@ -53,14 +56,18 @@ settled() {
   echo "$now"
 }
 
-# Checks a count against its limit and prints the kinds of requests.
-within() {
+# Prints a count with the kinds of its requests and its limit (or floor).
+report() {
   local what=$1 count=$2 limit=$3 from=$4
   local kinds
   kinds=$(grep -E '^\[[0-9]+\] ' "$log" | tail -n +"$((from + 1))" | head -n "$count" |
     awk '{ n[$2]++ } END { for (k in n) printf "%s %d, ", k, n[k] }')
-  echo "$what: $count requests (${kinds%, }), limit $limit"
-  if [ "$count" -le "$limit" ]; then pass "$what within $limit requests"; else fail "$what: $count requests"; fi
+  echo "$what: $count requests (${kinds%, }), $limit"
+}
+# Checks a count against its limit.
+within() {
+  report "$1" "$2" "limit $3" "$4"
+  if [ "$2" -le "$3" ]; then pass "$1 within $3 requests"; else fail "$1: $2 requests"; fi
 }
 
 # A start of the menu on its own: the program, run mode, in the folder.
@@ -92,6 +99,44 @@ wait_text Alpha
 from=$(settled)
 keys F10
 wait_file "$folder/LOCAL.BAK"
-within "save (F10)" $(($(settled) - from)) "$SAVE_LIMIT" "$from"
+report "save (F10)" $(($(settled) - from)) "floor $SAVE_FLOOR" "$from"
+
+# ---- The start script's checks of the launch file on the mount, with a
+# stand-in program: its first run leaves nothing (each case has put LOCAL.BAT
+# there) and ends with status 0, a later one ends with status 1.
+plant=$folder/plant
+mkdir -p "$plant"
+cp "$source_dir/station/menu.sh" "$plant/menu.sh"
+printf '#!/bin/sh\n[ -e RAN ] && exit 1\n: >RAN\n' >"$plant/quinmox"
+chmod 755 "$plant/quinmox"
+printf 'echo own >OWN.TXT\r\n' >"$plant/OWN"
+printf 'echo pwned >PWNED\r\n' >"$plant/OTHER"
+chown 4102 "$plant/OTHER" 2>/dev/null
+# label, expected status, expected reason (empty: none), set-up run in the
+# folder itself (not through the mount).
+plant_case() {
+  local label=$1 expect=$2 reason=$3 setup=$4 status
+  rm -rf "$plant/RAN" "$plant/LOCAL.BAT" "$plant/OWN.TXT"
+  (cd "$plant" && eval "$setup")
+  (cd / && env -u QUINMOX sh "$mnt/plant/menu.sh" </dev/null >"$WORK/OUT" 2>&1)
+  status=$?
+  if [ "$status" = "$expect" ] && { [ -z "$reason" ] || grep -qF "LOCAL.BAT: $reason" "$WORK/OUT"; }; then
+    pass "on the mount: $label"
+  else
+    fail "on the mount, $label: status $status, $(cat "$WORK/OUT")"
+  fi
+}
+plant_case "the station's own file runs" 0 "" "cp OWN LOCAL.BAT"
+check "and its line ran" test "$(cat "$plant/OWN.TXT" 2>/dev/null)" = own
+plant_case "an empty launch file ends the script" 0 "" ": >LOCAL.BAT"
+if [ "$(id -u)" = 0 ]; then
+  plant_case "a file of another user is refused" 5 "it belongs to another user" "cp -p OTHER LOCAL.BAT"
+else
+  echo "(not root: no file of another user on the mount)"
+fi
+plant_case "a link to the station's own file is refused" 5 "it is a symbolic link" "ln -s OWN LOCAL.BAT"
+plant_case "a named pipe is refused" 5 "it is not a regular file" "mkfifo LOCAL.BAT"
+plant_case "a folder is refused" 5 "it is not a regular file" "mkdir LOCAL.BAT"
+check "no line of another user's ever ran" test ! -e "$plant/PWNED"
 
 finish

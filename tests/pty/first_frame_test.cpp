@@ -1,0 +1,105 @@
+// The built program in a pseudo-terminal held by the test: the terminal
+// shows nothing new (no alternate screen, no clear) until the menu file has
+// been read and the first frame goes out with the set-up; a refused start
+// leaves the main screen as it was, the message on it.
+#include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/program_fixture.h"
+#include "support/pty_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// What changes the screen the user sees, or a mode only the set-up turns on.
+const char* const kSetUp[] = {"\x1b[?1049h", "\x1b[2J", "\x1b[H", "\x1b[?1000h", "\x1b[?7l"};
+
+class Program {
+ public:
+  Program() { fs::create_symlink(QMX_PROGRAM, folder_.Path() + "/quinmox"); }
+  ProgramFolder& Folder() { return folder_; }
+  bool Start(const std::string& menuFile, bool noEdit = false) {
+    std::vector<std::string> argv = {folder_.Path() + "/quinmox", "-M" + menuFile};
+    if (noEdit) argv.push_back("-NOEDIT");
+    return pty_.Start(folder_.Path(), argv,
+                      {"TERM=xterm-256color", "LANG=C.UTF-8", "QMX_REP=0", "TMUX", "STY",
+                       "QUINMOX", "QMX_HOME", "LC_ALL", "LC_CTYPE", "QMX_CHARSET",
+                       "XDG_RUNTIME_DIR=" + folder_.Path()});
+  }
+  PtySession& Pty() { return pty_; }
+
+ private:
+  ProgramFolder folder_;                // declared first: the program ends before it goes
+  PtySession pty_;
+};
+
+// A tree of full menus `depth` levels deep under the root, full menus of
+// items at the bottom: 16^(depth + 1) items, so that reading it takes a while.
+Menu* BigMenu(int depth, const char* name = "", const char* title = "MAIN MENU") {
+  Menu* menu = NewMenu(name, title);
+  for (int i = 0; i < MaxEntries; ++i) {
+    std::string entry = "Item " + std::to_string(i);
+    if (depth > 0) menu->AddSubmenu(BigMenu(depth - 1, entry.c_str(), entry.c_str()));
+    else menu->AddCommand(NewItem(entry.c_str(), {"echo " + entry}, "An item of many"));
+  }
+  return menu;
+}
+
+// The menu file's close after reading it (seen through inotify, which
+// records the close before the program's next call returns) comes before
+// any set-up byte reaches the terminal; the set-up comes with the frame,
+// after the status request sent at start.
+TEST(FirstFrame, NothingShownUntilTheMenuFileIsRead) {
+  Program program;
+  WriteMenuFile(program.Folder(), "BIG.MNU", BigMenu(3));
+  int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, (program.Folder().Path() + "/BIG.MNU").c_str(),
+                              IN_CLOSE_NOWRITE),
+            0);
+  ASSERT_TRUE(program.Start("BIG.MNU"));
+  std::string sent;
+  bool read = false;
+  for (int i = 0; i < 5000 && sent.find("Item 1") == std::string::npos; ++i) {
+    std::string part = program.Pty().Read("", 1, 2);
+    if (part.empty()) continue;
+    inotify_event events[8];
+    if (!read) read = ::read(watch, events, sizeof events) > 0;
+    if (!read) {
+      for (const char* setUp : kSetUp)
+        EXPECT_EQ((sent + part).find(setUp), std::string::npos)
+            << "set-up sent before the menu file was read";
+    }
+    sent += part;
+  }
+  close(watch);
+  ASSERT_NE(sent.find("Item 1"), std::string::npos) << "no menu";
+  size_t alternate = sent.find("\x1b[?1049h");
+  ASSERT_NE(alternate, std::string::npos);
+  // The status request goes out at start: the set-up came later, not with it.
+  EXPECT_LT(sent.find("\x1b[5n"), alternate) << "set-up sent at start";
+  EXPECT_EQ(sent.find("\x1b[2J"), sent.find("\x1b[2J", alternate)) << "a clear before the set-up";
+  EXPECT_NE(sent.find("MAIN MENU", alternate), std::string::npos);
+}
+
+// Only what was set is given back: no leave of an alternate screen never
+// entered, no clear, and the message on the main screen. (Without -NOEDIT a
+// missing menu file is offered as a new one.)
+TEST(FirstFrame, RefusedStartLeavesTheMainScreenAlone) {
+  Program program;
+  ASSERT_TRUE(program.Start("NONE.MNU", true));
+  std::string sent = program.Pty().Read("Unable to open menu file", 300, 5000);
+  EXPECT_EQ(program.Pty().Stop(), 2 << 8);
+  EXPECT_NE(sent.find("Unable to open menu file NONE.MNU"), std::string::npos) << sent;
+  for (const char* change : {"\x1b[?1049h", "\x1b[?1049l", "\x1b[2J", "\x1b[H", "\x1b[?1000",
+                             "\x1b[?1036", "\x1b[?7", "\x1b[?25"})
+    EXPECT_EQ(sent.find(change), std::string::npos) << "sent " << change + 1;
+}
+
+}  // namespace

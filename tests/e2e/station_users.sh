@@ -193,8 +193,8 @@ station_of() {
   as "$user" tmux -S "$(sock "$user")" -f "$WORK/tmux.conf" new-session -d -s st -x 80 -y 25 \
     "cd '$WORK/home.$user' && QUINMOX=$name '$shared/menu.sh'; echo \"STATUS \$?\"; sleep 60"
 }
-user_screen() { as "$1" tmux -S "$(sock "$1")" capture-pane -p -t st; }
-user_sees() { user_screen "$1" | grep -qF -- "$2"; }
+user_screen() { as "$1" tmux -S "$(sock "$1")" capture-pane -p -t "${2:-st}"; }   # user, session
+user_sees() { user_screen "$1" "${3:-st}" | grep -qF -- "$2"; }   # user, text, session
 ran_times() { [ "$(grep -c "^$1\$" "$2" 2>/dev/null)" = "$3" ]; }   # user, file, count
 tmux_conf
 
@@ -218,6 +218,20 @@ done
 for user in "$A" "$B"; do
   user_sees "$user" STATUS && fail "user $user: the station ended: $(user_screen "$user" | grep STATUS)"
 done
+
+# User A saves (F10) a menu file of a group A cannot give, in a folder of
+# A's own: the new file and the backup (a copy: the file is not A's to
+# link) are A's group's, which gets no more than everyone had.
+own=$WORK/home.$A/own
+mkdir -p "$own" && cp "$WORK/USERS.MNU" "$own/OWN.MNU" && ln -s "$inst/bin/quinmox" "$own/quinmox"
+chown "$A" "$own" && chown 0:4999 "$own/OWN.MNU" && chmod 664 "$own/OWN.MNU"
+as "$A" tmux -S "$(sock "$A")" new-session -d -s own -x 80 -y 25 \
+  "cd '$own' && QUINMOX=OWN ./quinmox; sleep 60"
+check_soon "user $A: the editor shows the menu" user_sees "$A" Who own
+as "$A" tmux -S "$(sock "$A")" send-keys -t own F10
+check_soon "user $A: the save makes OWN.BAK" test -f "$own/OWN.BAK"
+check "a group this user cannot give: the saved file and its backup give the user's group what everyone had" \
+  all test "$(stat -c '%a %u %g' "$own/OWN.MNU")" = "644 $A $G" -- test "$(stat -c '%a %u %g' "$own/OWN.BAK")" = "644 $A $G"
 
 # The administrator saves (F10 in edit mode) with a umask that leaves new
 # files group-writable: the menu file is replaced, keeping its owner, group

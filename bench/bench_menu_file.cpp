@@ -163,11 +163,10 @@ void SaveFloor(const std::string& bytes) {
   folder[cut] = 0;
   std::string backup = std::string(folder) + "FLOOR.BAK", lockName = std::string(folder) + "FLOOR.$LK";
   FILE* lock = DosLockFile(lockName.c_str(), 10000);
-  DosFileStamp stamp;
-  DosStampOfName(target, &stamp);
+  DosFileStamp stamp, previous;
   DosDeleteStaleUnique(folder, 900);
-  DosCopyUnique(target, folder, old);
-  FILE* file = DosCreateUniqueFile(folder, fresh);
+  DosCopyUnique(target, folder, old, &previous);
+  FILE* file = DosCreateUniqueFileLike(folder, fresh, &previous);
   fwrite(bytes.data(), 1, bytes.size(), file);
   DosCommitFile(file);
   DosStampOfFile(file, &stamp);

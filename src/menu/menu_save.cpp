@@ -73,17 +73,22 @@ uint32_t ChecksumOfFile(const char* name, bool* read) {
   return sum;
 }
 
-// Whether the target is still the version this editor knows. Another stamp
-// with the same size and bytes (touched, or saved unchanged elsewhere) is
-// the same version.
-bool StillKnown() {
+// Whether the target, as found now (`now` null: no file), is still the
+// version this editor knows. Another stamp with the same size and bytes
+// (touched, or saved unchanged elsewhere) is the same version.
+bool StillKnown(const DosFileStamp* now) {
   if (!Known.Known) return true;
-  DosFileStamp now;
-  if (DosStampOfName(TargetName, &now) != 0) return !Known.Exists && DosExtendedError() == DosErrorFileNotFound;
-  if (!Known.Exists) return false;
-  if (now.Id == Known.Stamp.Id && now.Size == Known.Stamp.Size && now.Time == Known.Stamp.Time) return true;
+  if (!now || !Known.Exists) return !now && !Known.Exists;
+  if (now->Id == Known.Stamp.Id && now->Size == Known.Stamp.Size && now->Time == Known.Stamp.Time) return true;
   bool read = false;
-  return now.Size == Known.Stamp.Size && Known.HasSum && ChecksumOfFile(TargetName, &read) == Known.Sum && read;
+  return now->Size == Known.Stamp.Size && Known.HasSum && ChecksumOfFile(TargetName, &read) == Known.Sum && read;
+}
+
+// The same, looking at the target anew; one that cannot be looked at is not.
+bool StillKnownByName() {
+  DosFileStamp now;
+  if (DosStampOfName(TargetName, &now) == 0) return StillKnown(&now);
+  return DosExtendedError() == DosErrorFileNotFound && StillKnown(nullptr);
 }
 
 // Flushes the file to disk, notes what it now is, and closes it; false when
@@ -93,17 +98,18 @@ bool FinishNewFile(FILE* file, bool written, DosFileStamp* stamp) {
   return DosCloseFile(file) == 0 && ok;
 }
 
+// The previous file gets its second name, and what it is comes from that
+// one look at it; only a file that is not there (never saved) goes without.
 int SaveUnderLock(bool overChanges) {
-  if (!overChanges && !StillKnown()) return SaveChanged;
   DosDeleteStaleUnique(Folder, StaleSeconds);
-  // The previous file gets its second name; only a file that is not there
-  // (never saved) goes without, a file that could not be looked at fails.
+  DosFileStamp previous;
   bool backup = !SameIgnoringCase(BackupName, TargetName);
-  if (backup && DosCopyUnique(TargetName, Folder, OldTempName) != 0) {
-    if (DosExtendedError() != DosErrorFileNotFound) return SaveFailed;
-    backup = false;
-  }
-  FILE* file = DosCreateUniqueFileLike(Folder, NewTempName, TargetName);
+  bool found = backup ? DosCopyUnique(TargetName, Folder, OldTempName, &previous) == 0
+                      : DosStampOfName(TargetName, &previous) == 0;
+  if (!found && DosExtendedError() != DosErrorFileNotFound) return overChanges || StillKnownByName() ? SaveFailed : SaveChanged;
+  if (!overChanges && !StillKnown(found ? &previous : nullptr)) return SaveChanged;
+  backup = backup && found;
+  FILE* file = DosCreateUniqueFileLike(Folder, NewTempName, found ? &previous : nullptr);
   DosFileStamp stamp;
   bool written = file && WriteSettings(file) == 0 && WriteMenu(RootMenu, file) == 0;
   if (!file || !FinishNewFile(file, written, &stamp)) return SaveFailed;

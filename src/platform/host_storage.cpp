@@ -483,7 +483,7 @@ int HostChangeDir(const char* dosPath) {
   return 0;
 }
 
-bool HostFindFiles(const char* pattern, std::vector<HostFound>* found) {
+bool HostFindFiles(const char* pattern, std::vector<HostFound>* found, bool anyAge) {
   if (!pattern) return false;
   std::string text = pattern;
   size_t cut = text.find_last_of("\\/");
@@ -493,7 +493,7 @@ bool HostFindFiles(const char* pattern, std::vector<HostFound>* found) {
   std::string dir;
   if (!ValidPattern(namePart) || !HostResolve(dirPart.empty() ? "." : dirPart.c_str(), HostWant::Dir, &dir))
     return false;
-  const std::string* names = ListingOf(dir, false);
+  const std::string* names = ListingOf(dir, anyAge);
   if (!names) return false;
   std::set<std::string> seen;
   for (size_t at = 0; at < names->size(); at += strlen(names->c_str() + at) + 1) {

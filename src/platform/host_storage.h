@@ -59,7 +59,8 @@ struct HostFound {
 };
 // The ordinary files matching the pattern (which may carry a directory part),
 // in host directory order; false when the directory or pattern is invalid.
-bool HostFindFiles(const char* pattern, std::vector<HostFound>* found);
+// With anyAge, a listing of the folder kept from earlier in the run will do.
+bool HostFindFiles(const char* pattern, std::vector<HostFound>* found, bool anyAge = false);
 
 // What a DOS name is on the host (DosWhatIs).
 DosNameKind HostWhatIs(const char* dosName);

@@ -85,11 +85,13 @@ bool DosNameChar(unsigned char c);
 // name goes to `name` (at least strlen(dir) + 13 bytes; empty on failure).
 // Open for "wb".
 FILE* DosCreateUniqueFile(const char* dir, char* name);
-// Not a DOS service. The same for a file that takes the place of `like`: it
-// gets that file's permission bits, and its group where this user may give
-// it (where not, that group's bits only as far as everyone had them), before
-// anything is written to it. No file at `like`: the bits of a new file.
-FILE* DosCreateUniqueFileLike(const char* dir, char* name, const char* like);
+// Not a DOS service. The same for a file that takes the place of the file
+// stamped `like`: it gets that file's permission bits, and its group where
+// this user may give it (where not, that group's bits only as far as
+// everyone had them), before anything is written to it. No `like`: the bits
+// of a new file.
+struct DosFileStamp;
+FILE* DosCreateUniqueFileLike(const char* dir, char* name, const DosFileStamp* like);
 // Record locking (fn 0x5C) around a short job: creates the lock file `name`
 // when needed and locks it, waiting up to waitMs while another program holds
 // it (on another machine too, where the file system shares locks). nullptr
@@ -111,23 +113,29 @@ constexpr int DosErrorFileNotFound = 2, DosErrorPathNotFound = 3, DosErrorAccess
 int DosExtendedError();
 
 // Not DOS services. What tells one version of a file from another: the host
-// file it is, its size and its time of last change (nanoseconds).
+// file it is, its size and its time of last change (nanoseconds); and who
+// may use it, for a file that takes its place.
 struct DosFileStamp {
   uint64_t Id;
   uint64_t Size;
   int64_t Time;
+  uint32_t Mode;    // permission bits
+  uint32_t Group;
 };
 int DosStampOfFile(FILE* file, DosFileStamp* out);      // 0 or -1
 int DosStampOfName(const char* name, DosFileStamp* out); // 0, or -1 (error 2 when missing)
 // A copy of an existing file under a new unique name in `dir`, named as
 // DosCreateUniqueFile names its files: a second link to the same data where
 // the file system allows one (no time or space whatever the size), else a
-// copy, written and flushed. 0, or -1 with `name` empty.
-int DosCopyUnique(const char* from, const char* dir, char* name);
+// copy, written and flushed, with the original's access. *stamp gets the
+// original's stamp as it was found. 0, or -1 with `name` empty.
+int DosCopyUnique(const char* from, const char* dir, char* name, DosFileStamp* stamp);
 // Deletes the files in `dir` named as DosCreateUniqueFile names them that
 // have not changed for `seconds`: left by a program that ended before it
 // could delete them (one that is still writing keeps changing its file).
-// It reads the folder, so it looks through each folder once a run.
+// It looks through each folder once a run, in the listing kept since the
+// run's start where there is one (what is left by programs that end later is
+// for a later run), else by reading the folder.
 void DosDeleteStaleUnique(const char* dir, int seconds);
 // What a name in the folder is, for the messages that say why a file cannot
 // be used: a link counts as what it leads to, unless it leads out of the

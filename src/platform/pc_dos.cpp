@@ -23,6 +23,7 @@ std::map<std::string, std::string> Environment;
 std::set<FILE*> OpenFiles;
 int LastError = 0;                    // DosExtendedError
 std::set<std::string> StaleSwept;     // host folders DosDeleteStaleUnique has looked through
+std::map<FILE*, struct stat> Locks;   // the lock files held, as they were when locked
 
 // Find first/next searches: a snapshot of the matches taken by find first,
 // handed out one by one. Slots are reused oldest first.
@@ -91,6 +92,8 @@ void StampOf(const struct stat& st, DosFileStamp* out) {
   out->Id = uint64_t(st.st_dev) * 0x9E3779B97F4A7C15ull ^ uint64_t(st.st_ino);
   out->Size = uint64_t(st.st_size);
   out->Time = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  out->Mode = uint32_t(st.st_mode & 0777);
+  out->Group = uint32_t(st.st_gid);
 }
 
 // The host folder of a DOS folder `dir` (ending in a backslash, or "" for
@@ -145,11 +148,11 @@ bool CopyInto(const char* from, FILE* out) {
   return DosCloseFile(out) == 0 && ok;
 }
 
-// Whether the open file is still the one the host path names.
-bool SameFile(int fd, const std::string& path) {
-  struct stat opened, named;
-  return fstat(fd, &opened) == 0 && stat(path.c_str(), &named) == 0 &&
-         opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+// Whether the open file, as fstat gave it, is still the one the host path
+// names.
+bool SameFile(const struct stat& opened, const std::string& path) {
+  struct stat named;
+  return stat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
 void PauseBriefly() {
@@ -300,6 +303,7 @@ FILE* PcOpenHostFile(const char* hostPath) {
 int DosCloseFile(FILE* file) {
   if (!file) return -1;
   OpenFiles.erase(file);
+  Locks.erase(file);
   if (file == Whole.File) Whole.File = nullptr;
   return fclose(file) == 0 ? 0 : -1;
 }
@@ -312,6 +316,7 @@ int DosCommitFile(FILE* file) {
 void PcCloseOpenFiles() {
   for (FILE* f : OpenFiles) fclose(f);
   OpenFiles.clear();
+  Locks.clear();
   Whole.File = nullptr;
 }
 
@@ -348,26 +353,36 @@ int DosFileAttributes(const char* name) {
   return HostResolve(name, HostWant::File, &path) ? DosAttrArchive : -1;
 }
 
-// Gives the new file the permission bits of `like`, and its group where
-// this user may; where not, the new file's own group gets no more than
-// everyone had, so nobody gains access.
-void TakeAccessOf(int fd, const struct stat& like) {
-  mode_t mode = like.st_mode & 0777;
-  if (fchown(fd, uid_t(-1), like.st_gid) != 0) mode = (mode & ~070) | (mode & (mode & 07) << 3);
-  fchmod(fd, mode);
+// Permission bits for a file whose group may not be the original's: that
+// group's bits only as far as everyone had them, so nobody gains access.
+mode_t ForAnyGroup(mode_t mode) { return (mode & ~070) | (mode & (mode & 07) << 3); }
+
+mode_t CurrentUmask() {
+  mode_t mask = umask(0);
+  umask(mask);
+  return mask;
 }
 
-// `like` null: the bits of a new file. Otherwise the file starts as its
-// owner's alone and takes like's access before the caller writes a byte.
-FILE* CreateUnique(const char* dir, char* name, const struct stat* like) {
+// Gives the new file, made with the bits `made`, the permission bits of
+// `like`, and its group where this user may.
+void TakeAccessOf(int fd, const DosFileStamp& like, mode_t made) {
+  mode_t mode = like.Mode & 0777;
+  if (fchown(fd, uid_t(-1), gid_t(like.Group)) != 0) mode = ForAnyGroup(mode);
+  if (mode != made) fchmod(fd, mode);
+}
+
+// With `like`, the file is made with no more access than like's whatever
+// group it gets, and takes like's access before the caller writes a byte.
+FILE* DosCreateUniqueFileLike(const char* dir, char* name, const DosFileStamp* like) {
   std::string folder, path;
   bool found = UniqueFolder(dir, &folder);
+  mode_t start = like ? ForAnyGroup(like->Mode & 0777) : 0666;
   for (int attempt = 0; found && attempt < 100; ++attempt) {
     UniqueName(folder, dir, name, &path);
-    int fd = HostCreateFile(path, O_WRONLY, like ? 0600 : 0666);
+    int fd = HostCreateFile(path, O_WRONLY, start);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) break;
-    if (like) TakeAccessOf(fd, *like);
+    if (like) TakeAccessOf(fd, *like, start & ~CurrentUmask());
     if (FILE* file = fdopen(fd, "wb")) return Track(file);
     close(fd);
     unlink(path.c_str());
@@ -377,13 +392,7 @@ FILE* CreateUnique(const char* dir, char* name, const struct stat* like) {
   return nullptr;
 }
 
-FILE* DosCreateUniqueFile(const char* dir, char* name) { return CreateUnique(dir, name, nullptr); }
-
-FILE* DosCreateUniqueFileLike(const char* dir, char* name, const char* like) {
-  std::string path;
-  struct stat st;
-  return CreateUnique(dir, name, HostResolve(like, HostWant::File, &path, &st) ? &st : nullptr);
-}
+FILE* DosCreateUniqueFile(const char* dir, char* name) { return DosCreateUniqueFileLike(dir, name, nullptr); }
 
 // The lock file: made exclusively, or else the regular file already there
 // (a lock held now, or one left by a save that was killed), never a link.
@@ -417,12 +426,17 @@ FILE* DosLockFile(const char* name, int waitMs) {
     }
     if (fd < 0) return nullptr;
     int locked = LockUntil(fd, deadline);
-    if (locked == 0 || (locked == 1 && !SameFile(fd, path))) {
+    struct stat st;
+    bool known = locked != 0 && fstat(fd, &st) == 0;
+    if (locked == 0 || (locked == 1 && (!known || !SameFile(st, path)))) {
       close(fd);
       if (locked == 0) return nullptr;
       continue;
     }
-    if (FILE* file = fdopen(fd, "r+b")) return Track(file);
+    if (FILE* file = fdopen(fd, "r+b")) {
+      if (known) Locks[file] = st;
+      return Track(file);
+    }
     close(fd);
     return nullptr;
   }
@@ -431,7 +445,8 @@ FILE* DosLockFile(const char* name, int waitMs) {
 void DosUnlockFile(FILE* lock, const char* name) {
   if (!lock) return;
   std::string path;
-  if (HostExactName(name, &path) && SameFile(fileno(lock), path)) unlink(path.c_str());
+  auto held = Locks.find(lock);
+  if (held != Locks.end() && HostExactName(name, &path) && SameFile(held->second, path)) unlink(path.c_str());
   DosCloseFile(lock);
 }
 
@@ -482,20 +497,22 @@ int DosStampOfName(const char* name, DosFileStamp* out) {
   return 0;
 }
 
-int DosCopyUnique(const char* from, const char* dir, char* name) {
+int DosCopyUnique(const char* from, const char* dir, char* name, DosFileStamp* stamp) {
   std::string source;
+  struct stat st;
   name[0] = 0;
-  if (!HostResolve(from, HostWant::File, &source)) {
+  if (!HostResolve(from, HostWant::File, &source, &st)) {
     LastError = ErrorOfName(from);
     return -1;
   }
+  StampOf(st, stamp);
   bool refused = false;
   if (LinkUnique(source, dir, name, &refused)) return 0;
   if (!refused) {
     LastError = ErrorOfErrno(errno);
     return -1;
   }
-  FILE* copy = DosCreateUniqueFileLike(dir, name, from);
+  FILE* copy = DosCreateUniqueFileLike(dir, name, stamp);
   if (copy && CopyInto(from, copy)) return 0;
   LastError = DosErrorGeneralFailure;
   if (name[0]) DosDeleteFile(name);
@@ -507,7 +524,7 @@ void DosDeleteStaleUnique(const char* dir, int seconds) {
   std::vector<HostFound> found;
   std::string pattern = std::string(dir) + "????????.$$$", folder;
   if (!HostResolve(*dir ? dir : ".", HostWant::Dir, &folder) || !StaleSwept.insert(folder).second) return;
-  if (!HostFindFiles(pattern.c_str(), &found)) return;
+  if (!HostFindFiles(pattern.c_str(), &found, true)) return;
   timespec now;
   clock_gettime(CLOCK_REALTIME, &now);
   for (const HostFound& f : found) {

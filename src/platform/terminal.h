@@ -15,7 +15,8 @@
 class TerminalBackend : public PcBackend {
  public:
   // Checks TERM and the terminal and puts it in raw mode; the alternate
-  // screen comes with the first frame. On failure prints "<program>: <reason>" and ends with status 2.
+  // screen comes with the first frame. On failure prints
+  // "<program>: <reason>" and ends with status 2.
   void Start(const char* programName);
   bool MouseCapable() const { return caps_.Mouse; }
 

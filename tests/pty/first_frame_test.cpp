@@ -39,14 +39,16 @@ class Program {
   PtySession pty_;
 };
 
-// A menu of many items, so that reading it takes a while.
-Menu* BigMenu(int items) {
-  Menu* root = NewMenu("", "MAIN MENU");
-  for (int i = 0; i < items; ++i) {
-    std::string name = "Item " + std::to_string(i);
-    root->AddCommand(NewItem(name.c_str(), {"echo " + name}, "An item of many"));
+// A tree of full menus `depth` levels deep under the root, full menus of
+// items at the bottom: 16^(depth + 1) items, so that reading it takes a while.
+Menu* BigMenu(int depth, const char* name = "", const char* title = "MAIN MENU") {
+  Menu* menu = NewMenu(name, title);
+  for (int i = 0; i < MaxEntries; ++i) {
+    std::string entry = "Item " + std::to_string(i);
+    if (depth > 0) menu->AddSubmenu(BigMenu(depth - 1, entry.c_str(), entry.c_str()));
+    else menu->AddCommand(NewItem(entry.c_str(), {"echo " + entry}, "An item of many"));
   }
-  return root;
+  return menu;
 }
 
 // The menu file's close after reading it (seen through inotify, which
@@ -55,7 +57,7 @@ Menu* BigMenu(int items) {
 // after the status request sent at start.
 TEST(FirstFrame, NothingShownUntilTheMenuFileIsRead) {
   Program program;
-  WriteMenuFile(program.Folder(), "BIG.MNU", BigMenu(50000));
+  WriteMenuFile(program.Folder(), "BIG.MNU", BigMenu(3));
   int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   ASSERT_GE(watch, 0);
   ASSERT_GE(inotify_add_watch(watch, (program.Folder().Path() + "/BIG.MNU").c_str(),

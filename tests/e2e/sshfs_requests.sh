@@ -43,6 +43,7 @@ FAIL_SHOWS_SCREEN=1
 tmux_conf screen-256color
 
 requests() { grep -cE '^\[[0-9]+\] ' "$log"; }
+more_requests() { [ "$(requests)" -gt "$1" ]; }
 
 # Waits until no request has come for a second; prints the count then.
 settled() {
@@ -87,7 +88,7 @@ wait_text First
 for round in 1 2; do
   from=$(settled)
   keys Enter
-  sleep 0.5
+  wait_for more_requests "$from"   # the launch has begun
   wait_text First
   count=$(($(settled) - from))
 done

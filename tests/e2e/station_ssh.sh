@@ -75,7 +75,6 @@ tmux_conf
 login() {
   fresh_session "qmxssh$$" "ssh -tt ${captive[*]} $me; echo \"STATUS \$?\"; sleep 60"
   wait_text "Trace"
-  sleep 2   # the menu reads keys once it is drawn
 }
 login
 keys Enter

@@ -87,7 +87,7 @@ start_sshd() {
     SSHD_PORT=$port
     SSHD_SSH_OPTIONS=(-p "$port" -i "$SSHD_DIR/user" -o StrictHostKeyChecking=no -o UserKnownHostsFile=/dev/null
       -o BatchMode=yes -o LogLevel=ERROR)
-    for _ in $(seq 1 50); do
+    for _ in $(seq 1 300); do   # a generous bound: a pass returns at once
       if "${NETNS_RUN[@]}" ssh "${SSHD_SSH_OPTIONS[@]}" "$(id -un)@$address" true </dev/null 2>/dev/null; then
         return 0
       fi
@@ -125,7 +125,7 @@ mount_sshfs() {
     "${NETNS_RUN[@]}" sshfs -f -o sshfs_debug "${args[@]}" </dev/null >"$SSHFS_LOG" 2>&1 &
     SSHFS_PIDS+=($!)
     SSHFS_MOUNTS+=("$mount_point")
-    for _ in $(seq 1 100); do
+    for _ in $(seq 1 300); do
       mountpoint -q "$mount_point" && return 0
       kill -0 "$!" 2>/dev/null || break
       sleep 0.1

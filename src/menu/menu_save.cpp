@@ -106,7 +106,8 @@ int SaveUnderLock(bool overChanges) {
   bool backup = !SameIgnoringCase(BackupName, TargetName);
   bool found = backup ? DosCopyUnique(TargetName, Folder, OldTempName, &previous) == 0
                       : DosStampOfName(TargetName, &previous) == 0;
-  if (!found && DosExtendedError() != DosErrorFileNotFound) return overChanges || StillKnownByName() ? SaveFailed : SaveChanged;
+  if (!found && DosExtendedError() != DosErrorFileNotFound)
+    return overChanges || StillKnownByName() ? SaveFailed : SaveChanged;
   if (!overChanges && !StillKnown(found ? &previous : nullptr)) return SaveChanged;
   backup = backup && found;
   FILE* file = DosCreateUniqueFileLike(Folder, NewTempName, found ? &previous : nullptr);

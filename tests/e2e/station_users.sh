@@ -70,7 +70,7 @@ start_watcher() {
 stop_watcher() {
   local pid
   for pid in $WATCH_PID $SWAP_PID; do
-    kill "$pid" 2>/dev/null
+    kill_own "$pid"
     wait "$pid" 2>/dev/null
   done
   WATCH_PID="" SWAP_PID=""

@@ -55,7 +55,7 @@ use_socket qmxsoak$$
 tmux_conf screen-256color
 tmx() { tm -f "$WORK/tmux.conf" "$@"; }
 pids=()            # background jobs of ours still running
-cleanup_more() { for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done; }
+cleanup_more() { kill_own "${pids[@]}"; }
 
 # Sums the number after `word` in the files.
 sum_of() {

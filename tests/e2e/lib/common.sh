@@ -130,13 +130,29 @@ make_work() {
   trap 'exit 130' INT TERM
 }
 
+# kill_own [-SIGNAL] PID...: signals (default TERM) each pid that is still a
+# child of this test; one that has ended may have left its pid to a process
+# of someone else's, which is left alone.
+kill_own() {
+  local sig=TERM pid stat ppid
+  [[ "${1:-}" == -* ]] && { sig=${1#-}; shift; }
+  for pid; do
+    [[ -n "$pid" ]] && stat=$(cat "/proc/$pid/stat" 2>/dev/null) || continue
+    ppid=${stat##*) }
+    ppid=${ppid#* }
+    ppid=${ppid%% *}
+    [[ "$ppid" == "$$" || "$ppid" == "$BASHPID" ]] && kill -"$sig" "$pid" 2>/dev/null
+  done
+  return 0
+}
+
 # Ends only what this test started, by the pid or socket it holds; a test
 # with more to end defines cleanup_more, which runs first.
 cleanup() {
   local socket
   declare -F cleanup_more >/dev/null && cleanup_more
   stop_xterm
-  [[ -n "$XVFB_PID" ]] && kill "$XVFB_PID" 2>/dev/null
+  kill_own "$XVFB_PID"
   for socket in "${OWN_SOCKETS[@]}"; do
     tmux -L "$socket" kill-server >/dev/null 2>&1
   done
@@ -174,7 +190,7 @@ start_xvfb() {
       wait_for -t 100 xvfb_usable && return 0
     fi
     echo "Xvfb ${DISPLAY:-} not usable; starting another"
-    kill "$XVFB_PID" 2>/dev/null
+    kill_own "$XVFB_PID"
     wait "$XVFB_PID" 2>/dev/null
   done
   cat "$WORK/xvfb.err"
@@ -229,7 +245,10 @@ xterm_screen() {
 xterm_shows() { [[ "$(xterm_screen)" == *"$1"* ]]; }
 
 stop_xterm() {
-  [[ -n "$XTERM_PID" ]] && kill "$XTERM_PID" 2>/dev/null && wait "$XTERM_PID" 2>/dev/null
+  if [[ -n "$XTERM_PID" ]]; then
+    kill_own "$XTERM_PID"
+    wait "$XTERM_PID" 2>/dev/null
+  fi
   XTERM_PID=""
 }
 

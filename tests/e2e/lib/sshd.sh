@@ -102,7 +102,7 @@ start_sshd() {
 
 stop_sshd() {
   if [ -n "$SSHD_PID" ]; then
-    kill "$SSHD_PID" 2>/dev/null
+    kill_own "$SSHD_PID"
     wait "$SSHD_PID" 2>/dev/null
   fi
   SSHD_PID=""
@@ -130,7 +130,7 @@ mount_sshfs() {
       kill -0 "$!" 2>/dev/null || break
       sleep 0.1
     done
-    kill "$!" 2>/dev/null
+    kill_own "$!"
     SSHD_ERROR="sshfs did not mount $mount_point: $(tail -n 5 "$SSHFS_LOG")"
     return 1
   fi
@@ -148,7 +148,7 @@ unmount_sshfs() {
   # A foreground sshfs ends with its mount; one still held by a lazy unmount
   # is ended by its pid.
   for pid in "${SSHFS_PIDS[@]}"; do
-    kill "$pid" 2>/dev/null
+    kill_own "$pid"
     wait "$pid" 2>/dev/null
   done
   SSHFS_MOUNTS=()

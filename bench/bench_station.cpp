@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include "bench_program.h"
 #include "menu/menu_file.h"
 #include "menu/menu_tree.h"
 #include "shell/globals.h"
@@ -578,27 +579,9 @@ fs::path SelfFolder() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QuinmoxPath = (SelfFolder().parent_path() / "quinmox").string();
   OneBytePath = (SelfFolder() / "bench_one_byte").string();
   StandInPath = (SelfFolder() / "bench_stand_in").string();
-  if (const char* env = getenv("QMX_QUINMOX")) QuinmoxPath = env;
-  std::vector<char*> args;
-  for (int i = 0; i < argc; ++i) {
-    if (strncmp(argv[i], "--quinmox=", 10) == 0) {
-      QuinmoxPath = argv[i] + 10;
-    } else {
-      args.push_back(argv[i]);
-    }
-  }
-  if (!fs::exists(QuinmoxPath)) {
-    fprintf(stderr, "bench_station: program not found: %s (give --quinmox=PATH)\n",
-            QuinmoxPath.c_str());
-    return 2;
-  }
-  int n = static_cast<int>(args.size());
-  benchmark::Initialize(&n, args.data());
-  if (benchmark::ReportUnrecognizedArguments(n, args.data())) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  BenchProgram program;
+  QuinmoxPath = (SelfFolder().parent_path() / "quinmox").string();
+  return BenchProgramMain(argc, argv, "bench_station", &program, {{"--quinmox=", &QuinmoxPath}});
 }

@@ -83,7 +83,8 @@ bool DosNameChar(unsigned char c);
 // file has, on this machine or another that shares the folder: eight random
 // hexadecimal digits and the extension .$$$, created exclusively. The full
 // name goes to `name` (at least strlen(dir) + 13 bytes; empty on failure).
-// Open for "wb".
+// Open for "wb", readable and writable by its maker alone: a launch batch
+// file that nobody else may change between its writing and its running.
 FILE* DosCreateUniqueFile(const char* dir, char* name);
 // Not a DOS service. The same for a file that takes the place of the file
 // stamped `like`: it gets that file's permission bits, and its group where

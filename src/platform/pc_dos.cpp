@@ -371,12 +371,11 @@ void TakeAccessOf(int fd, const DosFileStamp& like, mode_t made) {
   if (mode != made) fchmod(fd, mode);
 }
 
-// With `like`, the file is made with no more access than like's whatever
-// group it gets, and takes like's access before the caller writes a byte.
-FILE* DosCreateUniqueFileLike(const char* dir, char* name, const DosFileStamp* like) {
+// A unique file made with the bits `start`; with `like`, it takes like's
+// access before the caller writes a byte.
+static FILE* CreateUnique(const char* dir, char* name, mode_t start, const DosFileStamp* like) {
   std::string folder, path;
   bool found = UniqueFolder(dir, &folder);
-  mode_t start = like ? ForAnyGroup(like->Mode & 0777) : 0666;
   for (int attempt = 0; found && attempt < 100; ++attempt) {
     UniqueName(folder, dir, name, &path);
     int fd = HostCreateFile(path, O_WRONLY, start);
@@ -392,7 +391,13 @@ FILE* DosCreateUniqueFileLike(const char* dir, char* name, const DosFileStamp* l
   return nullptr;
 }
 
-FILE* DosCreateUniqueFile(const char* dir, char* name) { return DosCreateUniqueFileLike(dir, name, nullptr); }
+// With `like`, the file is made with no more access than like's whatever
+// group it gets.
+FILE* DosCreateUniqueFileLike(const char* dir, char* name, const DosFileStamp* like) {
+  return CreateUnique(dir, name, like ? ForAnyGroup(like->Mode & 0777) : 0666, like);
+}
+
+FILE* DosCreateUniqueFile(const char* dir, char* name) { return CreateUnique(dir, name, 0600, nullptr); }
 
 // The lock file: made exclusively, or else the regular file already there
 // (a lock held now, or one left by a save that was killed), never a link.

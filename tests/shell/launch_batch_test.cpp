@@ -1,6 +1,7 @@
 // The launch batch file: its bytes for the usual items and switches, and the
 // failure path that leaves the old file alone and no temporary file behind.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <cstring>
 #include <filesystem>
 #include "support/program_fixture.h"
@@ -141,6 +142,18 @@ TEST_F(LaunchBatchTest, FailureLeavesTheFolderAndNoTemporary) {
   EXPECT_EQ(Write("", 0, {"X"}), -1);
   EXPECT_EQ(folder_.Read("LOCAL.BAT/KEEP"), "k");
   EXPECT_EQ(folder_.Names(), std::vector<std::string>{"LOCAL.BAT"});
+}
+
+// Whatever the umask (a shared folder's 002), nobody but the station's user
+// may change the file between its writing and the start script's running it.
+TEST_F(LaunchBatchTest, OnlyItsOwnerMayWriteIt) {
+  namespace fs = std::filesystem;
+  mode_t saved = umask(0);
+  int result = Write("", 0, {"X"});
+  umask(saved);
+  ASSERT_EQ(result, 0);
+  EXPECT_EQ(fs::status(folder_.Path() + "/LOCAL.BAT").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST_F(LaunchBatchTest, ReadOnlyFolder) {

@@ -246,7 +246,10 @@ void ReadSettingsLines() {
 void PutText(const char* text, size_t max) { PutTextLine(text ? text : "", max); }
 
 // Two hex digits for the length and three for each byte coded.
-void PutCoded(const char* text) { PutLine(EncodeCodedLine(text), 2 + 3 * strnlen(text, MaxNameText)); }
+void PutCoded(const char* text) {
+  const char* coded = EncodeCodedLine(text);
+  PutLine(coded, strlen(coded));
+}
 
 void PutCommandItem(const CommandItem* item) {
   PutText(item->Name, MaxNameText);

@@ -20,8 +20,8 @@ void CloseWindow(Menu* menu);                 // gives back what the window cove
 // now reopen and this one, the innermost, keeps its highlight.
 void RebuildKeepingHighlight(Menu* menu);
 
-void WaitForInput(Menu* menu);
+void WaitForInput(Menu* menu);            // sets LastKey (and Current for a click)
 // Whether the key acted on now was typed before the pending notice came
 // (NoticeHeldKeys): it does not answer the notice.
-bool KeyTypedBeforeNotice();                // sets LastKey (and Current for a click)
+bool KeyTypedBeforeNotice();
 int16_t ActOnKey(Menu* menu, int16_t* marked); // a KeyResult

@@ -403,8 +403,9 @@ int HostOpenFile(const char* dosName, struct stat* st) {
     fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (end.Link ? 0 : O_NOFOLLOW));
   }
   if (fd < 0) return -1;
-  if (fstat(fd, st) != 0 || !S_ISREG(st->st_mode)) {
-    int error = S_ISDIR(st->st_mode) ? EISDIR : errno;
+  bool stated = fstat(fd, st) == 0;
+  if (!stated || !S_ISREG(st->st_mode)) {
+    int error = stated && S_ISDIR(st->st_mode) ? EISDIR : errno;
     close(fd);
     errno = error;
     return -1;

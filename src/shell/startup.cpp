@@ -93,7 +93,6 @@ void StartEmptyMenu() {
 uint32_t ReadOpenMenuFile(FILE* file) {
   DosFileStamp stamp{};
   DosStampOfFile(file, &stamp);
-  ClearMenuFileDamage();
   ReadSettings(file);
   RootMenu = ReadMenu(file);
   DosCloseFile(file);

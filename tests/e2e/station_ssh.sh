@@ -17,7 +17,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/lib/sshd.sh"
 need_tools tmux ssh sftp ssh-keygen /usr/sbin/sshd
 make_work /tmp/qmxssh.XXXXXX
-cleanup_more() { sshd_cleanup; }
 
 # The station: three items, one that leaves a trace, one that sleeps until
 # interrupted, one that fails.

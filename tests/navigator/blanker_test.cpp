@@ -2,6 +2,7 @@
 // and the screen and pointer it gives back.
 #include "navigator/blanker.h"
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -193,7 +194,10 @@ class WakeUps : public PcBackend {
   void Delay(uint16_t milliseconds) override { inner_->Delay(milliseconds); }
   void WriteStdout(const char* text) override { inner_->WriteStdout(text); }
   void WriteStderr(const char* text) override { inner_->WriteStderr(text); }
-  [[noreturn]] void Exit(int status) override { inner_->Exit(status); }
+  [[noreturn]] void Exit(int status) override {
+    inner_->Exit(status);
+    std::abort();   // the inner backend never returns either
+  }
   PcBackend* Inner() const { return inner_; }
 
  private:
@@ -225,7 +229,9 @@ TEST_F(BlankerTest, IdleWakesOnceASecondForTheClockAndTheBlanker) {
   std::string lastClock;
   for (const WakeUps::Shown& shown : wakeUps.Screens) {
     if (shown.At - start < 1) continue;
-    if (!shown.Blanked) EXPECT_NE(shown.Clock, lastClock) << shown.At - start;
+    if (!shown.Blanked) {
+      EXPECT_NE(shown.Clock, lastClock) << shown.At - start;
+    }
     lastClock = shown.Clock;
     EXPECT_EQ(shown.Blanked, shown.At - start >= 6) << shown.At - start;
   }

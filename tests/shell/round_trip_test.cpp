@@ -191,7 +191,9 @@ TEST_F(RoundTripTest, LaunchReadsTheFolderAtMostOnce) {
     ASSERT_EQ(status, 0) << c.label;
     EXPECT_EQ(scans, c.scans) << c.label;
     EXPECT_EQ(folder_.Read(c.written), YankeeBatch) << c.label;
-    if (std::string(c.written) != "LOCAL.BAT") EXPECT_FALSE(folder_.Exists("LOCAL.BAT")) << c.label;
+    if (std::string(c.written) != "LOCAL.BAT") {
+      EXPECT_FALSE(folder_.Exists("LOCAL.BAT")) << c.label;
+    }
   }
 }
 

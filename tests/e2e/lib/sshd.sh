@@ -37,7 +37,7 @@ need_sshd_tools() {
     command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
-  SSHD_ERROR="missing ${missing[*]} (scripts/setup soak installs them)"
+  SSHD_ERROR="missing ${missing[*]} (scripts/setup test installs them)"
   return 1
 }
 

@@ -4,10 +4,8 @@
 // first cut a text or dropped an entry or line.
 #include "menu/menu_file.h"
 #include <cstring>
-#include <new>
 #include "menu/text_lines.h"
 #include "shell/globals.h"
-#include "tui/out_of_memory.h"
 
 namespace {
 

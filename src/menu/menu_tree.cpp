@@ -188,7 +188,7 @@ CommandItem::CommandItem(const char* name, const char* info, const char* passwor
 CommandItem::CommandItem(char* tail, const char* name, const char* info, const char* password,
                          const char* const* texts, int16_t count)
     : MenuNode(tail, name, info, password), LineCount(0), Lines{nullptr} {
-  size_t size = 0;
+  size_t size = 0;   // NewCommandItem made the room
   LineCount = LinesThatFit(texts, count, &size);
   if (LineCount == 0) return;
   Lines.Block = tail;
@@ -229,9 +229,10 @@ int16_t CommandItem::AddLine(const char* text) {
 Menu* NewMenu(const char* name, const char* info, const char* password, const char* title,
               int16_t column, int16_t row) {
   name = OrEmpty(name), info = OrEmpty(info), password = OrEmpty(password), title = OrEmpty(title);
-  size_t tail = StringsSize(name, info, password) + (title[0] ? TextSize(title) : 0);
-  void* bytes = TreeBytes(sizeof(Menu) + tail);
-  return ::new (bytes) Menu(static_cast<char*>(bytes) + sizeof(Menu), name, info, password, title, column, row);
+  size_t room = StringsSize(name, info, password) + (title[0] ? TextSize(title) : 0);
+  void* bytes = TreeBytes(sizeof(Menu) + room);
+  char* tail = static_cast<char*>(bytes) + sizeof(Menu);
+  return ::new (bytes) Menu(tail, name, info, password, title, column, row);
 }
 
 CommandItem* NewCommandItem(const char* name, const char* info, const char* password,
@@ -239,8 +240,8 @@ CommandItem* NewCommandItem(const char* name, const char* info, const char* pass
   name = OrEmpty(name), info = OrEmpty(info), password = OrEmpty(password);
   size_t linesSize = 0;
   LinesThatFit(lines, count, &linesSize);
-  size_t tail = StringsSize(name, info, password) + linesSize;
-  void* bytes = TreeBytes(sizeof(CommandItem) + tail);
-  return ::new (bytes) CommandItem(static_cast<char*>(bytes) + sizeof(CommandItem), name, info, password,
-                                 lines, count);
+  size_t room = StringsSize(name, info, password) + linesSize;
+  void* bytes = TreeBytes(sizeof(CommandItem) + room);
+  char* tail = static_cast<char*>(bytes) + sizeof(CommandItem);
+  return ::new (bytes) CommandItem(tail, name, info, password, lines, count);
 }

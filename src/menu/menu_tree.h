@@ -4,7 +4,8 @@
 // an item's lines another, a menu's title its own; each is replaced whole
 // (SetStrings, SetLines, SetTitle). A node made by NewMenu or NewCommandItem
 // holds its first texts in its own allocation, right after the object, so a
-// tree read from a file costs one heap block per node.
+// tree read from a file costs one heap block per node and one per menu's
+// entry table.
 #pragma once
 #include <cstddef>
 #include <cstdint>

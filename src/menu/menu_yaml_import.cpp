@@ -311,7 +311,8 @@ Menu* TakeMenu(const YAML::Node& node, int depth) {
     Fail(entries.Mark, Quoted(Key::Entries) + " must be a list of entries");
     return nullptr;
   }
-  Menu* menu = NewMenu(texts.Name.c_str(), texts.Info.c_str(), texts.Password.c_str(), title.c_str(), column, row);
+  Menu* menu =
+      NewMenu(texts.Name.c_str(), texts.Info.c_str(), texts.Password.c_str(), title.c_str(), column, row);
   menu->SetColours(colours[0], colours[1], colours[2], colours[3]);
   for (YAML::const_iterator it = entries.Value.begin(); entries.Given && it != entries.Value.end(); ++it) {
     if (!TakeEntry(*it, menu, depth)) {

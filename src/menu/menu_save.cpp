@@ -94,16 +94,19 @@ bool SameBytes(const char* a, const char* b) {
 
 // What is at KeepName, against the target as found now (null: none): the
 // target itself or a copy of its bytes (its save ended before the new file
-// was in place, or has not got there yet), the file before it (its save
-// ended between the renames), or something that is no save's: not an
-// ordinary file, or one of a user who is neither this one nor the target's
-// owner (a station user in the folder's group may make files there).
-enum class Leftover { None, Current, Previous, InTheWay };
+// was in place, or has not got there yet), the backup itself (a rename onto
+// the same file does nothing, as when saves that keep no lock met), the
+// file before the target (its save ended between the renames), or
+// something that is no save's: not an ordinary file, or one of a user who
+// is neither this one nor the target's owner (a station user in the
+// folder's group may make files there).
+enum class Leftover { None, Current, Backup, Previous, InTheWay };
 Leftover LookAtLeftover(const DosFileStamp* target) {
-  DosFileStamp kept;
+  DosFileStamp kept, backup;
   if (DosStampOfExactName(KeepName, &kept) != 0)
     return DosExtendedError() == DosErrorFileNotFound ? Leftover::None : Leftover::InTheWay;
   if (target && kept.Id == target->Id) return Leftover::Current;
+  if (DosStampOfName(BackupName, &backup) == 0 && kept.Id == backup.Id) return Leftover::Backup;
   if (!kept.Mine && !(target && kept.Owner == target->Owner)) return Leftover::InTheWay;
   if (target && kept.Size == target->Size && SameBytes(KeepName, TargetName)) return Leftover::Current;
   return Leftover::Previous;
@@ -155,9 +158,11 @@ bool FinishNewFile(FILE* file, bool written, DosFileStamp* stamp) {
 // one look at it; only a file that is not there (never saved) goes without.
 // A second name left by a save that ended in the middle is taken first: the
 // target's own stays as this save's, the file before it becomes the backup
-// (that save's last step). 1 named, 0 no target, -1 failed.
+// (that save's last step). Where the file system keeps no locks, another
+// save may be making or moving the same name meanwhile: a name gone between
+// two looks is looked for again. 1 named, 0 no target, -1 failed.
 int KeepPrevious(DosFileStamp* previous) {
-  for (int attempt = 0; attempt < 2; ++attempt) {
+  for (int attempt = 0; attempt < 4; ++attempt) {
     if (DosLinkFile(TargetName, KeepName, Folder, previous) == 0) {
       KeepMade = true;
       return 1;
@@ -167,11 +172,23 @@ int KeepPrevious(DosFileStamp* previous) {
     bool found = false;
     Leftover left = LookAtLeftoverAndTarget(previous, &found);
     if (left == Leftover::Current) return 1;
+    if (left == Leftover::None) continue;
     KeepInTheWay = left == Leftover::InTheWay;
     LeftBehind = true;
-    if (left != Leftover::Previous || DosRenameFile(KeepName, BackupName) != 0) return -1;
+    if (left == Leftover::InTheWay) return -1;
+    int moved = left == Leftover::Backup ? DosDeleteFile(KeepName) : DosRenameFile(KeepName, BackupName);
+    DosFileStamp kept;
+    if (moved != 0 && DosStampOfExactName(KeepName, &kept) == 0) return -1;
   }
   return -1;
+}
+
+// Whether the second name, after its rename to the backup failed, still
+// holds this save's previous file: where saves keep no lock, another may
+// have made it the backup meanwhile, and made the new file's second name.
+bool StillKept(const DosFileStamp& saved) {
+  DosFileStamp kept;
+  return DosStampOfExactName(KeepName, &kept) == 0 && kept.Id != saved.Id;
 }
 
 int SaveUnderLock(bool overChanges) {
@@ -190,9 +207,9 @@ int SaveUnderLock(bool overChanges) {
   if (DosRenameFile(NewTempName, TargetName) != 0) return SaveFailed;
   NewTempName[0] = 0;
   KeepMade = false;   // the previous file's only name now
-  // A second name gone meanwhile was made the backup by a save that keeps
+  // A second name taken meanwhile was made the backup by a save that keeps
   // no lock (the file system shares none): this one is done all the same.
-  if (backup && DosRenameFile(KeepName, BackupName) != 0 && DosExtendedError() != DosErrorFileNotFound) {
+  if (backup && DosRenameFile(KeepName, BackupName) != 0 && StillKept(stamp)) {
     // The previous file back in place; should that fail too, it stays
     // under its second name, for the next save to make it the backup.
     DosRenameFile(KeepName, TargetName);
@@ -216,7 +233,7 @@ void SettleKilledSave() {
   if (!lock) return;
   bool found = false;
   Leftover left = LookAtLeftoverAndTarget(&target, &found);
-  if (left == Leftover::Current) DosDeleteFile(KeepName);
+  if (left == Leftover::Current || left == Leftover::Backup) DosDeleteFile(KeepName);
   if (left == Leftover::Previous) DosRenameFile(KeepName, BackupName);
   DosDeleteStaleUnique(Folder, StaleSeconds);
   DosUnlockFile(lock, LockName);

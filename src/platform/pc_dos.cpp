@@ -562,23 +562,28 @@ int CopyAs(const char* from, const std::string& target, const char* dir, const D
   return -1;
 }
 
+// A file replaced by a rename while it is linked has no name left to link
+// (ENOENT): the name is looked up again, a few times.
 int DosLinkFile(const char* from, const char* to, const char* dir, DosFileStamp* stamp) {
   std::string source, target;
   struct stat st;
-  if (!HostResolve(from, HostWant::File, &source, &st)) {
-    LastError = ErrorOfName(from);
-    return -1;
-  }
-  StampOf(st, stamp);
   if (!HostExactName(to, &target)) {
     LastError = DosErrorPathNotFound;
     return -1;
   }
-  // The name is made in one step, for the file and nothing else; only its
-  // owner (or the folder's) could replace it afterwards in a sticky folder.
-  if (link(source.c_str(), target.c_str()) == 0) {
-    HostNoteMadeFile(target);
-    return 0;
+  for (int attempt = 0;; ++attempt) {
+    if (!HostResolve(from, HostWant::File, &source, &st)) {
+      LastError = ErrorOfName(from);
+      return -1;
+    }
+    StampOf(st, stamp);
+    // The name is made in one step, for the file and nothing else; only its
+    // owner (or the folder's) could replace it afterwards in a sticky folder.
+    if (link(source.c_str(), target.c_str()) == 0) {
+      HostNoteMadeFile(target);
+      return 0;
+    }
+    if (errno != ENOENT || attempt == 3) break;
   }
   if (errno == EEXIST || errno == ENOENT) {
     LastError = errno == EEXIST ? DosErrorFileExists : DosErrorFileNotFound;

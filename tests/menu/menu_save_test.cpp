@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -380,6 +381,59 @@ TEST_F(MenuSave, ReadersNeverSeeAMissingOrPartFile) {
   EXPECT_EQ(partial.load(), 0);
 }
 
+
+// Where the file system keeps no locks, saves of one file run side by side:
+// two savers, each saving its own trees again and again, share the second
+// name NAME.$BK without taking one's for a dead save's. A reader always
+// finds a whole menu file, each save ends done, and at the end (once a load
+// has settled them) the menu file and the .BAK are whole saves and nothing
+// else is left.
+TEST_F(MenuSave, SavesWithoutLocksSideBySideLoseNoFile) {
+  signal(SIGCHLD, SIG_DFL);
+  std::set<std::string> whole = {"previous"};
+  auto tree = [](int saver, int i) { return TreeNamed("saver " + std::to_string(saver) + " save " + std::to_string(i)); };
+  constexpr int Saves = 150;
+  for (int saver = 0; saver < 2; ++saver)
+    for (int i = 0; i < Saves; ++i) {
+      Menu* t = tree(saver, i);
+      whole.insert(WrittenMenu(t));
+      delete t;
+    }
+  folder.Write("LOCAL.MNU", "previous");
+  pid_t savers[2];
+  for (int saver = 0; saver < 2; ++saver) {
+    savers[saver] = fork();
+    ASSERT_GE(savers[saver], 0);
+    if (savers[saver] == 0) {
+      FaultRefuse(FileCall::Lock, ENOLCK);
+      int failed = 0;
+      for (int i = 0; i < Saves; ++i) {
+        Use(tree(saver, i));
+        if (SaveMenuFile(true) != SaveDone) ++failed;
+      }
+      _exit(failed);
+    }
+  }
+  int reads = 0, bad = 0;
+  for (int running = 2; running > 0;) {
+    std::string got = folder.Read("LOCAL.MNU");
+    ++reads;
+    if (!whole.count(got)) ++bad;
+    for (pid_t& child : savers) {
+      int status = 0;
+      if (child > 0 && waitpid(child, &status, WNOHANG) == child) {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "failed saves: " << WEXITSTATUS(status);
+        child = 0;
+        --running;
+      }
+    }
+  }
+  EXPECT_EQ(bad, 0) << "of " << reads << " reads";
+  Know(folder);   // a rename onto the same file may have left the backup's second name
+  EXPECT_TRUE(whole.count(folder.Read("LOCAL.MNU")));
+  EXPECT_TRUE(whole.count(folder.Read("LOCAL.BAK")));
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"LOCAL.BAK", "LOCAL.MNU"}));
+}
 
 // Each host file call of a save fails in turn, with links allowed and with
 // links refused (the copy instead): the menu file and its .BAK are as they

@@ -92,6 +92,13 @@ bool SameBytes(const char* a, const char* b) {
   return same;
 }
 
+// Whether the file `stamp` at `name` is the file `other` at `otherName`: by
+// identity, or else by size and bytes, where a file system numbers the
+// files of two names apart although they are one (sshfs does).
+bool SameFileAs(const DosFileStamp& stamp, const char* name, const DosFileStamp& other, const char* otherName) {
+  return stamp.Id == other.Id || (stamp.Size == other.Size && SameBytes(name, otherName));
+}
+
 // What is at KeepName, against the target as found now (null: none): the
 // target itself or a copy of its bytes (its save ended before the new file
 // was in place, or has not got there yet), the backup itself (a rename onto
@@ -105,10 +112,12 @@ Leftover LookAtLeftover(const DosFileStamp* target) {
   DosFileStamp kept, backup;
   if (DosStampOfExactName(KeepName, &kept) != 0)
     return DosExtendedError() == DosErrorFileNotFound ? Leftover::None : Leftover::InTheWay;
+  bool backupThere = DosStampOfName(BackupName, &backup) == 0;
   if (target && kept.Id == target->Id) return Leftover::Current;
-  if (DosStampOfName(BackupName, &backup) == 0 && kept.Id == backup.Id) return Leftover::Backup;
+  if (backupThere && kept.Id == backup.Id) return Leftover::Backup;
   if (!kept.Mine && !(target && kept.Owner == target->Owner)) return Leftover::InTheWay;
-  if (target && kept.Size == target->Size && SameBytes(KeepName, TargetName)) return Leftover::Current;
+  if (target && SameFileAs(kept, KeepName, *target, TargetName)) return Leftover::Current;
+  if (backupThere && SameFileAs(kept, KeepName, backup, BackupName)) return Leftover::Backup;
   return Leftover::Previous;
 }
 
@@ -159,10 +168,11 @@ bool FinishNewFile(FILE* file, bool written, DosFileStamp* stamp) {
 // A second name left by a save that ended in the middle is taken first: the
 // target's own stays as this save's, the file before it becomes the backup
 // (that save's last step). Where the file system keeps no locks, another
-// save may be making or moving the same name meanwhile: a name gone between
-// two looks is looked for again. 1 named, 0 no target, -1 failed.
+// save may be making or moving the same name meanwhile: after each step the
+// name is tried again, a few times. 1 named, 0 no target, -1 failed.
 int KeepPrevious(DosFileStamp* previous) {
-  for (int attempt = 0; attempt < 4; ++attempt) {
+  for (int attempt = 0; attempt < 6; ++attempt) {
+    if (attempt > 1) PcDelay(5);   // a live save without a lock is gone in moments
     if (DosLinkFile(TargetName, KeepName, Folder, previous) == 0) {
       KeepMade = true;
       return 1;
@@ -176,9 +186,8 @@ int KeepPrevious(DosFileStamp* previous) {
     KeepInTheWay = left == Leftover::InTheWay;
     LeftBehind = true;
     if (left == Leftover::InTheWay) return -1;
-    int moved = left == Leftover::Backup ? DosDeleteFile(KeepName) : DosRenameFile(KeepName, BackupName);
-    DosFileStamp kept;
-    if (moved != 0 && DosStampOfExactName(KeepName, &kept) == 0) return -1;
+    if (left == Leftover::Backup) DosDeleteFile(KeepName);
+    else DosRenameFile(KeepName, BackupName);
   }
   return -1;
 }
@@ -188,7 +197,7 @@ int KeepPrevious(DosFileStamp* previous) {
 // have made it the backup meanwhile, and made the new file's second name.
 bool StillKept(const DosFileStamp& saved) {
   DosFileStamp kept;
-  return DosStampOfExactName(KeepName, &kept) == 0 && kept.Id != saved.Id;
+  return DosStampOfExactName(KeepName, &kept) == 0 && !SameFileAs(kept, KeepName, saved, TargetName);
 }
 
 int SaveUnderLock(bool overChanges) {

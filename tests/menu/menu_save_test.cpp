@@ -534,15 +534,15 @@ TEST_F(MenuSave, EveryStepFailedOrKilledLosesNothing) {
 
 // What a save that ended in the middle can leave at LOCAL.$BK, and anything
 // else found there. The save takes the menu file's own second name (a link,
-// or a copy of its bytes) as its own, and makes the file before the menu
-// file the backup first; something that is no save's stops it, named as in
+// or a copy of its bytes) as its own, drops a second name of the backup,
+// and makes the file before the menu file the backup first; something that is no save's stops it, named as in
 // the way, and is left alone. The editor's load settles the same, and a
 // station's changes nothing.
 TEST_F(MenuSave, SecondNameLeftBehindIsTakenUp) {
-  enum How { Link, Copy, Older, OtherUsers, Symlink, Folder };
+  enum How { Link, Copy, Older, BackupItself, OtherUsers, Symlink, Folder };
   struct Case { How how; const char* bakAfterLoad; };
-  const Case cases[] = {{Link, "older"}, {Copy, "older"}, {Older, "before"}, {OtherUsers, "older"},
-                        {Symlink, "older"}, {Folder, "older"}};
+  const Case cases[] = {{Link, "older"},       {Copy, "older"},    {Older, "before"}, {BackupItself, "older"},
+                        {OtherUsers, "older"}, {Symlink, "older"}, {Folder, "older"}};
   for (const Case& c : cases) {
     if (c.how == OtherUsers && geteuid() != 0) continue;   // only root makes another user's file
     for (int settle : {0, 1, 2}) {   // by a save, by a load, in run mode
@@ -554,6 +554,9 @@ TEST_F(MenuSave, SecondNameLeftBehindIsTakenUp) {
       std::string keep = each.Path() + "/LOCAL.$BK";
       if (c.how == Link) {
         ASSERT_EQ(link((each.Path() + "/LOCAL.MNU").c_str(), keep.c_str()), 0);
+      }
+      if (c.how == BackupItself) {
+        ASSERT_EQ(link((each.Path() + "/LOCAL.BAK").c_str(), keep.c_str()), 0);
       }
       if (c.how == Copy || c.how == OtherUsers) each.Write("LOCAL.$BK", "previous");
       if (c.how == OtherUsers) {

@@ -195,9 +195,12 @@ int KeepPrevious(DosFileStamp* previous) {
 // Whether the second name, after its rename to the backup failed, still
 // holds this save's previous file: where saves keep no lock, another may
 // have made it the backup meanwhile, and made the new file's second name.
+// (Not told by bytes: a file saved unchanged has the previous one's. Where
+// names are numbered apart, the previous file put back in place of another
+// second name of the new one is the same bytes.)
 bool StillKept(const DosFileStamp& saved) {
   DosFileStamp kept;
-  return DosStampOfExactName(KeepName, &kept) == 0 && !SameFileAs(kept, KeepName, saved, TargetName);
+  return DosStampOfExactName(KeepName, &kept) == 0 && kept.Id != saved.Id;
 }
 
 int SaveUnderLock(bool overChanges) {

@@ -17,8 +17,8 @@ constexpr auto Every = std::chrono::seconds(1);
 
 // Held by a call of the handler, and by the work's end. Never destroyed:
 // the watcher still waits on them while the process ends.
-std::mutex& Lock = *new std::mutex;
-std::condition_variable& Changed = *new std::condition_variable;
+std::mutex* Lock = new std::mutex;
+std::condition_variable* Changed = new std::condition_variable;
 PcWaitHandler Handler = nullptr;
 bool Working = false;
 int Depth = 0;                       // nested work sections
@@ -28,12 +28,12 @@ bool WatcherStarted = false;
 
 // One call a second of the work's length, the first after FirstAfter.
 void* Watch(void*) {
-  std::unique_lock<std::mutex> held(Lock);
+  std::unique_lock<std::mutex> held(*Lock);
   for (;;) {
-    Changed.wait(held, [] { return Working; });
+    Changed->wait(held, [] { return Working; });
     Clock::time_point started = Started, last = started;
     for (Clock::time_point next = started + FirstAfter;; next += Every) {
-      if (Changed.wait_until(held, next, [&] { return !Working || Started != started; })) break;
+      if (Changed->wait_until(held, next, [&] { return !Working || Started != started; })) break;
       PcGetBackend()->Waited(std::chrono::duration<double>(next - last).count());
       last = next;
       int seconds = int(std::chrono::duration_cast<std::chrono::seconds>(next - started).count());
@@ -43,11 +43,24 @@ void* Watch(void*) {
   }
 }
 
+// A process forked from this one gets a lock and a condition of its own and
+// no watcher (it starts its own when it works on files): the watcher does
+// not go on in the child, and it may have been inside either at the fork.
+void BeforeFork() { Lock->lock(); }
+void AfterForkInParent() { Lock->unlock(); }
+void AfterForkInChild() {
+  Lock = new std::mutex;
+  Changed = new std::condition_variable;
+  WatcherStarted = false;
+}
+
 // A small stack of its own: the watcher only draws a line. Without one
 // (no memory, no threads) waits go unshown.
 bool StartWatcher() {
   pthread_attr_t attr;
   pthread_t thread;
+  static bool forkSafe = pthread_atfork(BeforeFork, AfterForkInParent, AfterForkInChild) == 0;
+  (void)forkSafe;
   if (pthread_attr_init(&attr) != 0) return false;
   pthread_attr_setstacksize(&attr, 128 * 1024);
   pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
@@ -59,25 +72,25 @@ bool StartWatcher() {
 }  // namespace
 
 void PcSetWaitHandler(PcWaitHandler handler) {
-  std::lock_guard<std::mutex> held(Lock);
+  std::lock_guard<std::mutex> held(*Lock);
   Handler = handler;
 }
 
 void PcFileWorkBegin() {
-  std::lock_guard<std::mutex> held(Lock);
+  std::lock_guard<std::mutex> held(*Lock);
   if (Depth++ > 0) return;
   if (!WatcherStarted) WatcherStarted = StartWatcher();
   Working = true;
   Started = Clock::now();
   Reason = PcWaitReason::Folder;
-  Changed.notify_all();
+  Changed->notify_all();
 }
 
 void PcFileWorkEnd() {
-  std::lock_guard<std::mutex> held(Lock);
+  std::lock_guard<std::mutex> held(*Lock);
   if (Depth == 0 || --Depth > 0) return;
   Working = false;
-  Changed.notify_all();
+  Changed->notify_all();
 }
 
 void PcNoteWaitReason(PcWaitReason reason) { Reason = reason; }

@@ -246,10 +246,7 @@ void ReadSettingsLines() {
 void PutText(const char* text, size_t max) { PutTextLine(text ? text : "", max); }
 
 // Two hex digits for the length and three for each byte coded.
-void PutCoded(const char* text) {
-  const char* coded = EncodeCodedLine(text);
-  PutLine(coded, strlen(coded));
-}
+void PutCoded(const char* text) { LineBuilt(EncodeCodedText(text, LineRoom(MaxCodedLine))); }
 
 void PutCommandItem(const CommandItem* item) {
   PutText(item->Name, MaxNameText);

@@ -2,6 +2,7 @@
 // that every text file is read through.
 #include "menu/text_lines.h"
 #include <cstring>
+#include "platform/pc.h"
 
 namespace {
 
@@ -144,66 +145,99 @@ int WriteLine(const char* text, FILE* file) {
 
 namespace {
 
+// What has gone to the stream is started on its way to disk each time this
+// much more has, so that the flush at the end of a save has little left to
+// wait for.
+constexpr size_t WriteBackBytes = 1 << 20;
+
 struct OutputBlock {
   FILE* File;
   size_t Used;
+  size_t Unstarted;   // bytes written since the last write-back started
   bool Failed;
   char Data[1 << 16];
 };
 OutputBlock Output;
 
 void WriteOut(const char* data, size_t n) {
-  if (!Output.Failed && n && fwrite(data, 1, n, Output.File) != n) Output.Failed = true;
+  if (Output.Failed || !n) return;
+  if (fwrite(data, 1, n, Output.File) != n) {
+    Output.Failed = true;
+    return;
+  }
+  Output.Unstarted += n;
+  if (Output.Unstarted < WriteBackBytes) return;
+  Output.Unstarted = 0;
+  if (DosStartWriteBack(Output.File) != 0) Output.Failed = true;
 }
 
-// Room for n more bytes; false when even an empty block holds fewer.
-bool RoomFor(size_t n) {
-  if (sizeof Output.Data - Output.Used < n) {
-    WriteOut(Output.Data, Output.Used);
-    Output.Used = 0;
-  }
-  return n <= sizeof Output.Data;
+void WriteBlock() {
+  WriteOut(Output.Data, Output.Used);
+  Output.Used = 0;
 }
 
 }  // namespace
 
 void BeginOutput(FILE* file) {
   Output.File = file;
-  Output.Used = 0;
+  Output.Used = Output.Unstarted = 0;
   Output.Failed = false;
 }
 
+char* LineRoom(size_t most) {
+  if (sizeof Output.Data - Output.Used < most + 2) WriteBlock();
+  return most + 2 <= sizeof Output.Data ? Output.Data + Output.Used : nullptr;
+}
+
+void LineBuilt(char* end) {
+  end[0] = '\r';
+  end[1] = '\n';
+  Output.Used = size_t(end + 2 - Output.Data);
+}
+
 void PutLine(const char* text, size_t length) {
-  if (!RoomFor(length + 2)) {
+  char* room = LineRoom(length);
+  if (!room) {
     WriteOut(text, length);
     WriteOut("\r\n", 2);
     return;
   }
-  memcpy(Output.Data + Output.Used, text, length);
-  memcpy(Output.Data + Output.Used + length, "\r\n", 2);
-  Output.Used += length + 2;
+  memcpy(room, text, length);
+  LineBuilt(room + length);
 }
 
+// Texts are short: one pass copies the bytes and looks for the end.
 void PutTextLine(const char* text, size_t most) {
-  size_t n = strnlen(text, most);
-  const char* lf = static_cast<const char*>(memchr(text, '\n', n));
-  PutLine(text, lf ? size_t(lf - text) : n);
+  char* room = LineRoom(most);
+  if (!room) {
+    size_t n = strnlen(text, most);
+    const char* lf = static_cast<const char*>(memchr(text, '\n', n));
+    PutLine(text, lf ? size_t(lf - text) : n);
+    return;
+  }
+  size_t n = size_t(strchrnul(text, '\n') - text);
+  if (n > most) n = most;
+  memcpy(room, text, n);
+  LineBuilt(room + n);
 }
 
+// Most numbers of a menu file are colours, counts and kinds: below 1000.
 void PutNumberLine(long value) {
-  char digits[24];
-  char* p = digits + sizeof digits;
+  char* p = LineRoom(21);   // a sign and 20 digits
+  if (value >= 0 && value < 10) {
+    *p = char('0' + value);
+    LineBuilt(p + 1);
+    return;
+  }
   unsigned long v = value < 0 ? 0ul - (unsigned long)value : (unsigned long)value;
-  do {
-    *--p = char('0' + v % 10);
-    v /= 10;
-  } while (v);
-  if (value < 0) *--p = '-';
-  PutLine(p, size_t(digits + sizeof digits - p));
+  if (value < 0) *p++ = '-';
+  int digits = 1;
+  for (unsigned long rest = v; rest >= 10; rest /= 10) ++digits;
+  for (int i = digits - 1; i >= 0; --i, v /= 10) p[i] = char('0' + v % 10);
+  LineBuilt(p + digits);
 }
 
 int EndOutput() {
-  WriteOut(Output.Data, Output.Used);
-  Output.Used = 0;
+  WriteBlock();
   return Output.Failed ? -1 : 0;
 }

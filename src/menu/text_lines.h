@@ -55,9 +55,16 @@ TextLine ReadTextLine(char* buffer, int size, FILE* file);
 
 // ---- The one writer of lines in bulk -----------------------------------------
 // Lines are built in one large block that goes to the stream when it is full
-// and at EndOutput, so a file of many lines costs a few writes. After a write
-// fails nothing more is written. One file is written this way at a time.
+// and at EndOutput, so a file of many lines costs a few writes; every
+// megabyte or so written starts its write-back to disk (DosStartWriteBack).
+// After a write fails nothing more is written. One file is written this way
+// at a time.
 void BeginOutput(FILE* file);
+// Room in the block for a line of at most `most` bytes and its CR LF, built
+// in place and ended by LineBuilt at one past its last byte; nullptr when the
+// block cannot hold that much.
+char* LineRoom(size_t most);
+void LineBuilt(char* end);
 void PutLine(const char* text, size_t length);   // the text, then CR LF
 // The text up to its first LF, at most `most` bytes of it, then CR LF.
 void PutTextLine(const char* text, size_t most);

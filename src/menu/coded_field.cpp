@@ -92,7 +92,7 @@ int WriteCodedField(const char* text, FILE* file) { return WriteLine(EncodeCoded
 // Texts longer than the reader takes are coded cut to 31 bytes.
 char* EncodeCodedText(const char* text, char* out) {
   static const char hex[] = "0123456789ABCDEF";
-  size_t length = strnlen(text, MaxNameText);
+  size_t length = text[0] ? strnlen(text, MaxNameText) : 0;   // most passwords are empty
   char* p = out;
   auto put = [&p](uint8_t byte) {
     *p++ = hex[byte >> 4];

@@ -145,30 +145,16 @@ int WriteLine(const char* text, FILE* file) {
 
 namespace {
 
-// What has gone to the stream is started on its way to disk each time this
-// much more has, so that the flush at the end of a save has little left to
-// wait for.
-constexpr size_t WriteBackBytes = 1 << 20;
-
 struct OutputBlock {
   FILE* File;
   size_t Used;
-  size_t Unstarted;   // bytes written since the last write-back started
   bool Failed;
-  char Data[1 << 16];
+  char Data[1 << 20];
 };
 OutputBlock Output;
 
 void WriteOut(const char* data, size_t n) {
-  if (Output.Failed || !n) return;
-  if (fwrite(data, 1, n, Output.File) != n) {
-    Output.Failed = true;
-    return;
-  }
-  Output.Unstarted += n;
-  if (Output.Unstarted < WriteBackBytes) return;
-  Output.Unstarted = 0;
-  if (DosStartWriteBack(Output.File) != 0) Output.Failed = true;
+  if (!Output.Failed && n && fwrite(data, 1, n, Output.File) != n) Output.Failed = true;
 }
 
 void WriteBlock() {
@@ -176,66 +162,75 @@ void WriteBlock() {
   Output.Used = 0;
 }
 
+// A full block goes out and starts on its way to disk while the next is
+// built, so that the flush at the end of a save has little left to wait for.
+void WriteFullBlock() {
+  WriteBlock();
+  if (!Output.Failed && DosStartWriteBack(Output.File) != 0) Output.Failed = true;
+}
+
 }  // namespace
 
 void BeginOutput(FILE* file) {
   Output.File = file;
-  Output.Used = Output.Unstarted = 0;
+  Output.Used = 0;
   Output.Failed = false;
 }
 
-char* LineRoom(size_t most) {
-  if (sizeof Output.Data - Output.Used < most + 2) WriteBlock();
-  return most + 2 <= sizeof Output.Data ? Output.Data + Output.Used : nullptr;
+char* LinesRoom(size_t most) {
+  if (sizeof Output.Data - Output.Used < most) WriteFullBlock();
+  return most <= sizeof Output.Data ? Output.Data + Output.Used : nullptr;
 }
 
-void LineBuilt(char* end) {
-  end[0] = '\r';
-  end[1] = '\n';
-  Output.Used = size_t(end + 2 - Output.Data);
-}
+void LinesBuilt(char* end) { Output.Used = size_t(end - Output.Data); }
 
 void PutLine(const char* text, size_t length) {
-  char* room = LineRoom(length);
+  char* room = LinesRoom(length + 2);
   if (!room) {
     WriteOut(text, length);
     WriteOut("\r\n", 2);
     return;
   }
   memcpy(room, text, length);
-  LineBuilt(room + length);
+  LinesBuilt(LineEndAt(room + length));
 }
 
-// Texts are short: one pass copies the bytes and looks for the end.
-void PutTextLine(const char* text, size_t most) {
-  char* room = LineRoom(most);
-  if (!room) {
-    size_t n = strnlen(text, most);
-    const char* lf = static_cast<const char*>(memchr(text, '\n', n));
-    PutLine(text, lf ? size_t(lf - text) : n);
-    return;
-  }
+// Texts are short: one pass finds the end. Out of line, as inlined with a
+// constant `most` the copy becomes a string instruction, slow on short texts.
+char* TextLineAt(char* at, const char* text, size_t most) {
   size_t n = size_t(strchrnul(text, '\n') - text);
   if (n > most) n = most;
-  memcpy(room, text, n);
-  LineBuilt(room + n);
+  memcpy(at, text, n);
+  return LineEndAt(at + n);
 }
 
-// Most numbers of a menu file are colours, counts and kinds: below 1000.
-void PutNumberLine(long value) {
-  char* p = LineRoom(21);   // a sign and 20 digits
-  if (value >= 0 && value < 10) {
-    *p = char('0' + value);
-    LineBuilt(p + 1);
+void PutTextLine(const char* text, size_t most) {
+  char* room = LinesRoom(most + 2);
+  if (room) {
+    LinesBuilt(TextLineAt(room, text, most));
     return;
   }
+  size_t n = strnlen(text, most);
+  const char* lf = static_cast<const char*>(memchr(text, '\n', n));
+  PutLine(text, lf ? size_t(lf - text) : n);
+}
+
+// Colours and places are mostly two digits.
+char* LongNumberLineAt(char* at, long value) {
   unsigned long v = value < 0 ? 0ul - (unsigned long)value : (unsigned long)value;
-  if (value < 0) *p++ = '-';
+  if (value < 0) *at++ = '-';
+  if (v < 100) {
+    if (v >= 10) *at++ = char('0' + v / 10);
+    *at = char('0' + v % 10);
+    return LineEndAt(at + 1);
+  }
   int digits = 1;
   for (unsigned long rest = v; rest >= 10; rest /= 10) ++digits;
-  for (int i = digits - 1; i >= 0; --i, v /= 10) p[i] = char('0' + v % 10);
-  LineBuilt(p + digits);
+  for (int i = digits - 1; i >= 0; --i, v /= 10) at[i] = char('0' + v % 10);
+  return LineEndAt(at + digits);
 }
+
+void PutNumberLine(long value) { LinesBuilt(NumberLineAt(LinesRoom(NumberLineMost), value)); }
 
 int EndOutput() {
   WriteBlock();

@@ -253,8 +253,10 @@ char* CodedAt(char* at, const char* text) { return LineEndAt(EncodeCodedText(tex
 constexpr size_t NodeFieldsMost = 2 * (MaxNameText + 2) + MaxInfoText + 2 + MaxCodedLine + 2;
 constexpr size_t MenuFieldsMost = NodeFieldsMost + 7 * NumberLineMost;
 
-void PutCommandItem(const CommandItem* item) {
-  char* at = LinesRoom(NodeFieldsMost + NumberLineMost + item->LineCount * (MaxCommandText + 2));
+// The item's kind line, then its record.
+void PutCommandItem(int16_t kind, const CommandItem* item) {
+  char* at = LinesRoom(2 * NumberLineMost + NodeFieldsMost + item->LineCount * (MaxCommandText + 2));
+  at = NumberLineAt(at, kind);
   at = TextAt(at, item->Name, MaxNameText);
   at = TextAt(at, item->Info, MaxInfoText);
   at = CodedAt(at, item->Password);
@@ -277,12 +279,12 @@ bool PutMenuRecord(const Menu* menu, int depth) {
   for (int16_t n : numbers) at = NumberLineAt(at, n);
   LinesBuilt(at);
   for (int16_t i = 0; i < menu->Count; ++i) {
-    PutNumberLine(menu->Kinds[i]);
     if (menu->Kinds[i] != KindMenu) {
-      PutCommandItem(static_cast<const CommandItem*>(menu->Entries[i]));
-    } else if (!PutMenuRecord(static_cast<const Menu*>(menu->Entries[i]), depth + 1)) {
-      return false;
+      PutCommandItem(menu->Kinds[i], static_cast<const CommandItem*>(menu->Entries[i]));
+      continue;
     }
+    PutNumberLine(KindMenu);
+    if (!PutMenuRecord(static_cast<const Menu*>(menu->Entries[i]), depth + 1)) return false;
   }
   return true;
 }

@@ -145,9 +145,14 @@ int WriteLine(const char* text, FILE* file) {
 
 namespace {
 
+// The first blocks of a file go out smaller, so that its write-back starts
+// early; later ones fill the whole block, for fewer writes.
+constexpr size_t FirstBlock = 1 << 18;
+
 struct OutputBlock {
   FILE* File;
   size_t Used;
+  size_t Full;   // the size the block goes out at
   bool Failed;
   char Data[1 << 20];
 };
@@ -166,6 +171,7 @@ void WriteBlock() {
 // built, so that the flush at the end of a save has little left to wait for.
 void WriteFullBlock() {
   WriteBlock();
+  if (Output.Full < sizeof Output.Data) Output.Full *= 2;
   if (!Output.Failed && DosStartWriteBack(Output.File) != 0) Output.Failed = true;
 }
 
@@ -174,11 +180,12 @@ void WriteFullBlock() {
 void BeginOutput(FILE* file) {
   Output.File = file;
   Output.Used = 0;
+  Output.Full = FirstBlock;
   Output.Failed = false;
 }
 
 char* LinesRoom(size_t most) {
-  if (sizeof Output.Data - Output.Used < most) WriteFullBlock();
+  if (Output.Used + most > Output.Full) WriteFullBlock();
   return most <= sizeof Output.Data ? Output.Data + Output.Used : nullptr;
 }
 

@@ -354,8 +354,8 @@ TEST(MenuFileLines, FileLargerThanTheWriteBlockComesBackByteForByte) {
   DisplaySettings = DefaultDisplaySettings;
 }
 
-// A file of several of the writer's blocks (1 MB), each started on its way
-// to disk as it goes: written back byte for byte, and a failed write or
+// A file of several of the writer's blocks (up to 1 MB), each started on its
+// way to disk as it goes: written back byte for byte, and a failed write or
 // flush anywhere in it reported.
 TEST(MenuFileLines, FileOfSeveralBlocksComesBackWholeAndReportsAFailedWrite) {
   std::vector<std::string> lines = SettingsLines() + EmptyRootLines("16");

@@ -162,10 +162,11 @@ void SaveFloor(const std::string& bytes) {
   memcpy(folder, target, cut);
   folder[cut] = 0;
   std::string backup = std::string(folder) + "FLOOR.BAK", lockName = std::string(folder) + "FLOOR.$LK";
+  snprintf(old, sizeof old, "%sFLOOR.$BK", folder);
   FILE* lock = DosLockFile(lockName.c_str(), 10000);
   DosFileStamp stamp, previous;
   DosDeleteStaleUnique(folder, 900);
-  DosCopyUnique(target, folder, old, &previous);
+  DosLinkFile(target, old, folder, &previous);
   FILE* file = DosCreateUniqueFileLike(folder, fresh, &previous);
   fwrite(bytes.data(), 1, bytes.size(), file);
   DosCommitFile(file);

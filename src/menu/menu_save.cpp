@@ -1,10 +1,13 @@
 // Saving the menu file. Under a lock that saves of one file take turns
-// through, the previous file gets a second name (a link, or a copy where
-// links are refused) and the new file is written in full under a temporary
-// name of its own; then one rename puts the new file in place and a second
-// makes the previous one the backup. Should that second rename fail, the
-// first is undone, so a failed save leaves the menu file and its backup as
-// they were, and a reader always finds a whole menu file. A menu file that
+// through, the previous file gets a second name, NAME.$BK (a link, or a copy
+// where links are refused), and the new file is written in full under a
+// temporary name of its own; then one rename puts the new file in place and
+// a second makes the previous one the backup. Should that second rename
+// fail, the first is undone, so a failed save leaves the menu file and its
+// backup as they were, and a reader always finds a whole menu file. A save
+// that ended in the middle (killed, its host lost) leaves NAME.$BK: the next
+// save, or the editor's next load, finishes it (the menu file had been
+// replaced) or drops it (it had not). A menu file that
 // is a link inside the program's folder is saved into the file it leads to,
 // and the link stays. A save never replaces a file this editor has not seen:
 // one that changed since it was loaded or saved here, or one that could not
@@ -31,7 +34,9 @@ char Folder[NameSize];                 // the target's folder, ending in a backs
 char BackupName[FolderNameSize];
 char LockName[FolderNameSize];
 char NewTempName[FolderNameSize];      // the new menu file until it is complete
-char OldTempName[FolderNameSize];      // the previous file until it is the backup
+char KeepName[FolderNameSize];         // NAME.$BK: the previous file until it is the backup
+bool KeepMade = false;                 // KeepName is this save's second name of the menu file
+bool KeepInTheWay = false;             // something that is no save's is at KeepName
 const char* Obstacle = nullptr;        // a name in the way of the last failed save
 
 // The version of the menu file this editor last read or wrote.
@@ -47,8 +52,17 @@ KnownVersion Known;
 // until a load reads a file or finds none. Missing when they are not.
 DosNameKind NotRead = DosNameKind::Missing;
 
-// The target's folder, backup and lock names; the lock takes the second
-// extension when the first would give the target's own name.
+// The backup's name with the extension `ext`, or `other` where that would
+// give the target's own name.
+void NameBeside(const char* base, const char* ext, const char* other, char* out) {
+  char name[17];
+  BackupFileName(base, name);
+  memcpy(name + strlen(name) - 3, ext, 4);
+  if (SameIgnoringCase(name, base)) memcpy(name + strlen(name) - 3, other, 4);
+  snprintf(out, FolderNameSize, "%s%s", Folder, name);
+}
+
+// The target's folder, backup, lock and second names.
 void MakeNames() {
   const char* base = strrchr(TargetName, '\\') + 1;
   size_t folder = size_t(base - TargetName);
@@ -57,9 +71,47 @@ void MakeNames() {
   char name[17];
   BackupFileName(base, name);
   snprintf(BackupName, sizeof BackupName, "%s%s", Folder, name);
-  memcpy(name + strlen(name) - 3, "$LK", 4);
-  if (SameIgnoringCase(name, base)) memcpy(name + strlen(name) - 3, "$L1", 4);
-  snprintf(LockName, sizeof LockName, "%s%s", Folder, name);
+  NameBeside(base, "$LK", "$L1", LockName);
+  NameBeside(base, "$BK", "$B1", KeepName);
+}
+
+bool HasBackup() { return !SameIgnoringCase(BackupName, TargetName); }
+
+// Whether two files hold the same bytes (both read to the end).
+bool SameBytes(const char* a, const char* b) {
+  static char one[1 << 15], two[1 << 15];
+  FILE* x = DosOpenFile(a, "rb");
+  FILE* y = x ? DosOpenFile(b, "rb") : nullptr;
+  bool same = y != nullptr;
+  size_t n = 0;
+  while (same && (n = fread(one, 1, sizeof one, x)) > 0) same = fread(two, 1, n, y) == n && memcmp(one, two, n) == 0;
+  same = same && fread(two, 1, 1, y) == 0 && !ferror(x) && !ferror(y);
+  if (x) DosCloseFile(x);
+  if (y) DosCloseFile(y);
+  return same;
+}
+
+// What is at KeepName, against the target as found now (null: none): the
+// target itself or a copy of its bytes (its save ended before the new file
+// was in place, or has not got there yet), the file before it (its save
+// ended between the renames), or something that is no save's: not an
+// ordinary file, or one of a user who is neither this one nor the target's
+// owner (a station user in the folder's group may make files there).
+enum class Leftover { None, Current, Previous, InTheWay };
+Leftover LookAtLeftover(const DosFileStamp* target) {
+  DosFileStamp kept;
+  if (DosStampOfExactName(KeepName, &kept) != 0)
+    return DosExtendedError() == DosErrorFileNotFound ? Leftover::None : Leftover::InTheWay;
+  if (target && kept.Id == target->Id) return Leftover::Current;
+  if (!kept.Mine && !(target && kept.Owner == target->Owner)) return Leftover::InTheWay;
+  if (target && kept.Size == target->Size && SameBytes(KeepName, TargetName)) return Leftover::Current;
+  return Leftover::Previous;
+}
+
+// The same with the target looked at anew; *target gets its stamp.
+Leftover LookAtLeftoverAndTarget(DosFileStamp* target, bool* found) {
+  *found = DosStampOfName(TargetName, target) == 0;
+  return LookAtLeftover(*found ? target : nullptr);
 }
 
 uint32_t ChecksumOfFile(const char* name, bool* read) {
@@ -100,13 +152,33 @@ bool FinishNewFile(FILE* file, bool written, DosFileStamp* stamp) {
 
 // The previous file gets its second name, and what it is comes from that
 // one look at it; only a file that is not there (never saved) goes without.
+// A second name left by a save that ended in the middle is taken first: the
+// target's own stays as this save's, the file before it becomes the backup
+// (that save's last step). 1 named, 0 no target, -1 failed.
+int KeepPrevious(DosFileStamp* previous) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (DosLinkFile(TargetName, KeepName, Folder, previous) == 0) {
+      KeepMade = true;
+      return 1;
+    }
+    int error = DosExtendedError();
+    if (error != DosErrorFileExists) return error == DosErrorFileNotFound ? 0 : -1;
+    bool found = false;
+    Leftover left = LookAtLeftoverAndTarget(previous, &found);
+    if (left == Leftover::Current) return 1;
+    KeepInTheWay = left == Leftover::InTheWay;
+    if (left != Leftover::Previous || DosRenameFile(KeepName, BackupName) != 0) return -1;
+  }
+  return -1;
+}
+
 int SaveUnderLock(bool overChanges) {
   DosDeleteStaleUnique(Folder, StaleSeconds);
   DosFileStamp previous;
-  bool backup = !SameIgnoringCase(BackupName, TargetName);
-  bool found = backup ? DosCopyUnique(TargetName, Folder, OldTempName, &previous) == 0
-                      : DosStampOfName(TargetName, &previous) == 0;
-  if (!found && DosExtendedError() != DosErrorFileNotFound)
+  bool backup = HasBackup();
+  int kept = backup ? KeepPrevious(&previous) : DosStampOfName(TargetName, &previous) == 0 ? 1 : 0;
+  bool found = kept == 1;
+  if (kept == -1 || (!found && DosExtendedError() != DosErrorFileNotFound))
     return overChanges || StillKnownByName() ? SaveFailed : SaveChanged;
   if (!overChanges && !StillKnown(found ? &previous : nullptr)) return SaveChanged;
   backup = backup && found;
@@ -116,16 +188,35 @@ int SaveUnderLock(bool overChanges) {
   if (!file || !FinishNewFile(file, written, &stamp)) return SaveFailed;
   if (DosRenameFile(NewTempName, TargetName) != 0) return SaveFailed;
   NewTempName[0] = 0;
-  if (backup && DosRenameFile(OldTempName, BackupName) != 0) {
-    // The previous file back in place; should that fail too, it stays under
-    // its temporary name rather than being deleted.
-    DosRenameFile(OldTempName, TargetName);
-    OldTempName[0] = 0;
+  KeepMade = false;   // the previous file's only name now
+  // A second name gone meanwhile was made the backup by a save that keeps
+  // no lock (the file system shares none): this one is done all the same.
+  if (backup && DosRenameFile(KeepName, BackupName) != 0 && DosExtendedError() != DosErrorFileNotFound) {
+    // The previous file back in place; should that fail too, it stays
+    // under its second name, for the next save to make it the backup.
+    DosRenameFile(KeepName, TargetName);
     return SaveFailed;
   }
-  OldTempName[0] = 0;
   Known = {true, true, false, stamp, 0};
   return SaveDone;
+}
+
+// A save that ended in the middle is finished or undone when the editor
+// loads the file, under the lock: one look at the second name where there
+// is nothing to do. Stations leave it to the editors.
+void SettleKilledSave() {
+  if (NoEdit || !MenuFileName[0] || DosTrueName(MenuFileName, TargetName, NameSize) != 0) return;
+  MakeNames();
+  DosFileStamp kept, target;
+  if (!HasBackup() || (DosStampOfExactName(KeepName, &kept) != 0 && DosExtendedError() == DosErrorFileNotFound))
+    return;
+  FILE* lock = DosLockFile(LockName, LockWaitMs);
+  if (!lock) return;
+  bool found = false;
+  Leftover left = LookAtLeftoverAndTarget(&target, &found);
+  if (left == Leftover::Current) DosDeleteFile(KeepName);
+  if (left == Leftover::Previous) DosRenameFile(KeepName, BackupName);
+  DosUnlockFile(lock, LockName);
 }
 
 // What stands at the lock's or the backup's name where a file should: a
@@ -134,6 +225,7 @@ int SaveUnderLock(bool overChanges) {
 const char* NameInTheWay() {
   DosNameKind lock = DosWhatIs(LockName), backup = DosWhatIs(BackupName);
   if (lock != DosNameKind::Missing && lock != DosNameKind::File) return LockName;
+  if (KeepInTheWay) return KeepName;
   return backup == DosNameKind::Folder ? BackupName : nullptr;
 }
 
@@ -146,11 +238,13 @@ const char* SaveObstacle() {
 void NoteMenuFileRead(const DosFileStamp& stamp, uint32_t checksum) {
   Known = {true, true, true, stamp, checksum};
   NotRead = DosNameKind::Missing;
+  SettleKilledSave();
 }
 
 void NoteMenuFileNotRead(DosNameKind kind) {
   Known = {true, false, false, {}, 0};
   NotRead = kind;
+  SettleKilledSave();
 }
 
 void DescribeUnreadMenuFile(char* out, size_t size) {
@@ -171,11 +265,13 @@ int SaveMenuFile(bool overChanges) {
   PcFileWorkBegin();
   FILE* lock = DosLockFile(LockName, LockWaitMs);
   int result = SaveFailed;
+  KeepInTheWay = false;
   if (lock) {
-    NewTempName[0] = OldTempName[0] = 0;
+    NewTempName[0] = 0;
+    KeepMade = false;
     result = SaveUnderLock(overChanges);
     if (NewTempName[0]) DosDeleteFile(NewTempName);
-    if (OldTempName[0]) DosDeleteFile(OldTempName);
+    if (KeepMade) DosDeleteFile(KeepName);
     DosUnlockFile(lock, LockName);
   }
   PcFileWorkEnd();

@@ -72,7 +72,8 @@ int DosCommitFile(FILE* file);                   // fn 0x68: flush to disk; 0 or
 int DosStartWriteBack(FILE* file);
 int DosDeleteFile(const char* name);             // 0 or -1
 // Replaces `to` (a link there is replaced itself, never what it leads to).
-int DosRenameFile(const char* from, const char* to); // 0 or -1
+// 0, or -1 (error 2 when `from` is missing).
+int DosRenameFile(const char* from, const char* to);
 int DosFileExists(const char* name);
 // Get file attributes (fn 0x43, AL 0): DosAttrDirectory for a folder,
 // DosAttrArchive for an ordinary file, -1 when the name leads to neither.
@@ -112,29 +113,39 @@ void DosUnlockFile(FILE* lock, const char* name);
 int DosTrueName(const char* name, char* out, int size);
 // Get extended error (fn 0x59): the DOS error code of the last file service
 // that failed: 2 file not found, 3 path not found, 5 access denied, 0x1F
-// general failure (the host could not read or tell, an I/O error).
+// general failure (the host could not read or tell, an I/O error), 0x50
+// file exists.
 constexpr int DosErrorFileNotFound = 2, DosErrorPathNotFound = 3, DosErrorAccessDenied = 5,
-              DosErrorGeneralFailure = 0x1F;
+              DosErrorGeneralFailure = 0x1F, DosErrorFileExists = 0x50;
 int DosExtendedError();
 
 // Not DOS services. What tells one version of a file from another: the host
 // file it is, its size and its time of last change (nanoseconds); and who
-// may use it, for a file that takes its place.
+// may use it, for a file that takes its place; whose it is.
 struct DosFileStamp {
   uint64_t Id;
   uint64_t Size;
   int64_t Time;
   uint32_t Mode;    // permission bits
   uint32_t Group;
+  uint32_t Owner;
+  bool Mine;        // owned by the user this program runs as
 };
 int DosStampOfFile(FILE* file, DosFileStamp* out);      // 0 or -1
 int DosStampOfName(const char* name, DosFileStamp* out); // 0, or -1 (error 2 when missing)
-// A copy of an existing file under a new unique name in `dir`, named as
-// DosCreateUniqueFile names its files: a second link to the same data where
-// the file system allows one (no time or space whatever the size), else a
-// copy, written and flushed, with the original's access. *stamp gets the
-// original's stamp as it was found. 0, or -1 with `name` empty.
-int DosCopyUnique(const char* from, const char* dir, char* name, DosFileStamp* stamp);
+// The same for the entry of exactly that name (its folder looked up, the
+// name taken as it is spelled), never through a link: error 2 when there is
+// none, 5 when it is no ordinary file.
+int DosStampOfExactName(const char* name, DosFileStamp* out);
+// A second name `to` for an existing file: a link to the same data where the
+// file system allows one (no time or space whatever the size), else a copy
+// with the original's access, written and flushed under a unique name in
+// `dir` (as DosCreateUniqueFile names its files) and only then renamed to
+// `to`, so `to` is never a part of the file. `to` is taken as it is spelled
+// (a name every program makes alike, as a lock file's). *stamp gets the
+// original's stamp as it was found. 0; -1 with error 0x50 when something is
+// at `to` already (it is left alone), 2 when `from` is missing.
+int DosLinkFile(const char* from, const char* to, const char* dir, DosFileStamp* stamp);
 // Deletes the files in `dir` named as DosCreateUniqueFile names them that
 // have not changed for `seconds`: left by a program that ended before it
 // could delete them (one that is still writing keeps changing its file).

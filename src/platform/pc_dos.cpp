@@ -94,6 +94,8 @@ void StampOf(const struct stat& st, DosFileStamp* out) {
   out->Time = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
   out->Mode = uint32_t(st.st_mode & 0777);
   out->Group = uint32_t(st.st_gid);
+  out->Owner = uint32_t(st.st_uid);
+  out->Mine = st.st_uid == geteuid();
 }
 
 // The host folder of a DOS folder `dir` (ending in a backslash, or "" for
@@ -110,30 +112,6 @@ void UniqueName(const std::string& folder, const char* dir, char* name, std::str
   unsigned word = unsigned(RandomWord());
   sprintf(name, "%s%08X.$$$", dir, word);
   *path = folder + "/" + (name + strlen(dir));
-}
-
-// Links refused by the file system (or for another user's file) fall back
-// to a copy; a name taken is tried again.
-bool LinkUnique(const std::string& source, const char* dir, char* name, bool* refused) {
-  std::string folder, path;
-  bool found = UniqueFolder(dir, &folder);
-  for (int attempt = 0; found && attempt < 100; ++attempt) {
-    UniqueName(folder, dir, name, &path);
-    if (link(source.c_str(), path.c_str()) == 0) {
-      struct stat st;
-      if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-        HostNoteMadeFile(path);
-        return true;
-      }
-      unlink(path.c_str());   // the name became a link meanwhile: never keep one
-      break;
-    }
-    if (errno == EEXIST) continue;
-    *refused = errno != ENOENT;
-    break;
-  }
-  name[0] = 0;
-  return false;
 }
 
 bool CopyInto(const char* from, FILE* out) {
@@ -333,13 +311,24 @@ int DosDeleteFile(const char* name) {
 
 int DosRenameFile(const char* from, const char* to) {
   std::string source, target;
-  if (!HostResolve(to, HostWant::NewName, &target)) return -1;
+  if (!HostResolve(to, HostWant::NewName, &target)) {
+    LastError = DosErrorAccessDenied;
+    return -1;
+  }
   if (HostTakeKnownFile(from, &source)) {
     if (rename(source.c_str(), target.c_str()) == 0) return 0;
-    if (errno != ENOENT) return -1;
+    if (errno != ENOENT) {
+      LastError = ErrorOfErrno(errno);
+      return -1;
+    }
   }
-  if (!HostResolve(from, HostWant::File, &source)) return -1;
-  return rename(source.c_str(), target.c_str()) == 0 ? 0 : -1;
+  if (!HostResolve(from, HostWant::File, &source)) {
+    LastError = ErrorOfName(from);
+    return -1;
+  }
+  if (rename(source.c_str(), target.c_str()) == 0) return 0;
+  LastError = ErrorOfErrno(errno);
+  return -1;
 }
 
 int DosFileExists(const char* name) {
@@ -502,27 +491,70 @@ int DosStampOfName(const char* name, DosFileStamp* out) {
   return 0;
 }
 
-int DosCopyUnique(const char* from, const char* dir, char* name, DosFileStamp* stamp) {
-  std::string source;
+int DosStampOfExactName(const char* name, DosFileStamp* out) {
+  std::string path;
   struct stat st;
-  name[0] = 0;
+  if (!HostExactName(name, &path)) {
+    LastError = DosErrorPathNotFound;
+    return -1;
+  }
+  if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    LastError = errno == ENOENT ? DosErrorFileNotFound : DosErrorAccessDenied;
+    return -1;
+  }
+  StampOf(st, out);
+  return 0;
+}
+
+// The copy where links are refused (or the file is another user's): made
+// whole under a unique name, then given its name; a name taken meanwhile is
+// replaced, as only a program that keeps no lock could have made it.
+int CopyAs(const char* from, const std::string& target, const char* dir, const DosFileStamp& like) {
+  struct stat st;
+  if (lstat(target.c_str(), &st) == 0) {
+    LastError = DosErrorFileExists;
+    return -1;
+  }
+  std::string name(strlen(dir) + 13, '\0'), folder;
+  FILE* copy = DosCreateUniqueFileLike(dir, &name[0], &like);
+  bool made = copy && CopyInto(from, copy) && UniqueFolder(dir, &folder);
+  std::string path = folder + "/" + (name.c_str() + strlen(dir));
+  if (made && rename(path.c_str(), target.c_str()) == 0) {
+    HostNoteMadeFile(target);
+    return 0;
+  }
+  LastError = DosErrorGeneralFailure;
+  if (name[0]) DosDeleteFile(name.c_str());
+  return -1;
+}
+
+int DosLinkFile(const char* from, const char* to, const char* dir, DosFileStamp* stamp) {
+  std::string source, target;
+  struct stat st;
   if (!HostResolve(from, HostWant::File, &source, &st)) {
     LastError = ErrorOfName(from);
     return -1;
   }
   StampOf(st, stamp);
-  bool refused = false;
-  if (LinkUnique(source, dir, name, &refused)) return 0;
-  if (!refused) {
-    LastError = ErrorOfErrno(errno);
+  if (!HostExactName(to, &target)) {
+    LastError = DosErrorPathNotFound;
     return -1;
   }
-  FILE* copy = DosCreateUniqueFileLike(dir, name, stamp);
-  if (copy && CopyInto(from, copy)) return 0;
-  LastError = DosErrorGeneralFailure;
-  if (name[0]) DosDeleteFile(name);
-  name[0] = 0;
-  return -1;
+  if (link(source.c_str(), target.c_str()) == 0) {
+    // Never keep a name that became a link meanwhile.
+    if (lstat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+      HostNoteMadeFile(target);
+      return 0;
+    }
+    unlink(target.c_str());
+    LastError = DosErrorAccessDenied;
+    return -1;
+  }
+  if (errno == EEXIST || errno == ENOENT) {
+    LastError = errno == EEXIST ? DosErrorFileExists : DosErrorFileNotFound;
+    return -1;
+  }
+  return CopyAs(from, target, dir, *stamp);
 }
 
 void DosDeleteStaleUnique(const char* dir, int seconds) {

@@ -316,8 +316,9 @@ TEST_F(MenuSave, SecondSaverWaitsForOneStoppedBetweenItsWrites) {
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) _exit(SaveMenuFile() == 0 ? 0 : 1);
-    while (TempFiles(each.Path()) < 2 && waitpid(child, nullptr, WNOHANG) == 0) {}
-    caught = kill(child, SIGSTOP) == 0 && TempFiles(each.Path()) == 2;
+    auto writing = [&] { return TempFiles(each.Path()) == 1 && each.Exists("LOCAL.$BK"); };
+    while (!writing() && waitpid(child, nullptr, WNOHANG) == 0) {}
+    caught = kill(child, SIGSTOP) == 0 && writing();
     if (caught) {
       EXPECT_EQ(each.Read("LOCAL.MNU"), "previous");
       EXPECT_EQ(each.Read("LOCAL.BAK"), "older");
@@ -383,15 +384,17 @@ TEST_F(MenuSave, ReadersNeverSeeAMissingOrPartFile) {
 // Each host file call of a save fails in turn, with links allowed and with
 // links refused (the copy instead): the menu file and its .BAK are as they
 // were and nothing else is left. Then each call in turn ends the saver as a
-// kill would: each of the two is the old or the new file, only temporary
-// files and the lock file are left, and a later save (once they are old)
-// removes them.
+// kill would: each of the two is the old or the new file, and the next load
+// in the editor, or the next save, settles them: both as before the killed
+// save or both as after it, the later save's backup is the menu file it
+// found, and nothing else is left (temporary files once they are old).
 TEST_F(MenuSave, EveryStepFailedOrKilledLosesNothing) {
   const FileCall kinds[] = {FileCall::Open, FileCall::Link,   FileCall::Write,  FileCall::Sync, FileCall::Close,
                             FileCall::Rename, FileCall::Unlink, FileCall::Stat, FileCall::Lock};
   signal(SIGCHLD, SIG_DFL);
   Use(TreeNamed("new"));
   const std::string fresh = Expected();
+  const std::vector<std::string> both = {"LOCAL.BAK", "LOCAL.MNU"};
   for (bool links : {true, false}) {
     // How many calls of each kind a whole save makes.
     int calls[int(FileCall::Count)] = {};
@@ -412,7 +415,8 @@ TEST_F(MenuSave, EveryStepFailedOrKilledLosesNothing) {
       for (int n = 1; n <= calls[int(kind)]; ++n) {
         if (!links && kind == FileCall::Link) continue;   // the refused link is the case itself
         std::string what = std::string(FileCallName(kind)) + " " + std::to_string(n) + (links ? "" : " copy");
-        for (bool kill : {false, true}) {
+        // No kill; a kill settled by a load; a kill settled by a save.
+        for (int kill : {0, 1, 2}) {
           ProgramFolder each;
           ScriptReset(each.Path().c_str());
           each.Write("LOCAL.MNU", "previous");
@@ -437,29 +441,88 @@ TEST_F(MenuSave, EveryStepFailedOrKilledLosesNothing) {
             std::vector<std::string> names = each.Names();
             if ((kind == FileCall::Unlink || kind == FileCall::Stat) && each.Exists("LOCAL.$LK"))
               names.erase(names.begin());
-            EXPECT_EQ(names, (std::vector<std::string>{"LOCAL.BAK", "LOCAL.MNU"})) << what;
+            EXPECT_EQ(names, both) << what;
             continue;
           }
+          what += kill == 1 ? " kill, then a load" : " kill, then a save";
           int status = 0;
           ASSERT_EQ(waitpid(child, &status, 0), child);
           ASSERT_TRUE(WIFEXITED(status)) << what;
           std::string mnu = each.Read("LOCAL.MNU"), bak = each.Read("LOCAL.BAK");
-          EXPECT_TRUE(mnu == "previous" || mnu == fresh) << what << " kill: menu file " << mnu;
-          EXPECT_TRUE(bak == "older" || bak == "previous") << what << " kill: backup " << bak;
+          EXPECT_TRUE(mnu == "previous" || mnu == fresh) << what << ": menu file " << mnu;
+          EXPECT_TRUE(bak == "older" || bak == "previous") << what << ": backup " << bak;
           for (const std::string& name : each.Names()) {
             bool temp = name.size() == 12 && name.compare(8, 4, ".$$$") == 0;
-            EXPECT_TRUE(temp || name == "LOCAL.MNU" || name == "LOCAL.BAK" || name == "LOCAL.$LK")
-                << what << " kill left " << name;
+            EXPECT_TRUE(temp || name == "LOCAL.MNU" || name == "LOCAL.BAK" || name == "LOCAL.$LK" ||
+                        name == "LOCAL.$BK")
+                << what << " left " << name;
             if (temp) {
               utimbuf old = {time(nullptr) - 3600, time(nullptr) - 3600};
               utime((each.Path() + "/" + name).c_str(), &old);
             }
           }
-          Know(each);
-          ASSERT_EQ(SaveMenuFile(), 0) << what;
-          EXPECT_EQ(each.Names(), (std::vector<std::string>{"LOCAL.BAK", "LOCAL.MNU"})) << what << " after a later save";
+          if (kill == 1) {
+            Know(each);
+            mnu = each.Read("LOCAL.MNU");
+            bak = each.Read("LOCAL.BAK");
+            EXPECT_TRUE((mnu == "previous" && bak == "older") || (mnu == fresh && bak == "previous"))
+                << what << ": " << mnu << " / " << bak;
+            EXPECT_FALSE(each.Exists("LOCAL.$BK")) << what;
+          }
+          ASSERT_EQ(SaveMenuFile(kill == 2), 0) << what;
+          EXPECT_EQ(each.Read("LOCAL.BAK"), mnu) << what;
+          EXPECT_EQ(each.Names(), both) << what << ", after a later save";
         }
       }
+    }
+  }
+}
+
+// What a save that ended in the middle can leave at LOCAL.$BK, and anything
+// else found there. The save takes the menu file's own second name (a link,
+// or a copy of its bytes) as its own, and makes the file before the menu
+// file the backup first; something that is no save's stops it, named as in
+// the way, and is left alone. The editor's load settles the same, and a
+// station's changes nothing.
+TEST_F(MenuSave, SecondNameLeftBehindIsTakenUp) {
+  enum How { Link, Copy, Older, OtherUsers, Symlink, Folder };
+  struct Case { How how; const char* bakAfterLoad; };
+  const Case cases[] = {{Link, "older"}, {Copy, "older"}, {Older, "before"}, {OtherUsers, "older"},
+                        {Symlink, "older"}, {Folder, "older"}};
+  for (const Case& c : cases) {
+    if (c.how == OtherUsers && geteuid() != 0) continue;   // only root makes another user's file
+    for (int settle : {0, 1, 2}) {   // by a save, by a load, in run mode
+      SCOPED_TRACE(std::to_string(int(c.how)) + " settled " + std::to_string(settle));
+      ProgramFolder each;
+      ScriptReset(each.Path().c_str());
+      each.Write("LOCAL.MNU", "previous");
+      each.Write("LOCAL.BAK", "older");
+      std::string keep = each.Path() + "/LOCAL.$BK";
+      if (c.how == Link) {
+        ASSERT_EQ(link((each.Path() + "/LOCAL.MNU").c_str(), keep.c_str()), 0);
+      }
+      if (c.how == Copy || c.how == OtherUsers) each.Write("LOCAL.$BK", "previous");
+      if (c.how == OtherUsers) {
+        ASSERT_EQ(chown(keep.c_str(), 4321, 4321), 0);
+      }
+      if (c.how == Older) each.Write("LOCAL.$BK", "before");
+      if (c.how == Symlink) fs::create_symlink("LOCAL.MNU", keep);
+      if (c.how == Folder) fs::create_directory(keep);
+      bool inTheWay = c.how >= OtherUsers;
+      NoEdit = settle == 2;
+      Know(each);
+      NoEdit = 0;
+      if (settle >= 1) {
+        EXPECT_EQ(each.Read("LOCAL.MNU"), "previous");
+        EXPECT_EQ(each.Read("LOCAL.BAK"), settle == 1 ? c.bakAfterLoad : "older");
+        EXPECT_EQ(each.Exists("LOCAL.$BK"), inTheWay || settle == 2);
+        continue;
+      }
+      EXPECT_EQ(SaveMenuFile(), inTheWay ? SaveFailed : SaveDone);
+      EXPECT_EQ(each.Read("LOCAL.MNU"), inTheWay ? "previous" : Expected());
+      EXPECT_EQ(each.Read("LOCAL.BAK"), inTheWay ? "older" : "previous");
+      EXPECT_EQ(each.Exists("LOCAL.$BK"), inTheWay);
+      EXPECT_STREQ(SaveObstacle(), inTheWay ? "LOCAL.$BK" : nullptr);
     }
   }
 }

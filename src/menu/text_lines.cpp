@@ -202,12 +202,40 @@ void PutLine(const char* text, size_t length) {
   LinesBuilt(LineEndAt(room + length));
 }
 
-// Texts are short: one pass finds the end. Out of line, as inlined with a
-// constant `most` the copy becomes a string instruction, slow on short texts.
+namespace {
+
+// The n bytes of a short text copied without a call: two pieces of one
+// size that overlap, both within the text.
+template <size_t Size>
+void CopyPieces(char* to, const char* from, size_t n) {
+  char head[Size], tail[Size];
+  memcpy(head, from, Size);
+  memcpy(tail, from + n - Size, Size);
+  memcpy(to, head, Size);
+  memcpy(to + n - Size, tail, Size);
+}
+
+void CopyText(char* to, const char* from, size_t n) {
+  if (n > 32) {
+    memcpy(to, from, n);
+  } else if (n >= 16) {
+    CopyPieces<16>(to, from, n);
+  } else if (n >= 8) {
+    CopyPieces<8>(to, from, n);
+  } else if (n >= 4) {
+    CopyPieces<4>(to, from, n);
+  } else {
+    for (size_t i = 0; i < n; ++i) to[i] = from[i];
+  }
+}
+
+}  // namespace
+
+// Texts are short: one pass finds the end.
 char* TextLineAt(char* at, const char* text, size_t most) {
   size_t n = size_t(strchrnul(text, '\n') - text);
   if (n > most) n = most;
-  memcpy(at, text, n);
+  CopyText(at, text, n);
   return LineEndAt(at + n);
 }
 

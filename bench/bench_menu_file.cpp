@@ -25,19 +25,30 @@
 
 namespace fs = std::filesystem;
 
-// Every heap allocation is counted (the nothrow and array forms end here too).
-// The replacements pair malloc with free; GCC cannot see that once inlined.
+// Every heap allocation is counted (the nothrow and array forms end here too):
+// the bytes asked for, and the blocks held, each as malloc lays it out (its
+// usable size and its size word). The replacements pair malloc with free;
+// GCC cannot see that once inlined.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #endif
 static std::atomic<size_t> HeapBytes{0};
+static std::atomic<long> BlockBytes{0}, PeakBlockBytes{0};
+static long BlockSize(void* p) { return long(malloc_usable_size(p) + sizeof(size_t)); }
 void* operator new(size_t size) {
   HeapBytes += size;
-  if (void* p = malloc(size ? size : 1)) return p;
+  if (void* p = malloc(size ? size : 1)) {
+    long held = BlockBytes += BlockSize(p);
+    if (held > PeakBlockBytes) PeakBlockBytes = held;
+    return p;
+  }
   throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { free(p); }
-void operator delete(void* p, size_t) noexcept { free(p); }
+void operator delete(void* p) noexcept {
+  if (p) BlockBytes -= BlockSize(p);
+  free(p);
+}
+void operator delete(void* p, size_t) noexcept { operator delete(p); }
 
 namespace {
 
@@ -95,14 +106,14 @@ void SizeArgs(benchmark::internal::Benchmark* b) {
 using Clock = std::chrono::steady_clock;
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-// Bytes of the heap in use, malloc's own overhead of each block included.
-size_t HeapInUse() { return mallinfo2().uordblks; }
-
 // Settings and tree from the saved file, through the DOS file services.
-// peak_per_file_byte: the heap in use at the read's peak (the open file and
-// the whole tree) beside the file's size, which the goal allows twice
-// (the reader's block of the file is static, 64 KB); heap_per_file_byte
-// counts only the bytes asked of the heap.
+// peak_per_file_byte: the most heap the read held at once, malloc's blocks
+// whole (the tree, and a stream's buffer if it had one), beside the file's
+// size, which the goal allows twice (the reader's block of the file and the
+// copy of a small file are static); heap_per_file_byte counts only the bytes
+// asked of the heap. Blocks are counted as they are handed out, not from
+// malloc's totals, which count the blocks its per-thread cache keeps back
+// from the last tree as in use and so miss a small tree's first blocks.
 void BM_ReadMenuFile(benchmark::State& state) {
   BenchFolder folder;
   RootMenu = GeneratedTree(int(state.range(0)));
@@ -112,11 +123,13 @@ void BM_ReadMenuFile(benchmark::State& state) {
   size_t fileBytes = fs::file_size(folder.Path + "/BENCH.MNU");
   size_t heap = 0, peak = 0;
   for (auto _ : state) {
-    size_t before = HeapBytes, inUse = HeapInUse();
+    size_t before = HeapBytes;
+    long held = BlockBytes;
+    PeakBlockBytes = held;
     FILE* f = DosOpenFile("BENCH.MNU", "rb");
     ReadSettings(f);
     Menu* root = ReadMenu(f);
-    peak = HeapInUse() - inUse;
+    peak = size_t(PeakBlockBytes - held);
     DosCloseFile(f);
     heap = HeapBytes - before;
     state.PauseTiming();   // destroying the tree is not part of the read

@@ -23,12 +23,12 @@ constexpr int16_t TrimWidth = 80;
 constexpr int16_t TextRows = 19;
 constexpr int16_t FirstRow = 5;
 
-// One line of the table. Whole is the item's own line while the editor runs:
-// a line longer than the editor's (from a file written by other means) goes
-// back whole unless the user changed it.
+// One line of the table. Whole is the item's own line, which the item keeps
+// while the editor runs: a line longer than the editor's (from a file written
+// by other means) goes back whole unless the user changed it.
 struct EditLine {
   char Text[LineSize];
-  char* Whole;
+  const char* Whole;
 };
 
 // The editor's state, only while it runs.
@@ -53,21 +53,14 @@ void DrawFrame() {
   ClearBox(1, 4, 80, 24, Attr());
 }
 
-void DropLine(EditLine& line) {
-  delete[] line.Whole;
-  memset(&line, 0, sizeof line);
-}
-
 // An empty line at index; the lines from there move down, line 100 is lost.
 void OpenLineAt(int16_t index) {
-  DropLine(Table[MaxLines - 1]);
   memmove(&Table[index + 1], &Table[index], (MaxLines - 1 - index) * sizeof(EditLine));
   memset(&Table[index], 0, sizeof(EditLine));
 }
 
 // The lines after index move up over it; line 100 becomes empty.
 void RemoveLineAt(int16_t index) {
-  DropLine(Table[index]);
   memmove(&Table[index], &Table[index + 1], (MaxLines - 1 - index) * sizeof(EditLine));
   memset(&Table[MaxLines - 1], 0, sizeof(EditLine));
 }
@@ -232,40 +225,37 @@ int16_t NextKey() {
   return GetKey(0);
 }
 
-// The item's lines move into the table; the item holds none until Escape.
-void TakeLines(CommandItem* item) {
+// The item's lines copied into the table.
+void TakeLines(const CommandItem* item) {
   for (int16_t i = 0; i < item->LineCount; ++i) {
     strncpy(Table[i].Text, item->Lines[i], MaxColumn);
     Table[i].Whole = item->Lines[i];
-    item->Lines[i] = nullptr;
   }
-  item->LineCount = 0;
 }
 
-// The table for one run of the editor, freed with the lines still in it
-// however the editor is left.
+// The table for one run of the editor, freed however the editor is left.
 struct TableOwner {
   TableOwner() { Table = static_cast<EditLine*>(calloc(MaxLines, sizeof(EditLine))); }
   ~TableOwner() {
-    if (!Table) return;
-    for (int16_t i = 0; i < MaxLines; ++i) DropLine(Table[i]);
     free(Table);
     Table = nullptr;
   }
 };
 
-// Every line goes back trimmed, in order, and the empty ones are dropped.
+// Every line goes back trimmed, in order, and the empty ones are dropped;
+// the item's lines are replaced in one piece.
 void GiveBackLines(CommandItem* item) {
-  item->LineCount = 0;
+  const char* texts[MaxLines];
+  int16_t count = 0;
   for (int16_t i = 0; i < MaxLines; ++i) {
     EditLine& line = Table[i];
     TrimLine(line.Text, TrimWidth);
     if (KeepsLongText(line.Whole, MaxColumn, line.Text))
-      item->AddLine(line.Whole);
+      texts[count++] = line.Whole;
     else if (line.Text[0])
-      item->AddLine(line.Text);
-    DropLine(line);
+      texts[count++] = line.Text;
   }
+  item->SetLines(texts, count);
 }
 
 }  // namespace

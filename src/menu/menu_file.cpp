@@ -4,10 +4,8 @@
 // first cut a text or dropped an entry or line.
 #include "menu/menu_file.h"
 #include <cstring>
-#include <new>
 #include "menu/text_lines.h"
 #include "shell/globals.h"
-#include "tui/out_of_memory.h"
 
 namespace {
 
@@ -149,12 +147,16 @@ bool ReadMenuHead(MenuHead* head) {
 }
 
 Menu* NewMenuFromHead(const MenuHead& head) {
-  Menu* menu = new (std::nothrow) Menu(NameBuffer, InfoBuffer, PassBuffer, head.Column, head.Row);
-  if (!menu) OutOfMemoryAbort();
+  Menu* menu = NewMenu(NameBuffer, InfoBuffer, PassBuffer, TitleBuffer, head.Column, head.Row);
   menu->SetColours(head.Lines, head.Title, head.Text, head.Bar);
-  menu->SetTitle(TitleBuffer);
+  if (head.Count > 0) menu->ReserveEntries(int16_t(head.Count < MaxEntries ? head.Count : MaxEntries));
   return menu;
 }
+
+// An item's lines until they are all read: the block the file is read
+// through moves on, and the item is made in one piece from them.
+char CommandTexts[MaxLines][sizeof LineBuffer];
+const char* CommandLinesRead[MaxLines];
 
 // A command item record after its kind line; nullptr when it is incomplete.
 CommandItem* ReadCommandItem() {
@@ -167,16 +169,18 @@ CommandItem* ReadCommandItem() {
     Damage(LineNumber, "a negative line count");
     return nullptr;
   }
-  CommandItem* item = new (std::nothrow) CommandItem(NameBuffer, InfoBuffer, PassBuffer);
-  if (!item) OutOfMemoryAbort();
+  int16_t kept = 0;
   for (int32_t i = 0; i < lines; ++i) {
-    if (!NextLine()) {
-      delete item;
-      return nullptr;
+    if (!NextLine()) return nullptr;
+    if (kept == MaxLines) {
+      NoteLoss(LineNumber, "more than 100 command lines");
+      continue;
     }
-    if (item->AddLine(Line) < 0) NoteLoss(LineNumber, "more than 100 command lines");
+    memcpy(CommandTexts[kept], Line, LineLength + 1);
+    CommandLinesRead[kept] = CommandTexts[kept];
+    ++kept;
   }
-  return item;
+  return NewCommandItem(NameBuffer, InfoBuffer, PassBuffer, CommandLinesRead, kept);
 }
 
 Menu* ReadMenuRecord(int depth);

@@ -37,6 +37,7 @@ char NewTempName[FolderNameSize];      // the new menu file until it is complete
 char KeepName[FolderNameSize];         // NAME.$BK: the previous file until it is the backup
 bool KeepMade = false;                 // KeepName is this save's second name of the menu file
 bool KeepInTheWay = false;             // something that is no save's is at KeepName
+bool LeftBehind = false;               // this save found files of one that ended in the middle
 const char* Obstacle = nullptr;        // a name in the way of the last failed save
 
 // The version of the menu file this editor last read or wrote.
@@ -167,13 +168,13 @@ int KeepPrevious(DosFileStamp* previous) {
     Leftover left = LookAtLeftoverAndTarget(previous, &found);
     if (left == Leftover::Current) return 1;
     KeepInTheWay = left == Leftover::InTheWay;
+    LeftBehind = true;
     if (left != Leftover::Previous || DosRenameFile(KeepName, BackupName) != 0) return -1;
   }
   return -1;
 }
 
 int SaveUnderLock(bool overChanges) {
-  DosDeleteStaleUnique(Folder, StaleSeconds);
   DosFileStamp previous;
   bool backup = HasBackup();
   int kept = backup ? KeepPrevious(&previous) : DosStampOfName(TargetName, &previous) == 0 ? 1 : 0;
@@ -202,8 +203,9 @@ int SaveUnderLock(bool overChanges) {
 }
 
 // A save that ended in the middle is finished or undone when the editor
-// loads the file, under the lock: one look at the second name where there
-// is nothing to do. Stations leave it to the editors.
+// loads the file, under the lock, and its temporary files are looked for:
+// one look at the second name where there is nothing to do. Stations leave
+// it to the editors.
 void SettleKilledSave() {
   if (NoEdit || !MenuFileName[0] || DosTrueName(MenuFileName, TargetName, NameSize) != 0) return;
   MakeNames();
@@ -216,6 +218,7 @@ void SettleKilledSave() {
   Leftover left = LookAtLeftoverAndTarget(&target, &found);
   if (left == Leftover::Current) DosDeleteFile(KeepName);
   if (left == Leftover::Previous) DosRenameFile(KeepName, BackupName);
+  DosDeleteStaleUnique(Folder, StaleSeconds);
   DosUnlockFile(lock, LockName);
 }
 
@@ -263,7 +266,7 @@ int SaveMenuFile(bool overChanges) {
   if (DosTrueName(MenuFileName, TargetName, NameSize) != 0) return SaveFailed;
   MakeNames();
   PcFileWorkBegin();
-  FILE* lock = DosLockFile(LockName, LockWaitMs);
+  FILE* lock = DosLockFile(LockName, LockWaitMs, &LeftBehind);
   int result = SaveFailed;
   KeepInTheWay = false;
   if (lock) {
@@ -272,6 +275,10 @@ int SaveMenuFile(bool overChanges) {
     result = SaveUnderLock(overChanges);
     if (NewTempName[0]) DosDeleteFile(NewTempName);
     if (KeepMade) DosDeleteFile(KeepName);
+    // Temporary files of saves and launches that ended in the middle: the
+    // folder is read for them when this save found such a save's files,
+    // else they are looked for in a listing of the folder kept anyway.
+    DosDeleteStaleUnique(Folder, StaleSeconds, LeftBehind);
     DosUnlockFile(lock, LockName);
   }
   PcFileWorkEnd();

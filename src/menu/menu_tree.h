@@ -1,11 +1,17 @@
 // The in-memory menu tree: menus (inner nodes) and command items (leaves),
-// both derived from MenuNode. Every object owns its strings and entries; a
+// both derived from MenuNode. Every object owns its texts and entries: a
 // node's name, description and password share one block (Name at its start),
-// replaced whole by SetStrings.
+// an item's lines another, a menu's title its own; each is replaced whole
+// (SetStrings, SetLines, SetTitle). A node made by NewMenu or NewCommandItem
+// holds its first texts in its own allocation, right after the object, so a
+// tree read from a file costs one heap block per node and one per menu's
+// entry table.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
-enum EntryKind : int16_t { KindNone = 0, KindMenu = 1, KindCommand = 2 };
+enum EntryKind : uint8_t { KindNone = 0, KindMenu = 1, KindCommand = 2 };
 
 constexpr int16_t MaxEntries = 16;
 constexpr int16_t MaxLines = 100;
@@ -15,54 +21,93 @@ class MenuNode {
   MenuNode(const char* name, const char* info, const char* password);
   virtual ~MenuNode();
   void SetStrings(const char* name, const char* info, const char* password);
+  // Nodes come from the global operator new, some with room for their
+  // texts after them (NewMenu, NewCommandItem); delete frees either whole.
+  static void* operator new(size_t size);
+  static void operator delete(void* node);
 
   char* Name;
   char* Info;
   char* Password;
+
+ protected:
+  enum : uint8_t { StringsInTail = 1, TitleInTail = 2, LinesInTail = 4 };
+  // The three texts laid out at `at`, which is moved past them.
+  MenuNode(char*& at, const char* name, const char* info, const char* password);
+  uint8_t InTail;   // which texts live after the object rather than on the heap
 };
 
 class Menu : public MenuNode {
+  uint8_t EntryRoom = 0;   // slots in the Entries and Kinds tables (first in the class: it packs)
+
  public:
   Menu(const char* name, const char* info, const char* password, int16_t column, int16_t row);
   ~Menu() override;
   Menu* AddSubmenu(Menu* menu);              // nullptr when full
   class CommandItem* AddCommand(class CommandItem* item);
+  void ReserveEntries(int16_t count);         // room for count entries (at most 16)
   void SetParent(Menu* menu) { Parent = menu; }
   Menu* GetParent() const { return Parent; }
   void SetTitle(const char* text);
   void SetColours(int16_t lines, int16_t title, int16_t text, int16_t bar);
 
-  Menu* Parent;
-  MenuNode* Entries[MaxEntries];
-  uint8_t* SavedBackground;
-  char* Title;                 // nullptr when empty
-  EntryKind Kinds[MaxEntries];
-  int16_t Column, Row, Width, Height, Count, LastIndex;
-  int16_t PointerColumn, PointerRow, PrevColumn, PrevRow, GrabColumn, GrabRow;
-  int16_t LastKey, Current, HitIndex;
+  int16_t Column, Row, Width = 0, Height = 0, Count = 0, LastIndex = 0;
+  int16_t PointerColumn = 0, PointerRow = 0, PrevColumn = 0, PrevRow = 0, GrabColumn = 0, GrabRow = 0;
+  int16_t LastKey = 0, Current = 0, HitIndex = 0;
   int16_t LinesColour, TitleColour, TextColour, BarColour;
+  Menu* Parent = nullptr;
+  // Slots 0..Count-1 hold the entries, the slots after them are clear. Both
+  // tables share one block sized to the entries, grown as they are added.
+  MenuNode** Entries = nullptr;
+  EntryKind* Kinds = nullptr;
+  uint8_t* SavedBackground = nullptr;
+  char* Title = nullptr;       // nullptr when empty
+
+ private:
+  friend Menu* NewMenu(const char*, const char*, const char*, const char*, int16_t, int16_t);
+  Menu(char* tail, const char* name, const char* info, const char* password, const char* title,
+       int16_t column, int16_t row);
+  bool AddEntry(MenuNode* entry, EntryKind kind);
+};
+
+// An item's command lines, all in one block: a table of two-byte offsets
+// from the block's start, one a line, then the texts one after the other.
+struct CommandLines {
+  const char* operator[](int i) const {
+    uint16_t at;
+    memcpy(&at, Block + 2 * i, sizeof at);
+    return Block + at;
+  }
+  char* Block;
 };
 
 class CommandItem : public MenuNode {
  public:
   CommandItem(const char* name, const char* info, const char* password);
-  CommandItem(const CommandItem&) = delete;   // Lines may point into the item
+  CommandItem(const CommandItem&) = delete;
   CommandItem& operator=(const CommandItem&) = delete;
   ~CommandItem() override;
-  int16_t AddLine(const char* text);         // index, or -1 when full
+  // The index, or -1 when the item is full (100 lines, or 64 KB of them).
+  int16_t AddLine(const char* text);
+  // All lines replaced by the first of `count` texts that fit; the texts may
+  // be the item's own.
+  void SetLines(const char* const* texts, int16_t count);
 
-  // Slots 0..LineCount-1 hold the lines. The table grows with them (room
-  // for LineRoom, at most MaxLines): the item's own slots first, then the
-  // heap, so an item costs what its lines need.
-  char** Lines;
-  int16_t LineCount;
-  int16_t LineRoom;
+  int16_t LineCount;           // first in the class: it packs
+  CommandLines Lines;
 
  private:
-  static constexpr int16_t FirstLineSlots = 4;
-  void GrowLines();
-  char* FirstLines[FirstLineSlots];
+  friend CommandItem* NewCommandItem(const char*, const char*, const char*, const char* const*, int16_t);
+  CommandItem(char* tail, const char* name, const char* info, const char* password,
+              const char* const* texts, int16_t count);
 };
+
+// A node with its texts in its own allocation (title nullptr or "" for
+// none; lines beyond what fits are not kept, as SetLines).
+Menu* NewMenu(const char* name, const char* info, const char* password, const char* title,
+              int16_t column, int16_t row);
+CommandItem* NewCommandItem(const char* name, const char* info, const char* password,
+                            const char* const* lines, int16_t count);
 
 // Copy of a string in a block of exactly its length plus one.
 char* CopyString(const char* text);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <sstream>
+#include <vector>
 #include "menu/menu_file.h"
 #include "menu/menu_yaml.h"
 #include "platform/cp437.h"
@@ -246,17 +247,21 @@ CommandItem* TakeItem(const YAML::Node& node) {
     Fail(lines.Mark, Quoted(Key::Lines) + " must be a list of command lines");
     return nullptr;
   }
-  CommandItem* item = new CommandItem(texts.Name.c_str(), texts.Info.c_str(), texts.Password.c_str());
+  std::vector<std::string> taken;
   std::string line;
   for (YAML::const_iterator it = lines.Value.begin(); lines.Given && it != lines.Value.end(); ++it) {
-    bool taken = CountNode(*it) && TakeText(*it, it->Mark(), "a command line", MaxCommandText, false, &line);
-    if (taken && item->AddLine(line.c_str()) < 0) taken = Fail(it->Mark(), "more than 100 command lines");
-    if (!taken) {
-      delete item;
+    if (!CountNode(*it) || !TakeText(*it, it->Mark(), "a command line", MaxCommandText, false, &line))
+      return nullptr;
+    if (taken.size() == size_t(MaxLines)) {
+      Fail(it->Mark(), "more than 100 command lines");
       return nullptr;
     }
+    taken.push_back(line);
   }
-  return item;
+  const char* lineTexts[MaxLines];
+  for (size_t i = 0; i < taken.size(); ++i) lineTexts[i] = taken[i].c_str();
+  return NewCommandItem(texts.Name.c_str(), texts.Info.c_str(), texts.Password.c_str(), lineTexts,
+                        int16_t(taken.size()));
 }
 
 Menu* TakeMenu(const YAML::Node& node, int depth);
@@ -306,9 +311,9 @@ Menu* TakeMenu(const YAML::Node& node, int depth) {
     Fail(entries.Mark, Quoted(Key::Entries) + " must be a list of entries");
     return nullptr;
   }
-  Menu* menu = new Menu(texts.Name.c_str(), texts.Info.c_str(), texts.Password.c_str(), column, row);
+  Menu* menu =
+      NewMenu(texts.Name.c_str(), texts.Info.c_str(), texts.Password.c_str(), title.c_str(), column, row);
   menu->SetColours(colours[0], colours[1], colours[2], colours[3]);
-  menu->SetTitle(title.c_str());
   for (YAML::const_iterator it = entries.Value.begin(); entries.Given && it != entries.Value.end(); ++it) {
     if (!TakeEntry(*it, menu, depth)) {
       delete menu;

@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <time.h>
 #include <unistd.h>
 #include <algorithm>
@@ -121,6 +122,31 @@ const std::string* ListingOf(const std::string& dir, bool anyAge) {
   return &Listing.Names;
 }
 
+// A lookup that is to give the entry's size and time as they are now (a
+// version stamp); the others need only its type and which file it is.
+bool FreshLooks = false;
+
+// The lstat (or stat, with follow) of a path. Only its type, identity,
+// owner and bits unless FreshLooks: those are taken from what the host
+// learnt in looking the name up, where a network file system would
+// otherwise ask once more for the attributes the lookup just gave.
+bool LookAt(const std::string& path, struct stat* st, bool follow = false) {
+  if (FreshLooks) return (follow ? stat(path.c_str(), st) : lstat(path.c_str(), st)) == 0;
+  struct statx x;
+  int flags = (follow ? 0 : AT_SYMLINK_NOFOLLOW) | AT_STATX_DONT_SYNC;
+  if (statx(AT_FDCWD, path.c_str(), flags, STATX_TYPE | STATX_MODE | STATX_INO | STATX_UID | STATX_GID, &x) != 0) {
+    if (errno != ENOSYS) return false;
+    return (follow ? stat(path.c_str(), st) : lstat(path.c_str(), st)) == 0;
+  }
+  *st = {};
+  st->st_dev = makedev(x.stx_dev_major, x.stx_dev_minor);
+  st->st_ino = x.stx_ino;
+  st->st_mode = x.stx_mode;
+  st->st_uid = x.stx_uid;
+  st->st_gid = x.stx_gid;
+  return true;
+}
+
 // Whether `name` is the host's own spelling of an entry of dir, told
 // without a listing: it is there, and the same name in flipped case is not
 // the same entry (a folder that ignores case would answer for it).
@@ -128,8 +154,8 @@ bool HostSpelling(const std::string& dir, const std::string& name, struct stat* 
   std::string flipped = name;
   for (char& c : flipped) c = c == UpperAscii(c) ? LowerAscii(c) : UpperAscii(c);
   struct stat other;
-  if (lstat((dir + "/" + name).c_str(), st) != 0) return false;
-  if (flipped == name || lstat((dir + "/" + flipped).c_str(), &other) != 0) return true;
+  if (!LookAt(dir + "/" + name, st)) return false;
+  if (flipped == name || !LookAt(dir + "/" + flipped, &other)) return true;
   return other.st_dev != st->st_dev || other.st_ino != st->st_ino;
 }
 
@@ -144,13 +170,13 @@ bool HostSpelling(const std::string& dir, const std::string& name, struct stat* 
 bool FindEntry(const std::string& dir, const std::string& name, bool exactFirst, bool anyAge,
                std::string* hostName, struct stat* st, bool probeName = true) {
   std::string key = SpellingKey(dir, name);
-  if (probeName && exactFirst && lstat((dir + "/" + name).c_str(), st) == 0) {
+  if (probeName && exactFirst && LookAt(dir + "/" + name, st)) {
     Spellings[key] = {name, false, S_ISDIR(st->st_mode)};
     *hostName = name;
     return true;
   }
   const Spelling* kept = KeptSpelling(dir, name);
-  if (kept && (exactFirst || kept->Listed) && lstat((dir + "/" + kept->Name).c_str(), st) == 0) {
+  if (kept && (exactFirst || kept->Listed) && LookAt(dir + "/" + kept->Name, st)) {
     *hostName = kept->Name;
     return true;
   }
@@ -173,7 +199,7 @@ bool FindEntry(const std::string& dir, const std::string& name, bool exactFirst,
     if (!found || entry < *hostName) *hostName = entry;
     found = true;
   }
-  if (!found || lstat((dir + "/" + *hostName).c_str(), st) != 0) return false;
+  if (!found || !LookAt(dir + "/" + *hostName, st)) return false;
   Spellings[key] = {*hostName, true, S_ISDIR(st->st_mode)};
   return true;
 }
@@ -247,7 +273,7 @@ bool LookUp(std::vector<std::string>* parts, HostWant want, bool kept, PathEnd* 
     std::string path = dir + "/" + part;
     bool link = S_ISLNK(st.st_mode);
     if (link && !(last && want == HostWant::NewName)) {
-      if (stat(path.c_str(), &st) != 0 || !Inside(path)) return false;
+      if (!LookAt(path, &st, true) || !Inside(path)) return false;
       end->Through = true;
     }
     if (!last) {
@@ -374,7 +400,10 @@ bool HostResolve(const char* dosName, HostWant want, std::string* hostPath) {
 
 bool HostResolve(const char* dosName, HostWant want, std::string* hostPath, struct stat* st) {
   PathEnd end;
-  if (!Resolve(dosName, want, hostPath, &end) || !end.Known) return false;
+  FreshLooks = true;
+  bool resolved = Resolve(dosName, want, hostPath, &end);
+  FreshLooks = false;
+  if (!resolved || !end.Known) return false;
   *st = end.St;
   return end.Exists;
 }
@@ -506,6 +535,8 @@ bool HostFindFiles(const char* pattern, std::vector<HostFound>* found, bool anyA
   }
   return true;
 }
+
+bool HostHasListing(const std::string& dir) { return !dir.empty() && Listing.Dir == dir; }
 
 DosNameKind HostWhatIs(const char* dosName) {
   std::vector<std::string> parts;

@@ -16,7 +16,8 @@ enum class HostWant { File, Dir, NewFile, NewName };
 void HostMount(const char* folder);   // also makes C:\ current
 void HostResetDir();                  // current DOS directory back to C:\ .
 bool HostResolve(const char* dosName, HostWant want, std::string* hostPath);
-// The same for an existing entry, with its stat (links followed).
+// The same for an existing entry, with its stat (links followed), its size
+// and times as they are now.
 bool HostResolve(const char* dosName, HostWant want, std::string* hostPath, struct stat* st);
 int HostChangeDir(const char* dosPath);   // 0 or -1
 // Opens an existing ordinary file for reading (as HostResolve's File finds
@@ -61,6 +62,9 @@ struct HostFound {
 // in host directory order; false when the directory or pattern is invalid.
 // With anyAge, a listing of the folder kept from earlier in the run will do.
 bool HostFindFiles(const char* pattern, std::vector<HostFound>* found, bool anyAge = false);
+
+// Whether a listing of the host folder is kept from earlier in the run.
+bool HostHasListing(const std::string& dir);
 
 // What a DOS name is on the host (DosWhatIs).
 DosNameKind HostWhatIs(const char* dosName);

@@ -103,8 +103,10 @@ FILE* DosCreateUniqueFileLike(const char* dir, char* name, const DosFileStamp* l
 // it (on another machine too, where the file system shares locks). nullptr
 // when the wait ran out or the file could not be made; on a file system that
 // keeps no locks the job goes on unlocked. DosUnlockFile deletes the lock
-// file, then closes it, so no lock file stays behind.
-FILE* DosLockFile(const char* name, int waitMs);
+// file, then closes it, so no lock file stays behind. *found (where given)
+// tells whether the lock file was there already: held by another, or left
+// by a program that ended while it held it.
+FILE* DosLockFile(const char* name, int waitMs, bool* found = nullptr);
 void DosUnlockFile(FILE* lock, const char* name);
 // Truename (fn 0x60): the full name of the file a name leads to, such as
 // C:\MENUS\SHARED.MNU, links inside drive C: followed; for a new file, its
@@ -151,8 +153,9 @@ int DosLinkFile(const char* from, const char* to, const char* dir, DosFileStamp*
 // could delete them (one that is still writing keeps changing its file).
 // It looks through each folder once a run, in the listing kept since the
 // run's start where there is one (what is left by programs that end later is
-// for a later run), else by reading the folder.
-void DosDeleteStaleUnique(const char* dir, int seconds);
+// for a later run), else by reading the folder; without readFolder, only in
+// a kept listing (none: it looks another time).
+void DosDeleteStaleUnique(const char* dir, int seconds, bool readFolder = true);
 // What a name in the folder is, for the messages that say why a file cannot
 // be used: a link counts as what it leads to, unless it leads out of the
 // drive or nowhere.

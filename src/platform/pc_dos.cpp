@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <time.h>
 #include <unistd.h>
 #include <cerrno>
@@ -24,6 +25,11 @@ std::set<FILE*> OpenFiles;
 int LastError = 0;                    // DosExtendedError
 std::set<std::string> StaleSwept;     // host folders DosDeleteStaleUnique has looked through
 std::map<FILE*, struct stat> Locks;   // the lock files held, as they were when locked
+// The buffer of the file being written, while it is open: one given before
+// the first write spares C stdio its look at the file (a request on a
+// network file system) to choose one. One file at a time; others choose.
+char WriteBuffer[1 << 16];
+FILE* WriteBufferUser = nullptr;
 
 // Find first/next searches: a snapshot of the matches taken by find first,
 // handed out one by one. Slots are reused oldest first.
@@ -126,11 +132,29 @@ bool CopyInto(const char* from, FILE* out) {
   return DosCloseFile(out) == 0 && ok;
 }
 
-// Whether the open file, as fstat gave it, is still the one the host path
-// names.
+// Which file an open file (path "") or a name is, its type, owner, group
+// and permission bits, never its size or times: taken from what the host
+// knows already where it can tell, as a network file system's reply to the
+// name's lookup or the file's creation, so no second request asks again.
+bool Identify(int fd, const char* path, struct stat* out) {
+  struct statx x;
+  int flags = (*path ? 0 : AT_EMPTY_PATH) | AT_STATX_DONT_SYNC;
+  if (statx(fd, path, flags, STATX_TYPE | STATX_MODE | STATX_INO | STATX_UID | STATX_GID, &x) != 0)
+    return errno == ENOSYS && (*path ? stat(path, out) : fstat(fd, out)) == 0;
+  *out = {};
+  out->st_dev = makedev(x.stx_dev_major, x.stx_dev_minor);
+  out->st_ino = x.stx_ino;
+  out->st_mode = x.stx_mode;
+  out->st_uid = x.stx_uid;
+  out->st_gid = x.stx_gid;
+  return true;
+}
+
+// Whether the open file, as Identify gave it, is still the one the host
+// path names.
 bool SameFile(const struct stat& opened, const std::string& path) {
   struct stat named;
-  return stat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+  return Identify(AT_FDCWD, path.c_str(), &named) && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
 void PauseBriefly() {
@@ -283,7 +307,9 @@ int DosCloseFile(FILE* file) {
   OpenFiles.erase(file);
   Locks.erase(file);
   if (file == Whole.File) Whole.File = nullptr;
-  return fclose(file) == 0 ? 0 : -1;
+  bool closed = fclose(file) == 0;
+  if (file == WriteBufferUser) WriteBufferUser = nullptr;
+  return closed ? 0 : -1;
 }
 
 int DosCommitFile(FILE* file) {
@@ -296,6 +322,7 @@ void PcCloseOpenFiles() {
   OpenFiles.clear();
   Locks.clear();
   Whole.File = nullptr;
+  WriteBufferUser = nullptr;
 }
 
 int DosDeleteFile(const char* name) {
@@ -346,18 +373,21 @@ int DosFileAttributes(const char* name) {
 // group's bits only as far as everyone had them, so nobody gains access.
 mode_t ForAnyGroup(mode_t mode) { return (mode & ~070) | (mode & (mode & 07) << 3); }
 
-mode_t CurrentUmask() {
-  mode_t mask = umask(0);
-  umask(mask);
-  return mask;
+// Gives the new file the permission bits of `like`, and its group where
+// this user may; one look at the new file tells what it got, and only what
+// differs is set.
+void TakeAccessOf(int fd, const DosFileStamp& like) {
+  mode_t mode = like.Mode & 0777;
+  struct stat st;
+  bool known = Identify(fd, "", &st);
+  if ((!known || st.st_gid != gid_t(like.Group)) && fchown(fd, uid_t(-1), gid_t(like.Group)) != 0)
+    mode = ForAnyGroup(mode);
+  if (!known || (st.st_mode & 0777) != mode) fchmod(fd, mode);
 }
 
-// Gives the new file, made with the bits `made`, the permission bits of
-// `like`, and its group where this user may.
-void TakeAccessOf(int fd, const DosFileStamp& like, mode_t made) {
-  mode_t mode = like.Mode & 0777;
-  if (fchown(fd, uid_t(-1), gid_t(like.Group)) != 0) mode = ForAnyGroup(mode);
-  if (mode != made) fchmod(fd, mode);
+FILE* GiveWriteBuffer(FILE* file) {
+  if (!WriteBufferUser && setvbuf(file, WriteBuffer, _IOFBF, sizeof WriteBuffer) == 0) WriteBufferUser = file;
+  return file;
 }
 
 // A unique file made with the bits `start`; with `like`, it takes like's
@@ -370,8 +400,8 @@ static FILE* CreateUnique(const char* dir, char* name, mode_t start, const DosFi
     int fd = HostCreateFile(path, O_WRONLY, start);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) break;
-    if (like) TakeAccessOf(fd, *like, start & ~CurrentUmask());
-    if (FILE* file = fdopen(fd, "wb")) return Track(file);
+    if (like) TakeAccessOf(fd, *like);
+    if (FILE* file = fdopen(fd, "wb")) return Track(GiveWriteBuffer(file));
     close(fd);
     unlink(path.c_str());
     break;
@@ -392,12 +422,13 @@ FILE* DosCreateUniqueFile(const char* dir, char* name) { return CreateUnique(dir
 // (a lock held now, or one left by a save that was killed), never a link.
 // Its name is taken as it is: every saver makes it the same way from the
 // true name of the file it saves, so no other spelling needs looking for.
-int OpenLock(const std::string& path) {
+int OpenLock(const std::string& path, bool* existed) {
   int fd = HostCreateFile(path, O_RDWR);
   if (fd >= 0 || errno != EEXIST) return fd;
+  *existed = true;
   fd = open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
   struct stat st;
-  if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+  if (fd >= 0 && (!Identify(fd, "", &st) || !S_ISREG(st.st_mode))) {
     close(fd);
     return -1;
   }
@@ -408,12 +439,15 @@ int OpenLock(const std::string& path) {
 // the lock checks that its file still carries the name, else starts again.
 // A lock file that vanished while it was opened, or one of another user that
 // this one cannot open, is waited for like a held lock.
-FILE* DosLockFile(const char* name, int waitMs) {
+FILE* DosLockFile(const char* name, int waitMs, bool* found) {
   double deadline = Seconds() + waitMs / 1000.0;
+  if (found) *found = false;
   for (;;) {
     std::string path;
     if (!HostExactName(name, &path)) return nullptr;
-    int fd = OpenLock(path);
+    bool existed = false;
+    int fd = OpenLock(path, &existed);
+    if (found) *found = *found || existed;
     if (fd < 0 && (errno == ENOENT || errno == EACCES) && Seconds() < deadline) {
       PauseBriefly();
       continue;
@@ -421,7 +455,7 @@ FILE* DosLockFile(const char* name, int waitMs) {
     if (fd < 0) return nullptr;
     int locked = LockUntil(fd, deadline);
     struct stat st;
-    bool known = locked != 0 && fstat(fd, &st) == 0;
+    bool known = locked != 0 && Identify(fd, "", &st);
     if (locked == 0 || (locked == 1 && (!known || !SameFile(st, path)))) {
       close(fd);
       if (locked == 0) return nullptr;
@@ -540,15 +574,11 @@ int DosLinkFile(const char* from, const char* to, const char* dir, DosFileStamp*
     LastError = DosErrorPathNotFound;
     return -1;
   }
+  // The name is made in one step, for the file and nothing else; only its
+  // owner (or the folder's) could replace it afterwards in a sticky folder.
   if (link(source.c_str(), target.c_str()) == 0) {
-    // Never keep a name that became a link meanwhile.
-    if (lstat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-      HostNoteMadeFile(target);
-      return 0;
-    }
-    unlink(target.c_str());
-    LastError = DosErrorAccessDenied;
-    return -1;
+    HostNoteMadeFile(target);
+    return 0;
   }
   if (errno == EEXIST || errno == ENOENT) {
     LastError = errno == EEXIST ? DosErrorFileExists : DosErrorFileNotFound;
@@ -557,10 +587,12 @@ int DosLinkFile(const char* from, const char* to, const char* dir, DosFileStamp*
   return CopyAs(from, target, dir, *stamp);
 }
 
-void DosDeleteStaleUnique(const char* dir, int seconds) {
+void DosDeleteStaleUnique(const char* dir, int seconds, bool readFolder) {
   std::vector<HostFound> found;
   std::string pattern = std::string(dir) + "????????.$$$", folder;
-  if (!HostResolve(*dir ? dir : ".", HostWant::Dir, &folder) || !StaleSwept.insert(folder).second) return;
+  if (!HostResolve(*dir ? dir : ".", HostWant::Dir, &folder) || StaleSwept.count(folder)) return;
+  if (!readFolder && !HostHasListing(folder)) return;
+  StaleSwept.insert(folder);
   if (!HostFindFiles(pattern.c_str(), &found, true)) return;
   timespec now;
   clock_gettime(CLOCK_REALTIME, &now);

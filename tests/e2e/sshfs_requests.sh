@@ -3,12 +3,13 @@
 # is mounted with sshfs (the README's options) through an ssh server of the
 # test's own on 127.0.0.1, and sshfs_debug's log counts the requests that
 # reach the server for a start of the menu on its own and a launch through
-# the start script (an item running `true`, until the menu is back), each
-# within its limit, and for an F10 of a small menu file (reported beside its
-# floor, not enforced). Then the start script's checks of the launch file on
+# the start script (an item running `true`, until the menu is back), and
+# for an F10 of a small menu file (the first, which makes its backup, and
+# one that replaces it, each in a new editor), each within its limit. Then the start script's checks of the launch file on
 # the mount, where it looks at it with stat and reads it with dd: its own
 # file runs, a link, a pipe, a folder or another user's file is refused.
-# QMX_SSHFS_OPTIONS replaces the mount options.
+# QMX_SSHFS_OPTIONS replaces the mount options; with QMX_SSHFS_SHOW set,
+# each count's requests are listed.
 # Usage: sshfs_requests.sh <quinmox> <unused> <source dir>
 set -uo pipefail
 quinmox=$(realpath "$1")
@@ -18,10 +19,14 @@ source "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib/common.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib/sshd.sh"
 START_LIMIT=20
 LAUNCH_LIMIT=40
-# A save's own steps on this mount: make the lock file (4 requests), link
-# the backup (3), make, write, flush and close the new file (7), two
-# renames (3 each), delete the lock file and close it (3).
-SAVE_FLOOR=23
+# A save's own steps on this mount, each alone: make the lock file (4
+# requests), link the previous file's second name (4), make, write, flush
+# and close the new file (7), two renames (3 each), delete the open lock
+# file and close it (5: sshfs hides it until it is closed). 33 requests
+# now; the first save also reads the folder for the backup's spelling, 41.
+SAVE_FLOOR=26
+SAVE_LIMIT=38
+FIRST_SAVE_LIMIT=48
 
 need_tools tmux
 need_sshd_tools || skip "$SSHD_ERROR"
@@ -64,6 +69,9 @@ report() {
   kinds=$(grep -E '^\[[0-9]+\] ' "$log" | tail -n +"$((from + 1))" | head -n "$count" |
     awk '{ n[$2]++ } END { for (k in n) printf "%s %d, ", k, n[k] }')
   echo "$what: $count requests (${kinds%, }), $limit"
+  if [ -n "${QMX_SSHFS_SHOW:-}" ]; then
+    grep -E '^\[[0-9]+\] ' "$log" | tail -n +"$((from + 1))" | head -n "$count"
+  fi
 }
 # Checks a count against its limit.
 within() {
@@ -94,13 +102,23 @@ for round in 1 2; do
 done
 within "launch" "$count" "$LAUNCH_LIMIT" "$from"
 
-# F10 in edit mode: the save of a small menu file with its backup.
-fresh_session qmxreq$$ "cd '$mnt' && env -u QUINMOX ./quinmox; sleep 600"
-wait_text Alpha
-from=$(settled)
-keys F10
-wait_file "$folder/LOCAL.BAK"
-report "save (F10)" $(($(settled) - from)) "floor $SAVE_FLOOR" "$from"
+# The backup's inode, and whether it is another one now.
+backup_file() { stat -c %i "$folder/LOCAL.BAK" 2>/dev/null; }
+backup_not() { [ "$(backup_file)" != "$1" ]; }
+
+# F10 in edit mode, each in an editor of its own: the first save of a
+# small menu file, which makes its backup, and one that replaces it.
+for save in first again; do
+  limit=$SAVE_LIMIT what="save (F10)"
+  [ "$save" = first ] && limit=$FIRST_SAVE_LIMIT what="first save (F10, no .BAK yet)"
+  fresh_session qmxreq$$ "cd '$mnt' && env -u QUINMOX ./quinmox; sleep 600"
+  wait_text Alpha
+  from=$(settled)
+  before=$(backup_file)
+  keys F10
+  wait_for backup_not "$before"
+  within "$what, floor $SAVE_FLOOR" $(($(settled) - from)) "$limit" "$from"
+done
 
 # ---- The start script's checks of the launch file on the mount, with a
 # stand-in program: its first run leaves nothing (each case has put LOCAL.BAT

@@ -650,6 +650,9 @@ TEST_F(MenuSave, SavedFileKeepsThePreviousFilesAccess) {
 }
 
 // Temporary files are removed only when they are of the pattern and old.
+// A save reads the folder for them only when it found the files of a save
+// that ended in the middle (its lock file); otherwise only a listing read
+// anyway (here, the look for the new menu file's spelling) is searched.
 TEST_F(MenuSave, OnlyOldTemporaryFilesOfThePatternAreRemoved) {
   const char* names[] = {"0123ABCD.$$$", "NOTHEX00.$$$", "01234567.$$$", "KEEP.TXT"};
   for (const char* name : names) folder.Write(name, "x");
@@ -658,6 +661,23 @@ TEST_F(MenuSave, OnlyOldTemporaryFilesOfThePatternAreRemoved) {
     utime((folder.Path() + "/" + name).c_str(), &old);
   ASSERT_EQ(SaveMenuFile(), SaveDone);
   EXPECT_EQ(folder.Names(), (std::vector<std::string>{"01234567.$$$", "KEEP.TXT", "LOCAL.MNU", "NOTHEX00.$$$"}));
+
+  for (bool lockLeft : {false, true}) {
+    SCOPED_TRACE(lockLeft ? "a lock file left" : "nothing left");
+    ProgramFolder each;
+    ScriptReset(each.Path().c_str());
+    each.Write("LOCAL.MNU", "previous");
+    each.Write("LOCAL.BAK", "older");
+    each.Write("0123ABCD.$$$", "x");
+    utime((each.Path() + "/0123ABCD.$$$").c_str(), &old);
+    if (lockLeft) each.Write("LOCAL.$LK", "");
+    Know(each);
+    FaultsRecord();
+    ASSERT_EQ(SaveMenuFile(), SaveDone);
+    EXPECT_EQ(FaultCalls(FileCall::Scan), lockLeft ? 1 : 0);
+    FaultsOff();
+    EXPECT_EQ(each.Exists("0123ABCD.$$$"), !lockLeft);
+  }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 #include "menu/menu_tree.h"
 #include "shell/globals.h"
 
@@ -83,6 +85,66 @@ TEST(MenuTree, FullItemRefusesALine) {
   EXPECT_EQ(item.AddLine("more"), -1);
   EXPECT_EQ(item.LineCount, MaxLines);
   EXPECT_STREQ(item.Lines[99], "99");
+}
+
+// A node made with its texts after it: each text replaced on its own, from
+// the node's own texts too, and the node freed whole (the leak checker sees
+// a text freed twice or never).
+TEST(MenuTree, NodesHoldingTheirTextsReplaceThemLikeAnyNode) {
+  const char* lines[] = {"CD \\APPS", "", "RUN /X"};
+  CommandItem* item = NewCommandItem("Name", nullptr, "pw", lines, 3);
+  EXPECT_STREQ(item->Name, "Name");
+  EXPECT_STREQ(item->Info, "");
+  EXPECT_STREQ(item->Password, "pw");
+  ASSERT_EQ(item->LineCount, 3);
+  EXPECT_STREQ(item->Lines[0], "CD \\APPS");
+  EXPECT_STREQ(item->Lines[1], "");
+  EXPECT_STREQ(item->Lines[2], "RUN /X");
+  const char* own[] = {item->Lines[2], item->Lines[0]};
+  item->SetLines(own, 2);
+  EXPECT_STREQ(item->Lines[0], "RUN /X");
+  EXPECT_STREQ(item->Lines[1], "CD \\APPS");
+  EXPECT_EQ(item->AddLine("third"), 2);
+  EXPECT_STREQ(item->Lines[2], "third");
+  item->SetStrings(item->Password, item->Name, item->Info);
+  EXPECT_STREQ(item->Name, "pw");
+  EXPECT_STREQ(item->Info, "Name");
+  item->SetLines(nullptr, 0);
+  EXPECT_EQ(item->LineCount, 0);
+  delete item;
+
+  Menu* menu = NewMenu("M", "info", "", "TITLE", 3, 5);
+  EXPECT_STREQ(menu->Title, "TITLE");
+  EXPECT_EQ(menu->Column, 3);
+  EXPECT_EQ(menu->Row, 5);
+  menu->SetTitle(menu->Title);
+  menu->SetStrings(menu->Info, menu->Name, "x");
+  EXPECT_STREQ(menu->Title, "TITLE");
+  EXPECT_STREQ(menu->Name, "info");
+  menu->AddCommand(NewCommandItem("c", "", "", nullptr, 0));
+  delete menu;
+  Menu* untitled = NewMenu("", "", "", "", 1, 4);
+  EXPECT_EQ(untitled->Title, nullptr);
+  delete untitled;
+}
+
+// A line's place in its block is kept in two bytes: lines stop being taken
+// where the next would not fit, the ones taken intact.
+TEST(MenuTree, LinesStopWhereTheBlockIsFull) {
+  std::vector<std::string> texts;
+  std::vector<const char*> lines;
+  for (int i = 0; i < MaxLines; ++i) texts.push_back(std::string(700, char('a' + i % 26)));
+  for (const std::string& text : texts) lines.push_back(text.c_str());
+  const int16_t fit = 0xFFFF / (2 + 701);   // 93
+  CommandItem added("", "", "");
+  for (int16_t i = 0; i < fit; ++i) ASSERT_EQ(added.AddLine(lines[i]), i);
+  EXPECT_EQ(added.AddLine(lines[fit]), -1);
+  CommandItem* made = NewCommandItem("", "", "", lines.data(), MaxLines);
+  for (const CommandItem* item : {&added, made}) {
+    ASSERT_EQ(item->LineCount, fit);
+    for (int16_t i = 0; i < fit; ++i) ASSERT_EQ(item->Lines[i], texts[i]);
+  }
+  delete made;
 }
 
 TEST(MenuTree, EmptyTitleHoldsNoStorage) {

@@ -377,6 +377,30 @@ TEST_F(Drive, UniqueFilesAreNewAndDistinct) {
   EXPECT_STREQ(name, "");
 }
 
+// Unique files written side by side, each in pieces larger and smaller
+// than a stream buffer, hold their own bytes, also when one of them is
+// closed while another is open and a third is made.
+TEST_F(Drive, UniqueFilesWrittenTogetherKeepTheirOwnBytes) {
+  char names[3][40];
+  FILE* files[3] = {DosCreateUniqueFile("", names[0]), DosCreateUniqueFile("", names[1]), nullptr};
+  ASSERT_TRUE(files[0] && files[1]);
+  std::string expected[3];
+  for (int round = 0; round < 40; ++round) {
+    if (round == 20) {
+      ASSERT_EQ(DosCloseFile(files[0]), 0);
+      files[2] = DosCreateUniqueFile("", names[2]);
+      ASSERT_NE(files[2], nullptr);
+    }
+    for (int f = round < 20 ? 0 : 1; f < (round < 20 ? 2 : 3); ++f) {
+      std::string piece(round % 3 == 0 ? 70000 : 100 + round, char('a' + f * 5 + round % 5));
+      ASSERT_EQ(fwrite(piece.data(), 1, piece.size(), files[f]), piece.size());
+      expected[f] += piece;
+    }
+  }
+  for (int f = 1; f < 3; ++f) ASSERT_EQ(DosCloseFile(files[f]), 0);
+  for (int f = 0; f < 3; ++f) EXPECT_TRUE(Read(names[f]) == expected[f]) << names[f];
+}
+
 TEST(DosComponent, TruncatesAsDosDoes) {
   const struct { const char* in; const char* out; } cases[] = {
       {"QUINMOX.EXE", "QUINMOX.EXE"}, {"verylongname.text", "verylong.tex"}, {"A.", "A"},

@@ -181,6 +181,11 @@ int lstat(const char* path, struct stat* out) {
   return Real<int (*)(const char*, struct stat*)>("lstat")(path, out);
 }
 
+int statx(int dirfd, const char* path, int flags, unsigned mask, struct statx* out) {
+  if (Fails(FileCall::Stat, *path ? path : nullptr)) return -1;
+  return Real<int (*)(int, const char*, int, unsigned, struct statx*)>("statx")(dirfd, path, flags, mask, out);
+}
+
 int fstat(int fd, struct stat* out) {
   if (Fails(FileCall::Stat)) return -1;
   return Real<int (*)(int, struct stat*)>("fstat")(fd, out);

@@ -606,3 +606,12 @@ void DosDeleteStaleUnique(const char* dir, int seconds, bool readFolder) {
     if (S_ISREG(st.st_mode) && st.st_mtim.tv_sec < now.tv_sec - seconds) unlink(path.c_str());
   }
 }
+
+// A stream with no file of its own, or a file system that cannot start the
+// write-back, leaves the data for the commit.
+int DosStartWriteBack(FILE* file) {
+  if (!file || fflush(file) != 0) return -1;
+  int fd = fileno(file);
+  if (fd >= 0) sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+  return 0;
+}

@@ -48,6 +48,10 @@ uint8_t DosConsoleInput();
 // place where a pending Ctrl-Break reaches the installed handler. Never spins:
 // repeated calls that find nothing wait briefly for host input.
 int DosInputStatus();
+// Not a DOS service: takes the host input that has come into the BIOS
+// buffer without waiting, for a count of the keys typed ahead. Not a status
+// call of the idle rule, so the program's next one still looks at once.
+void PcTakeTypedAhead();
 
 // ---- DOS services (interrupt 0x21) -----------------------------------------
 uint16_t DosVersion();                           // fn 0x30: low byte major, high minor

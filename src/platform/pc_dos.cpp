@@ -232,12 +232,14 @@ struct WholeFile {
   FILE* File = nullptr;     // the stream over Data, while open
   struct stat Opened {};    // the file as it was opened
   char Data[1 << 18];
+  char Buffer[1 << 16];     // the stream's own: unbuffered, a memory stream reads a byte per call
 };
 WholeFile Whole;
 
-// Readers get no stream buffer: they take large blocks themselves, and
-// allocating one would make the heap merge every block a destroyed menu
-// tree left (most of a reload's time).
+// Readers get no stream buffer from the heap: they take large blocks
+// themselves, and allocating one would make the heap merge every block a
+// destroyed menu tree left (most of a reload's time). The memory stream has
+// a static one.
 FILE* ReadStream(int fd, const struct stat& st) {
   if (!Whole.File && st.st_size < off_t(sizeof Whole.Data)) {
     // One byte more than its size: a regular file reads short only at its
@@ -250,7 +252,7 @@ FILE* ReadStream(int fd, const struct stat& st) {
       close(fd);
       Whole.File = fmemopen(Whole.Data, size_t(n), "rb");
       if (Whole.File) {
-        setvbuf(Whole.File, nullptr, _IONBF, 0);
+        setvbuf(Whole.File, Whole.Buffer, _IOFBF, sizeof Whole.Buffer);
         Whole.Opened = st;
       }
       return Whole.File;

@@ -164,6 +164,20 @@ void BM_WriteMenu(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteMenu)->Apply(SizeArgs);
 
+// Building the file alone: the writer into /dev/null.
+void BM_BuildMenu(benchmark::State& state) {
+  Menu* tree = GeneratedTree(int(state.range(0)));
+  FILE* f = fopen("/dev/null", "wb");
+  for (auto _ : state) {
+    WriteSettings(f);
+    WriteMenu(tree, f);
+  }
+  fclose(f);
+  delete tree;
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_BuildMenu)->Apply(SizeArgs);
+
 // The floor of a save: the same steps on the DOS layer (lock, stale files
 // swept, the previous file's second name, a new file written in one piece
 // from bytes made beforehand and flushed to disk, two renames), without

@@ -3,6 +3,7 @@
 // heap bytes a read allocates per byte of file, and the tree as a YAML
 // document and back.
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -163,12 +164,28 @@ void BM_WriteMenu(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteMenu)->Apply(SizeArgs);
 
+// Building the file alone: the writer into /dev/null.
+void BM_BuildMenu(benchmark::State& state) {
+  Menu* tree = GeneratedTree(int(state.range(0)));
+  FILE* f = fopen("/dev/null", "wb");
+  for (auto _ : state) {
+    WriteSettings(f);
+    WriteMenu(tree, f);
+  }
+  fclose(f);
+  delete tree;
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_BuildMenu)->Apply(SizeArgs);
+
 // The floor of a save: the same steps on the DOS layer (lock, stale files
 // swept, the previous file's second name, a new file written in one piece
 // from bytes made beforehand and flushed to disk, two renames), without
 // building the file. On FLOOR.MNU beside the menu file, which the save then
-// still finds as it left it.
-void SaveFloor(const std::string& bytes) {
+// still finds as it left it. In pieces, the bytes go out as the writer's
+// blocks do (256 KB, 512 KB, then 1 MB at a time), each but the last started
+// on its way to disk, so the flush has as little left as the save's.
+void SaveFloor(const std::string& bytes, bool inPieces) {
   char target[130], folder[130], old[146], fresh[146];
   DosTrueName("FLOOR.MNU", target, sizeof target);
   size_t cut = size_t(strrchr(target, '\\') + 1 - target);
@@ -181,7 +198,11 @@ void SaveFloor(const std::string& bytes) {
   DosDeleteStaleUnique(folder, 900);
   DosLinkFile(target, old, folder, &previous);
   FILE* file = DosCreateUniqueFileLike(folder, fresh, &previous);
-  fwrite(bytes.data(), 1, bytes.size(), file);
+  size_t piece = inPieces ? 256 << 10 : bytes.size();
+  for (size_t at = 0; at < bytes.size(); at += piece, piece = std::min<size_t>(piece * 2, 1 << 20)) {
+    fwrite(bytes.data() + at, 1, std::min(piece, bytes.size() - at), file);
+    if (inPieces && at + piece < bytes.size()) DosStartWriteBack(file);
+  }
   DosCommitFile(file);
   DosStampOfFile(file, &stamp);
   DosCloseFile(file);
@@ -191,7 +212,9 @@ void SaveFloor(const std::string& bytes) {
 }
 
 // A whole save (F10 until the file is in place): backup name, new file
-// flushed to disk, two renames; beside it, in the same loop, its floor.
+// flushed to disk, two renames; beside it, in the same loop, its floor, and
+// the floor written in pieces (pieces_floor_ms: what the save's overlap of
+// its writing with the disk is worth, set apart from the building).
 void BM_SaveMenuFile(benchmark::State& state) {
   BenchFolder folder;
   RootMenu = GeneratedTree(int(state.range(0)));
@@ -199,14 +222,17 @@ void BM_SaveMenuFile(benchmark::State& state) {
   std::ifstream in(folder.Path + "/BENCH.MNU", std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::ofstream(folder.Path + "/FLOOR.MNU", std::ios::binary) << bytes;
-  double save = 0, floor = 0;
+  double save = 0, floor = 0, piecesFloor = 0;
   for (auto _ : state) {
     auto start = Clock::now();
     if (SaveMenuFile() != 0) state.SkipWithError("save failed");
     auto saved = Clock::now();
     state.PauseTiming();
-    SaveFloor(bytes);
-    floor += Seconds(Clock::now() - saved);
+    SaveFloor(bytes, false);
+    auto floored = Clock::now();
+    SaveFloor(bytes, true);
+    piecesFloor += Seconds(Clock::now() - floored);
+    floor += Seconds(floored - saved);
     save += Seconds(saved - start);
     state.ResumeTiming();
   }
@@ -216,6 +242,7 @@ void BM_SaveMenuFile(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations() * bytes.size()));
   state.counters["file_bytes"] = double(bytes.size());
   state.counters["floor_ms"] = floor * 1e3 / double(state.iterations());
+  state.counters["pieces_floor_ms"] = piecesFloor * 1e3 / double(state.iterations());
   state.counters["ratio"] = save / floor;
 }
 BENCHMARK(BM_SaveMenuFile)->Apply(SizeArgs);

@@ -70,6 +70,7 @@ if [ -d /dev/fd ]; then fd3=/dev/fd/3; else fd3=/proc/self/fd/3; fi
 
 # A launch file that is not the station's own is never run: status 5.
 refused() {
+  end_notice
   echo "menu.sh: not running the launch batch file $(shown "$batch"): $1" >&2
   exit 5
 }
@@ -78,6 +79,7 @@ refused() {
 # whole, so a file that is not there then was removed by someone else (most
 # likely a station of the same name in this folder): status 4.
 vanished() {
+  end_notice
   echo "menu.sh: the launch batch file $base.BAT vanished before it could be run;" \
     "is another station named $base using this folder?" >&2
   exit 4
@@ -240,6 +242,16 @@ slow_notice() {
   exit 0
 }
 
+# The slow notice of this run, told to stop when the menu came back, has
+# ended; the terminal echoes again if it stopped it. Waited for only before
+# the terminal is used again, so that the notice ends while the script reads
+# the launch file.
+end_notice() {
+  [ -n "$notice" ] || return 0
+  wait "$notice" && stty echo 2>/dev/null
+  notice=
+}
+
 # A program killed by a signal could not give the terminal back: its modes
 # as they were when this script started, the main screen, no mouse reports,
 # a visible cursor, the usual colours and line wrap.
@@ -261,15 +273,15 @@ while :; do
   cd "$home" || exit 2
   ./quinmox -NOEDIT "$@"
   status=$?
-  if [ -n "$notice" ]; then
-    kill "$notice" 2>/dev/null
-    wait "$notice" && stty echo 2>/dev/null
-    notice=
-  fi
+  [ -n "$notice" ] && kill "$notice" 2>/dev/null
   case $status in
     0) ;;
-    1 | 2) exit "$status" ;;
+    1 | 2)
+      end_notice
+      exit "$status"
+      ;;
     *)
+      end_notice
       if [ "$status" -ge 128 ]; then
         restore_terminal
         echo "menu.sh: quinmox was ended by signal $((status - 128)) and wrote no launch batch file" >&2
@@ -286,6 +298,7 @@ while :; do
   exec 3<&-
   trap ':' INT QUIT
   parse_batch "$text"
+  end_notice
   status=0
   if [ -n "$commands" ]; then
     sh -c "$run_lines" sh "$commands" "$NL"

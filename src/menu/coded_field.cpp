@@ -8,7 +8,7 @@
 namespace {
 
 char CodedLine[100];    // one coded line as read
-char CodedOutput[100];  // one coded line as it is built: 2 + 31 * 3 characters
+char CodedOutput[MaxCodedLine + 1];   // one coded line as it is built
 
 // Rotation of byte i: 1..8, then 1 again.
 int NextRotation(int k) { return k == 8 ? 1 : k + 1; }
@@ -90,11 +90,10 @@ void ReadCodedField(char* buffer, FILE* file) {
 int WriteCodedField(const char* text, FILE* file) { return WriteLine(EncodeCodedLine(text), file); }
 
 // Texts longer than the reader takes are coded cut to 31 bytes.
-const char* EncodeCodedLine(const char* text) {
+char* EncodeCodedText(const char* text, char* out) {
   static const char hex[] = "0123456789ABCDEF";
-  size_t length = strlen(text);
-  if (length > size_t(MaxNameText)) length = MaxNameText;
-  char* p = CodedOutput;
+  size_t length = text[0] ? strnlen(text, MaxNameText) : 0;   // most passwords are empty
+  char* p = out;
   auto put = [&p](uint8_t byte) {
     *p++ = hex[byte >> 4];
     *p++ = hex[byte & 15];
@@ -109,6 +108,10 @@ const char* EncodeCodedLine(const char* text) {
     put(prev);
     k = NextRotation(k);
   }
-  *p = 0;
+  return p;
+}
+
+const char* EncodeCodedLine(const char* text) {
+  *EncodeCodedText(text, CodedOutput) = 0;
   return CodedOutput;
 }

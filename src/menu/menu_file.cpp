@@ -247,40 +247,48 @@ void ReadSettingsLines() {
 
 // A text as the reader takes it back: at most max bytes, and never past a
 // LF, which would end the line early.
-void PutText(const char* text, size_t max) { PutTextLine(text ? text : "", max); }
+char* TextAt(char* at, const char* text, size_t max) { return TextLineAt(at, text ? text : "", max); }
 
 // Two hex digits for the length and three for each byte coded.
-void PutCoded(const char* text) {
-  const char* coded = EncodeCodedLine(text);
-  PutLine(coded, strlen(coded));
-}
+char* CodedAt(char* at, const char* text) { return LineEndAt(EncodeCodedText(text, at)); }
 
-void PutCommandItem(const CommandItem* item) {
-  PutText(item->Name, MaxNameText);
-  PutText(item->Info, MaxInfoText);
-  PutCoded(item->Password);
-  PutNumberLine(item->LineCount);
-  for (int16_t i = 0; i < item->LineCount; ++i) PutText(item->Lines[i], MaxCommandText);
+// The room a record's fields take before its lines or entries; a record
+// with all its lines is far smaller than the block.
+constexpr size_t NodeFieldsMost = 2 * (MaxNameText + 2) + MaxInfoText + 2 + MaxCodedLine + 2;
+constexpr size_t MenuFieldsMost = NodeFieldsMost + 7 * NumberLineMost;
+
+// The item's kind line, then its record.
+void PutCommandItem(int16_t kind, const CommandItem* item) {
+  char* at = LinesRoom(2 * NumberLineMost + NodeFieldsMost + item->LineCount * (MaxCommandText + 2));
+  at = NumberLineAt(at, kind);
+  at = TextAt(at, item->Name, MaxNameText);
+  at = TextAt(at, item->Info, MaxInfoText);
+  at = CodedAt(at, item->Password);
+  at = NumberLineAt(at, item->LineCount);
+  for (int16_t i = 0; i < item->LineCount; ++i) at = TextAt(at, item->Lines[i], MaxCommandText);
+  LinesBuilt(at);
 }
 
 // False when the tree is nested deeper than the reader takes.
 bool PutMenuRecord(const Menu* menu, int depth) {
   if (depth > MaxMenuDepth) return false;
-  PutText(menu->Name, MaxNameText);
-  PutText(menu->Info, MaxInfoText);
-  PutCoded(menu->Password);
-  PutText(menu->Title ? menu->Title : "", MaxNameText);
+  char* at = LinesRoom(MenuFieldsMost);
+  at = TextAt(at, menu->Name, MaxNameText);
+  at = TextAt(at, menu->Info, MaxInfoText);
+  at = CodedAt(at, menu->Password);
+  at = TextAt(at, menu->Title, MaxNameText);
   const int16_t numbers[] = {menu->Column,      menu->Row,        menu->LinesColour,
                              menu->TitleColour, menu->TextColour, menu->BarColour,
                              menu->Count};
-  for (int16_t n : numbers) PutNumberLine(n);
+  for (int16_t n : numbers) at = NumberLineAt(at, n);
+  LinesBuilt(at);
   for (int16_t i = 0; i < menu->Count; ++i) {
-    PutNumberLine(menu->Kinds[i]);
     if (menu->Kinds[i] != KindMenu) {
-      PutCommandItem(static_cast<const CommandItem*>(menu->Entries[i]));
-    } else if (!PutMenuRecord(static_cast<const Menu*>(menu->Entries[i]), depth + 1)) {
-      return false;
+      PutCommandItem(menu->Kinds[i], static_cast<const CommandItem*>(menu->Entries[i]));
+      continue;
     }
+    PutNumberLine(KindMenu);
+    if (!PutMenuRecord(static_cast<const Menu*>(menu->Entries[i]), depth + 1)) return false;
   }
   return true;
 }

@@ -71,6 +71,10 @@ int DecodeCodedLine(const char* line, char* buffer);
 // The coded line of a text (without CR LF), in a buffer of the coder's that
 // the next call overwrites.
 const char* EncodeCodedLine(const char* text);
+// The same into out (room for MaxCodedLine bytes, no NUL added); the end of
+// what was put there.
+constexpr int MaxCodedLine = 2 + MaxNameText * 3;
+char* EncodeCodedText(const char* text, char* out);
 // The backup name of a menu file: the name cut at its first full stop, then
 // ".BAK" (out holds at least 17 bytes).
 void BackupFileName(const char* menuFileName, char* out);

@@ -2,6 +2,7 @@
 // that every text file is read through.
 #include "menu/text_lines.h"
 #include <cstring>
+#include "platform/pc.h"
 
 namespace {
 
@@ -144,11 +145,16 @@ int WriteLine(const char* text, FILE* file) {
 
 namespace {
 
+// The first blocks of a file go out smaller, so that its write-back starts
+// early; later ones fill the whole block, for fewer writes.
+constexpr size_t FirstBlock = 1 << 18;
+
 struct OutputBlock {
   FILE* File;
   size_t Used;
+  size_t Full;   // the size the block goes out at
   bool Failed;
-  char Data[1 << 16];
+  char Data[1 << 20];
 };
 OutputBlock Output;
 
@@ -156,13 +162,17 @@ void WriteOut(const char* data, size_t n) {
   if (!Output.Failed && n && fwrite(data, 1, n, Output.File) != n) Output.Failed = true;
 }
 
-// Room for n more bytes; false when even an empty block holds fewer.
-bool RoomFor(size_t n) {
-  if (sizeof Output.Data - Output.Used < n) {
-    WriteOut(Output.Data, Output.Used);
-    Output.Used = 0;
-  }
-  return n <= sizeof Output.Data;
+void WriteBlock() {
+  WriteOut(Output.Data, Output.Used);
+  Output.Used = 0;
+}
+
+// A full block goes out and starts on its way to disk while the next is
+// built, so that the flush at the end of a save has little left to wait for.
+void WriteFullBlock() {
+  WriteBlock();
+  if (Output.Full < sizeof Output.Data) Output.Full *= 2;
+  if (!Output.Failed && DosStartWriteBack(Output.File) != 0) Output.Failed = true;
 }
 
 }  // namespace
@@ -170,40 +180,94 @@ bool RoomFor(size_t n) {
 void BeginOutput(FILE* file) {
   Output.File = file;
   Output.Used = 0;
+  Output.Full = FirstBlock;
   Output.Failed = false;
 }
 
+char* LinesRoom(size_t most) {
+  if (Output.Used + most > Output.Full) WriteFullBlock();
+  return most <= sizeof Output.Data ? Output.Data + Output.Used : nullptr;
+}
+
+void LinesBuilt(char* end) { Output.Used = size_t(end - Output.Data); }
+
 void PutLine(const char* text, size_t length) {
-  if (!RoomFor(length + 2)) {
+  char* room = LinesRoom(length + 2);
+  if (!room) {
     WriteOut(text, length);
     WriteOut("\r\n", 2);
     return;
   }
-  memcpy(Output.Data + Output.Used, text, length);
-  memcpy(Output.Data + Output.Used + length, "\r\n", 2);
-  Output.Used += length + 2;
+  memcpy(room, text, length);
+  LinesBuilt(LineEndAt(room + length));
+}
+
+namespace {
+
+// The n bytes of a short text copied without a call: two pieces of one
+// size that overlap, both within the text.
+template <size_t Size>
+void CopyPieces(char* to, const char* from, size_t n) {
+  char head[Size], tail[Size];
+  memcpy(head, from, Size);
+  memcpy(tail, from + n - Size, Size);
+  memcpy(to, head, Size);
+  memcpy(to + n - Size, tail, Size);
+}
+
+void CopyText(char* to, const char* from, size_t n) {
+  if (n > 32) {
+    memcpy(to, from, n);
+  } else if (n >= 16) {
+    CopyPieces<16>(to, from, n);
+  } else if (n >= 8) {
+    CopyPieces<8>(to, from, n);
+  } else if (n >= 4) {
+    CopyPieces<4>(to, from, n);
+  } else {
+    for (size_t i = 0; i < n; ++i) to[i] = from[i];
+  }
+}
+
+}  // namespace
+
+// Texts are short: one pass finds the end.
+char* TextLineAt(char* at, const char* text, size_t most) {
+  size_t n = size_t(strchrnul(text, '\n') - text);
+  if (n > most) n = most;
+  CopyText(at, text, n);
+  return LineEndAt(at + n);
 }
 
 void PutTextLine(const char* text, size_t most) {
+  char* room = LinesRoom(most + 2);
+  if (room) {
+    LinesBuilt(TextLineAt(room, text, most));
+    return;
+  }
   size_t n = strnlen(text, most);
   const char* lf = static_cast<const char*>(memchr(text, '\n', n));
   PutLine(text, lf ? size_t(lf - text) : n);
 }
 
-void PutNumberLine(long value) {
-  char digits[24];
-  char* p = digits + sizeof digits;
+// Colours and places are mostly two digits.
+char* LongNumberLineAt(char* at, long value) {
   unsigned long v = value < 0 ? 0ul - (unsigned long)value : (unsigned long)value;
-  do {
-    *--p = char('0' + v % 10);
-    v /= 10;
-  } while (v);
-  if (value < 0) *--p = '-';
-  PutLine(p, size_t(digits + sizeof digits - p));
+  if (value < 0) *at++ = '-';
+  if (v < 100) {
+    if (v >= 10) *at++ = char('0' + v / 10);
+    *at = char('0' + v % 10);
+    return LineEndAt(at + 1);
+  }
+  int digits = 1;
+  for (unsigned long rest = v; rest >= 10; rest /= 10) ++digits;
+  for (int i = digits - 1; i >= 0; --i, v /= 10) at[i] = char('0' + v % 10);
+  return LineEndAt(at + digits);
 }
 
+void PutNumberLine(long value) { LinesBuilt(NumberLineAt(LinesRoom(NumberLineMost), value)); }
+
 int EndOutput() {
-  WriteOut(Output.Data, Output.Used);
-  Output.Used = 0;
+  WriteBlock();
   return Output.Failed ? -1 : 0;
 }

@@ -55,11 +55,34 @@ TextLine ReadTextLine(char* buffer, int size, FILE* file);
 
 // ---- The one writer of lines in bulk -----------------------------------------
 // Lines are built in one large block that goes to the stream when it is full
-// and at EndOutput, so a file of many lines costs a few writes. After a write
-// fails nothing more is written. One file is written this way at a time.
+// and at EndOutput, so a file of many lines costs a few writes; each full
+// block written starts its write-back to disk (DosStartWriteBack). After a
+// write fails nothing more is written. One file is written this way at a time.
 void BeginOutput(FILE* file);
 void PutLine(const char* text, size_t length);   // the text, then CR LF
 // The text up to its first LF, at most `most` bytes of it, then CR LF.
 void PutTextLine(const char* text, size_t most);
 void PutNumberLine(long value);                  // in decimal, then CR LF
 int EndOutput();   // writes what is left: 0, or -1 when a write failed
+
+// Lines built in place: LinesRoom gives room in the block for `most` bytes
+// of lines, CR LF included (nullptr when the block cannot hold that much);
+// each ...At puts one line at `at` and returns its end; LinesBuilt takes the
+// lines up to `end` into the block.
+char* LinesRoom(size_t most);
+void LinesBuilt(char* end);
+inline char* LineEndAt(char* at) {
+  at[0] = '\r';
+  at[1] = '\n';
+  return at + 2;
+}
+// As PutTextLine: most + 2 bytes at most.
+char* TextLineAt(char* at, const char* text, size_t most);
+constexpr size_t NumberLineMost = 23;   // a sign, 20 digits, CR LF
+char* LongNumberLineAt(char* at, long value);
+// Most numbers of a menu file are a digit: kinds, counts.
+inline char* NumberLineAt(char* at, long value) {
+  if (value < 0 || value > 9) return LongNumberLineAt(at, value);
+  *at = char('0' + value);
+  return LineEndAt(at + 1);
+}

@@ -48,6 +48,10 @@ uint8_t DosConsoleInput();
 // place where a pending Ctrl-Break reaches the installed handler. Never spins:
 // repeated calls that find nothing wait briefly for host input.
 int DosInputStatus();
+// Not a DOS service: takes the host input that has come into the BIOS
+// buffer without waiting, for a count of the keys typed ahead. Not a status
+// call of the idle rule, so the program's next one still looks at once.
+void PcTakeTypedAhead();
 
 // ---- DOS services (interrupt 0x21) -----------------------------------------
 uint16_t DosVersion();                           // fn 0x30: low byte major, high minor
@@ -66,6 +70,10 @@ const char* PcHostCurrentDir();
 FILE* DosOpenFile(const char* name, const char* mode);
 int DosCloseFile(FILE* file);                    // 0, or -1 when data was lost
 int DosCommitFile(FILE* file);                   // fn 0x68: flush to disk; 0 or -1
+// Not a DOS service: what has been written to the file goes to the host,
+// which starts putting it on disk without waiting for that, so a later
+// DosCommitFile has less to wait for. 0, or -1 when it could not be written.
+int DosStartWriteBack(FILE* file);
 int DosDeleteFile(const char* name);             // 0 or -1
 // Replaces `to` (a link there is replaced itself, never what it leads to).
 // 0, or -1 (error 2 when `from` is missing).

@@ -232,12 +232,14 @@ struct WholeFile {
   FILE* File = nullptr;     // the stream over Data, while open
   struct stat Opened {};    // the file as it was opened
   char Data[1 << 18];
+  char Buffer[1 << 16];     // the stream's own: unbuffered, a memory stream reads a byte per call
 };
 WholeFile Whole;
 
-// Readers get no stream buffer: they take large blocks themselves, and
-// allocating one would make the heap merge every block a destroyed menu
-// tree left (most of a reload's time).
+// Readers get no stream buffer from the heap: they take large blocks
+// themselves, and allocating one would make the heap merge every block a
+// destroyed menu tree left (most of a reload's time). The memory stream has
+// a static one.
 FILE* ReadStream(int fd, const struct stat& st) {
   if (!Whole.File && st.st_size < off_t(sizeof Whole.Data)) {
     // One byte more than its size: a regular file reads short only at its
@@ -250,7 +252,7 @@ FILE* ReadStream(int fd, const struct stat& st) {
       close(fd);
       Whole.File = fmemopen(Whole.Data, size_t(n), "rb");
       if (Whole.File) {
-        setvbuf(Whole.File, nullptr, _IONBF, 0);
+        setvbuf(Whole.File, Whole.Buffer, _IOFBF, sizeof Whole.Buffer);
         Whole.Opened = st;
       }
       return Whole.File;
@@ -608,4 +610,13 @@ void DosDeleteStaleUnique(const char* dir, int seconds, bool readFolder) {
     if (!HostResolve((dir + f.Name).c_str(), HostWant::File, &path) || lstat(path.c_str(), &st) != 0) continue;
     if (S_ISREG(st.st_mode) && st.st_mtim.tv_sec < now.tv_sec - seconds) unlink(path.c_str());
   }
+}
+
+// A stream with no file of its own, or a file system that cannot start the
+// write-back, leaves the data for the commit.
+int DosStartWriteBack(FILE* file) {
+  if (!file || fflush(file) != 0) return -1;
+  int fd = fileno(file);
+  if (fd >= 0) sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+  return 0;
 }

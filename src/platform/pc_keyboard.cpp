@@ -163,3 +163,8 @@ int DosInputStatus() {
   DeliverBreak();
   return KeyWaiting() ? 0xFF : 0;
 }
+
+void PcTakeTypedAhead() {
+  PcGetBackend()->Pump(0);
+  FeedBuffer();
+}

@@ -25,12 +25,18 @@ int Depth = 0;                       // nested work sections
 Clock::time_point Started;
 std::atomic<PcWaitReason> Reason{PcWaitReason::Folder};
 bool WatcherStarted = false;
+bool Timing = false;                 // the watcher times a work: it looks again at its next second
 
-// One call a second of the work's length, the first after FirstAfter.
+// One call a second of the work's length, the first after FirstAfter. The
+// watcher is woken only to start timing: a work that ends, or one that
+// begins while it times another, is seen at the watcher's next second
+// (before the new work's first), so a quick work costs no wake-up.
 void* Watch(void*) {
   std::unique_lock<std::mutex> held(*Lock);
   for (;;) {
+    Timing = false;
     Changed->wait(held, [] { return Working; });
+    Timing = true;
     Clock::time_point started = Started, last = started;
     for (Clock::time_point next = started + FirstAfter;; next += Every) {
       if (Changed->wait_until(held, next, [&] { return !Working || Started != started; })) break;
@@ -51,7 +57,7 @@ void AfterForkInParent() { Lock->unlock(); }
 void AfterForkInChild() {
   Lock = new std::mutex;
   Changed = new std::condition_variable;
-  WatcherStarted = false;
+  WatcherStarted = Timing = false;
 }
 
 // A small stack of its own: the watcher only draws a line. Without one
@@ -83,14 +89,13 @@ void PcFileWorkBegin() {
   Working = true;
   Started = Clock::now();
   Reason = PcWaitReason::Folder;
-  Changed->notify_all();
+  if (!Timing) Changed->notify_all();
 }
 
 void PcFileWorkEnd() {
   std::lock_guard<std::mutex> held(*Lock);
   if (Depth == 0 || --Depth > 0) return;
   Working = false;
-  Changed->notify_all();
 }
 
 void PcNoteWaitReason(PcWaitReason reason) { Reason = reason; }

@@ -20,7 +20,7 @@ void RejectKey() {
 }
 
 int16_t KeysTypedAhead() {
-  DosInputStatus();
+  PcTakeTypedAhead();
   int slots = (PeekWord(BiosDataSeg, BdaKbdTail) - PeekWord(BiosDataSeg, BdaKbdHead) +
                (BdaKbdBufferEnd - BdaKbdBuffer)) % (BdaKbdBufferEnd - BdaKbdBuffer);
   return int16_t(slots / 2);

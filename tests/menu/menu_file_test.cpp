@@ -1,6 +1,7 @@
 // The menu file on host files: line primitives, the coded field, the exact
 // layout, round trips, number conversion, and damaged files of every kind.
 #include <gtest/gtest.h>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "menu/menu_file.h"
 #include "menu/text_lines.h"
 #include "shell/globals.h"
+#include "support/faulty_files.h"
 #include "support/saved_menu.h"
 
 namespace {
@@ -349,6 +351,43 @@ TEST(MenuFileLines, FileLargerThanTheWriteBlockComesBackByteForByte) {
   ASSERT_FALSE(read.Damaged);
   DisplaySettings = read.Settings;
   EXPECT_EQ(WrittenMenu(read.Root.get()), bytes);
+  DisplaySettings = DefaultDisplaySettings;
+}
+
+// A file of several of the writer's blocks (up to 1 MB), each started on its
+// way to disk as it goes: written back byte for byte, and a failed write or
+// flush anywhere in it reported.
+TEST(MenuFileLines, FileOfSeveralBlocksComesBackWholeAndReportsAFailedWrite) {
+  std::vector<std::string> lines = SettingsLines() + EmptyRootLines("16");
+  lines[0] = "QUINMOX MENU FILE";
+  lines[1] = "WARNING!!  WARNING!!  DO NOT MODIFY THIS MENU FILE!";
+  auto add = [&lines](const std::vector<std::string>& more) { lines.insert(lines.end(), more.begin(), more.end()); };
+  for (int m = 0; m < 16; ++m) {
+    add({"1", "Group " + std::to_string(m), "", "00", "", "10", "6", "63", "63", "63", "15", "16"});
+    for (int i = 0; i < 16; ++i) {
+      std::vector<std::string> commands;
+      for (int n = 0; n < 100; ++n) commands.push_back(std::string(size_t(97 - (m + i + n) % 29), char('a' + n % 26)));
+      add(ItemLines("Item " + std::to_string(i), commands));
+    }
+  }
+  std::string bytes = Join(lines);
+  ASSERT_GT(bytes.size(), size_t(2 << 20));
+  Loaded read = Load(bytes);
+  ASSERT_FALSE(read.Damaged);
+  DisplaySettings = read.Settings;
+  EXPECT_EQ(WrittenMenu(read.Root.get()), bytes);
+  // n 0 counts the writes; each of them then fails in turn.
+  int writes = 0;
+  for (int n = 0; n <= writes; ++n) {
+    File f(tmpfile());
+    FaultsRecord();
+    if (n) FaultArm(FileCall::Write, n, EIO);
+    bool failed = WriteSettings(f.get()) != 0 || WriteMenu(read.Root.get(), f.get()) != 0;
+    if (!n) writes = FaultCalls(FileCall::Write);
+    FaultsOff();
+    EXPECT_EQ(failed, n > 0) << "write " << n;
+  }
+  EXPECT_GE(writes, 5);   // the settings, and blocks with their flushes
   DisplaySettings = DefaultDisplaySettings;
 }
 

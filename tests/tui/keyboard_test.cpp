@@ -1,5 +1,5 @@
-// Key codes through the DOS console, the flush of GetKey, and RejectKey's
-// dropping of keys typed ahead.
+// Key codes through the DOS console, the flush of GetKey, RejectKey's
+// dropping of keys typed ahead, and their count.
 #include <vector>
 #include "platform/pc.h"
 #include "tui/keyboard.h"
@@ -68,6 +68,29 @@ TEST_F(KeyboardTest, RejectKeyConsumesEveryKeyTypedAheadThenBeeps) {
   ASSERT_EQ(ScriptTones().size(), 1u);
   EXPECT_EQ(ScriptTones()[0].Frequency, 670);
   EXPECT_EQ(ScriptTones()[0].Milliseconds, 100);
+}
+
+// Counting the keys typed ahead (as a failed save does before its notice)
+// is no status call of its own: the program's next one still finds them at
+// once instead of waiting up to a second for more input.
+TEST_F(KeyboardTest, CountingKeysTypedAheadLeavesThemReadyAtOnce) {
+  ScriptTypeAhead({'x', KeyF2});
+  ScriptWait(5);
+  int ahead = -1;
+  double waited = -1;
+  std::vector<int> keys;
+  EXPECT_EQ(Run([&] {
+              ahead = KeysTypedAhead();
+              double before = ScriptClock();
+              while (!DosInputStatus()) {}
+              waited = ScriptClock() - before;
+              keys.push_back(GetKey(0));
+              keys.push_back(GetKey(0));
+            }),
+            0);
+  EXPECT_EQ(ahead, 2);
+  EXPECT_LT(waited, 0.01);
+  EXPECT_EQ(keys, (std::vector<int>{'x', KeyF2}));
 }
 
 }  // namespace

@@ -302,6 +302,19 @@ void ReadFileEnd() {
   if (c != EOF) Damage(LineNumber + 1, "more lines than the menu's counts give");
 }
 
+// The header and settings lines into the output block.
+void PutSettingsLines() {
+  PutLine(FirstHeader, strlen(FirstHeader));
+  PutLine(SecondHeader, strlen(SecondHeader));
+  const DisplaySettingsRecord& s = DisplaySettings;
+  const int16_t fields[] = {s.DefaultMenuLines, s.DefaultMenuTitle, s.DefaultMenuText,
+                            s.DefaultMenuBar,   s.DesktopLines,     s.DesktopText,
+                            s.DesktopFill,      s.DesktopInput,     s.HelpColour,
+                            s.FillChar};
+  for (int16_t field : fields) PutNumberLine(field);
+  PutNumberLine(long(uint32_t(s.BlankDelay)));
+}
+
 }  // namespace
 
 bool MenuFileDamaged() { return Damaged; }
@@ -325,15 +338,7 @@ void ReadSettings(FILE* file) {
 
 int WriteSettings(FILE* file) {
   BeginOutput(file);
-  PutLine(FirstHeader, strlen(FirstHeader));
-  PutLine(SecondHeader, strlen(SecondHeader));
-  const DisplaySettingsRecord& s = DisplaySettings;
-  const int16_t fields[] = {s.DefaultMenuLines, s.DefaultMenuTitle, s.DefaultMenuText,
-                            s.DefaultMenuBar,   s.DesktopLines,     s.DesktopText,
-                            s.DesktopFill,      s.DesktopInput,     s.HelpColour,
-                            s.FillChar};
-  for (int16_t field : fields) PutNumberLine(field);
-  PutNumberLine(long(uint32_t(s.BlankDelay)));
+  PutSettingsLines();
   return EndOutput();
 }
 
@@ -349,6 +354,16 @@ Menu* ReadMenu(FILE* file) {
 int WriteMenu(const Menu* menu, FILE* file) {
   if (!menu) return -1;
   BeginOutput(file);
+  bool whole = PutMenuRecord(menu, 1);
+  return EndOutput() == 0 && whole ? 0 : -1;
+}
+
+// Settings and tree in one stream of blocks: a small file goes out in one
+// write.
+int WriteMenuFile(const Menu* menu, FILE* file) {
+  if (!menu) return -1;
+  BeginOutput(file);
+  PutSettingsLines();
   bool whole = PutMenuRecord(menu, 1);
   return EndOutput() == 0 && whole ? 0 : -1;
 }

@@ -14,6 +14,8 @@ void ReadSettings(FILE* file);
 int WriteSettings(FILE* file);
 Menu* ReadMenu(FILE* file);
 int WriteMenu(const Menu* menu, FILE* file);
+// Settings and tree, as WriteSettings then WriteMenu write them, in one go.
+int WriteMenuFile(const Menu* menu, FILE* file);
 
 // Whether the last ReadSettings/ReadMenu met a damaged file (truncated,
 // malformed, nested too deep); the tree read so far is still returned.

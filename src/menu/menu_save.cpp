@@ -214,7 +214,7 @@ int SaveUnderLock(bool overChanges) {
   backup = backup && found;
   FILE* file = DosCreateUniqueFileLike(Folder, NewTempName, found ? &previous : nullptr);
   DosFileStamp stamp;
-  bool written = file && WriteSettings(file) == 0 && WriteMenu(RootMenu, file) == 0;
+  bool written = file && WriteMenuFile(RootMenu, file) == 0;
   if (!file || !FinishNewFile(file, written, &stamp)) return SaveFailed;
   if (DosRenameFile(NewTempName, TargetName) != 0) return SaveFailed;
   NewTempName[0] = 0;

@@ -99,7 +99,7 @@ FILE* DosCreateUniqueFile(const char* dir, char* name);
 // stamped `like`: it gets that file's permission bits, and its group where
 // this user may give it (where not, that group's bits only as far as
 // everyone had them), before anything is written to it. No `like`: the bits
-// of a new file.
+// of a new file. The stream is unbuffered: write it in large pieces.
 struct DosFileStamp;
 FILE* DosCreateUniqueFileLike(const char* dir, char* name, const DosFileStamp* like);
 // Record locking (fn 0x5C) around a short job: creates the lock file `name`

@@ -393,8 +393,10 @@ FILE* GiveWriteBuffer(FILE* file) {
 }
 
 // A unique file made with the bits `start`; with `like`, it takes like's
-// access before the caller writes a byte.
-static FILE* CreateUnique(const char* dir, char* name, mode_t start, const DosFileStamp* like) {
+// access before the caller writes a byte. An unbuffered stream is for
+// writers that hand it large blocks, which a buffer would only copy.
+static FILE* CreateUnique(const char* dir, char* name, mode_t start, const DosFileStamp* like,
+                          bool unbuffered) {
   std::string folder, path;
   bool found = UniqueFolder(dir, &folder);
   for (int attempt = 0; found && attempt < 100; ++attempt) {
@@ -403,7 +405,11 @@ static FILE* CreateUnique(const char* dir, char* name, mode_t start, const DosFi
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) break;
     if (like) TakeAccessOf(fd, *like);
-    if (FILE* file = fdopen(fd, "wb")) return Track(GiveWriteBuffer(file));
+    if (FILE* file = fdopen(fd, "wb")) {
+      if (!unbuffered) return Track(GiveWriteBuffer(file));
+      setvbuf(file, nullptr, _IONBF, 0);
+      return Track(file);
+    }
     close(fd);
     unlink(path.c_str());
     break;
@@ -415,10 +421,10 @@ static FILE* CreateUnique(const char* dir, char* name, mode_t start, const DosFi
 // With `like`, the file is made with no more access than like's whatever
 // group it gets.
 FILE* DosCreateUniqueFileLike(const char* dir, char* name, const DosFileStamp* like) {
-  return CreateUnique(dir, name, like ? ForAnyGroup(like->Mode & 0777) : 0666, like);
+  return CreateUnique(dir, name, like ? ForAnyGroup(like->Mode & 0777) : 0666, like, true);
 }
 
-FILE* DosCreateUniqueFile(const char* dir, char* name) { return CreateUnique(dir, name, 0600, nullptr); }
+FILE* DosCreateUniqueFile(const char* dir, char* name) { return CreateUnique(dir, name, 0600, nullptr, false); }
 
 // The lock file: made exclusively, or else the regular file already there
 // (a lock held now, or one left by a save that was killed), never a link.

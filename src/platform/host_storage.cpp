@@ -132,19 +132,7 @@ bool FreshLooks = false;
 // otherwise ask once more for the attributes the lookup just gave.
 bool LookAt(const std::string& path, struct stat* st, bool follow = false) {
   if (FreshLooks) return (follow ? stat(path.c_str(), st) : lstat(path.c_str(), st)) == 0;
-  struct statx x;
-  int flags = (follow ? 0 : AT_SYMLINK_NOFOLLOW) | AT_STATX_DONT_SYNC;
-  if (statx(AT_FDCWD, path.c_str(), flags, STATX_TYPE | STATX_MODE | STATX_INO | STATX_UID | STATX_GID, &x) != 0) {
-    if (errno != ENOSYS) return false;
-    return (follow ? stat(path.c_str(), st) : lstat(path.c_str(), st)) == 0;
-  }
-  *st = {};
-  st->st_dev = makedev(x.stx_dev_major, x.stx_dev_minor);
-  st->st_ino = x.stx_ino;
-  st->st_mode = x.stx_mode;
-  st->st_uid = x.stx_uid;
-  st->st_gid = x.stx_gid;
-  return true;
+  return HostIdentity(AT_FDCWD, path.c_str(), follow ? 0 : AT_SYMLINK_NOFOLLOW, st);
 }
 
 // Whether `name` is the host's own spelling of an entry of dir, told
@@ -335,6 +323,19 @@ bool VisibleFile(const std::string& dir, const std::string& name, uint32_t* size
 
 bool DosNameChar(unsigned char c) {
   return c >= 0x20 && c < 0x7F && !std::strchr("\\/:*?<>|\"+=,;[]", c);
+}
+
+bool HostIdentity(int fd, const char* path, int flags, struct stat* st) {
+  struct statx x;
+  if (statx(fd, path, flags | AT_STATX_DONT_SYNC, STATX_TYPE | STATX_MODE | STATX_INO | STATX_UID | STATX_GID, &x) != 0)
+    return errno == ENOSYS && fstatat(fd, path, st, flags) == 0;
+  *st = {};
+  st->st_dev = makedev(x.stx_dev_major, x.stx_dev_minor);
+  st->st_ino = x.stx_ino;
+  st->st_mode = x.stx_mode;
+  st->st_uid = x.stx_uid;
+  st->st_gid = x.stx_gid;
+  return true;
 }
 
 void HostMount(const char* folder) {

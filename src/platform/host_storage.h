@@ -66,5 +66,12 @@ bool HostFindFiles(const char* pattern, std::vector<HostFound>* found, bool anyA
 // Whether a listing of the host folder is kept from earlier in the run.
 bool HostHasListing(const std::string& dir);
 
+// Which file a host path is (or, with path "" and AT_EMPTY_PATH in flags,
+// the open file fd): its type, identity, owner, group and permission bits,
+// never its size or times, taken from what the host knows already where it
+// can tell, as a network file system's reply to the name's lookup, so no
+// second request asks again. flags as for fstatat; false with errno.
+bool HostIdentity(int fd, const char* path, int flags, struct stat* st);
+
 // What a DOS name is on the host (DosWhatIs).
 DosNameKind HostWhatIs(const char* dosName);

@@ -132,22 +132,10 @@ bool CopyInto(const char* from, FILE* out) {
   return DosCloseFile(out) == 0 && ok;
 }
 
-// Which file an open file (path "") or a name is, its type, owner, group
-// and permission bits, never its size or times: taken from what the host
-// knows already where it can tell, as a network file system's reply to the
-// name's lookup or the file's creation, so no second request asks again.
+// Which file an open file (path "") or a name is, as HostIdentity tells:
+// for an open file, what its creation's reply gave.
 bool Identify(int fd, const char* path, struct stat* out) {
-  struct statx x;
-  int flags = (*path ? 0 : AT_EMPTY_PATH) | AT_STATX_DONT_SYNC;
-  if (statx(fd, path, flags, STATX_TYPE | STATX_MODE | STATX_INO | STATX_UID | STATX_GID, &x) != 0)
-    return errno == ENOSYS && (*path ? stat(path, out) : fstat(fd, out)) == 0;
-  *out = {};
-  out->st_dev = makedev(x.stx_dev_major, x.stx_dev_minor);
-  out->st_ino = x.stx_ino;
-  out->st_mode = x.stx_mode;
-  out->st_uid = x.stx_uid;
-  out->st_gid = x.stx_gid;
-  return true;
+  return HostIdentity(fd, path, *path ? 0 : AT_EMPTY_PATH, out);
 }
 
 // Whether the open file, as Identify gave it, is still the one the host

@@ -528,8 +528,9 @@ int DosStampOfExactName(const char* name, DosFileStamp* out) {
     LastError = DosErrorPathNotFound;
     return -1;
   }
-  if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-    LastError = errno == ENOENT ? DosErrorFileNotFound : DosErrorAccessDenied;
+  bool there = lstat(path.c_str(), &st) == 0;
+  if (!there || !S_ISREG(st.st_mode)) {
+    LastError = !there && errno == ENOENT ? DosErrorFileNotFound : DosErrorAccessDenied;
     return -1;
   }
   StampOf(st, out);

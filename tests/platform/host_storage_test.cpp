@@ -401,6 +401,23 @@ TEST_F(Drive, UniqueFilesWrittenTogetherKeepTheirOwnBytes) {
   for (int f = 0; f < 3; ++f) EXPECT_TRUE(Read(names[f]) == expected[f]) << names[f];
 }
 
+// The stamp of a name as it is spelled: a file's, and for anything else
+// the error that says what is there, whatever an earlier call left in errno.
+TEST_F(Drive, ExactNameStampTellsMissingFromNoFile) {
+  Write("LOCAL.MNU", "abc");
+  fs::create_directory(root_ + "/LOCAL.$BK");
+  fs::create_symlink("LOCAL.MNU", root_ + "/LOCAL.$B1");
+  const struct { const char* name; int result, error; } cases[] = {
+      {"LOCAL.MNU", 0, 0}, {"local.mnu", -1, 2}, {"NONE.$BK", -1, 2}, {"LOCAL.$BK", -1, 5}, {"LOCAL.$B1", -1, 5}};
+  for (const auto& c : cases) {
+    DosFileStamp stamp{};
+    errno = ENOENT;
+    EXPECT_EQ(DosStampOfExactName(c.name, &stamp), c.result) << c.name;
+    if (c.result == 0) EXPECT_EQ(stamp.Size, 3u) << c.name;
+    else EXPECT_EQ(DosExtendedError(), c.error) << c.name;
+  }
+}
+
 TEST(DosComponent, TruncatesAsDosDoes) {
   const struct { const char* in; const char* out; } cases[] = {
       {"QUINMOX.EXE", "QUINMOX.EXE"}, {"verylongname.text", "verylong.tex"}, {"A.", "A"},

@@ -5,9 +5,10 @@
 # reach the server for a start of the menu on its own and a launch through
 # the start script (an item running `true`, until the menu is back), and
 # for an F10 of a small menu file (the first, which makes its backup, and
-# one that replaces it, each in a new editor), each within its limit. Then the start script's checks of the launch file on
-# the mount, where it looks at it with stat and reads it with dd: its own
-# file runs, a link, a pipe, a folder or another user's file is refused.
+# one that replaces it, each in a new editor), each within its limit. Then
+# the start script's checks of the launch file on the mount, where it looks
+# at it with stat and reads it with dd: its own file runs, a link, a pipe, a
+# folder or another user's file is refused.
 # QMX_SSHFS_OPTIONS replaces the mount options; with QMX_SSHFS_SHOW set,
 # each count's requests are listed.
 # Usage: sshfs_requests.sh <quinmox> <unused> <source dir>
@@ -22,8 +23,8 @@ LAUNCH_LIMIT=40
 # A save's own steps on this mount, each alone: make the lock file (4
 # requests), link the previous file's second name (4), make, write, flush
 # and close the new file (7), two renames (3 each), delete the open lock
-# file and close it (5: sshfs hides it until it is closed). 33 requests
-# now; the first save also reads the folder for the backup's spelling, 41.
+# file and close it (5: sshfs hides it until it is closed). The first save
+# also reads the folder for another spelling of the backup's name.
 SAVE_FLOOR=26
 SAVE_LIMIT=38
 FIRST_SAVE_LIMIT=48

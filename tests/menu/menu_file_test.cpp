@@ -334,12 +334,29 @@ TEST(MenuFileLines, WriteLineEndsInCrLfAndReportsErrors) {
   EXPECT_EQ(WriteMenu(tree.get(), readOnly.get()), -1);
 }
 
-// A file twice the writer's block and more, lines of many lengths up to the
-// longest kept: written back byte for byte as it was read.
-TEST(MenuFileLines, FileLargerThanTheWriteBlockComesBackByteForByte) {
+// The settings with the program's own header lines, then a root menu of
+// 16 entries, for files built line by line.
+std::vector<std::string> StartOfSixteenEntryFile() {
   std::vector<std::string> lines = SettingsLines() + EmptyRootLines("16");
-  lines[0] = "QUINMOX MENU FILE";
-  lines[1] = "WARNING!!  WARNING!!  DO NOT MODIFY THIS MENU FILE!";
+  lines[0] = ExampleLines[0];
+  lines[1] = ExampleLines[1];
+  return lines;
+}
+
+// A sound file is written back byte for byte as it was read.
+Loaded ExpectWrittenBackWhole(const std::string& bytes) {
+  Loaded read = Load(bytes);
+  EXPECT_FALSE(read.Damaged);
+  DisplaySettings = read.Settings;
+  EXPECT_EQ(WrittenMenu(read.Root.get()), bytes);
+  DisplaySettings = DefaultDisplaySettings;
+  return read;
+}
+
+// A file of lines of many lengths, empty ones and the longest kept among
+// them: written back byte for byte as it was read.
+TEST(MenuFileLines, LinesOfEveryLengthComeBackByteForByte) {
+  std::vector<std::string> lines = StartOfSixteenEntryFile();
   for (int i = 0; i < 16; ++i) {
     std::vector<std::string> commands;
     for (int n = 0; n < 100; ++n) commands.push_back(std::string(size_t(n % 10 ? 97 - n % 13 : n % 7), char('a' + i)));
@@ -347,20 +364,14 @@ TEST(MenuFileLines, FileLargerThanTheWriteBlockComesBackByteForByte) {
   }
   std::string bytes = Join(lines);
   ASSERT_GT(bytes.size(), size_t(2 << 16));
-  Loaded read = Load(bytes);
-  ASSERT_FALSE(read.Damaged);
-  DisplaySettings = read.Settings;
-  EXPECT_EQ(WrittenMenu(read.Root.get()), bytes);
-  DisplaySettings = DefaultDisplaySettings;
+  ExpectWrittenBackWhole(bytes);
 }
 
 // A file of several of the writer's blocks (up to 1 MB), each started on its
 // way to disk as it goes: written back byte for byte, and a failed write or
 // flush anywhere in it reported.
 TEST(MenuFileLines, FileOfSeveralBlocksComesBackWholeAndReportsAFailedWrite) {
-  std::vector<std::string> lines = SettingsLines() + EmptyRootLines("16");
-  lines[0] = "QUINMOX MENU FILE";
-  lines[1] = "WARNING!!  WARNING!!  DO NOT MODIFY THIS MENU FILE!";
+  std::vector<std::string> lines = StartOfSixteenEntryFile();
   auto add = [&lines](const std::vector<std::string>& more) { lines.insert(lines.end(), more.begin(), more.end()); };
   for (int m = 0; m < 16; ++m) {
     add({"1", "Group " + std::to_string(m), "", "00", "", "10", "6", "63", "63", "63", "15", "16"});
@@ -372,10 +383,9 @@ TEST(MenuFileLines, FileOfSeveralBlocksComesBackWholeAndReportsAFailedWrite) {
   }
   std::string bytes = Join(lines);
   ASSERT_GT(bytes.size(), size_t(2 << 20));
-  Loaded read = Load(bytes);
+  Loaded read = ExpectWrittenBackWhole(bytes);
   ASSERT_FALSE(read.Damaged);
   DisplaySettings = read.Settings;
-  EXPECT_EQ(WrittenMenu(read.Root.get()), bytes);
   // n 0 counts the writes; each of them then fails in turn.
   int writes = 0;
   for (int n = 0; n <= writes; ++n) {

@@ -536,9 +536,9 @@ TEST_F(MenuSave, EveryStepFailedOrKilledLosesNothing) {
 // What a save that ended in the middle can leave at LOCAL.$BK, and anything
 // else found there. The save takes the menu file's own second name (a link,
 // or a copy of its bytes) as its own, drops a second name of the backup,
-// and makes the file before the menu file the backup first; something that is no save's stops it, named as in
-// the way, and is left alone. The editor's load settles the same, and a
-// station's changes nothing.
+// and makes the file before the menu file the backup first; something that
+// is no save's stops it, named as in the way, and is left alone. The
+// editor's load settles the same, and a station's changes nothing.
 TEST_F(MenuSave, SecondNameLeftBehindIsTakenUp) {
   enum How { Link, Copy, Older, BackupItself, OtherUsers, Symlink, Folder };
   struct Case { How how; const char* bakAfterLoad; };

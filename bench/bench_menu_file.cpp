@@ -195,7 +195,7 @@ void SaveFloor(const std::string& bytes, bool inPieces) {
   snprintf(old, sizeof old, "%sFLOOR.$BK", folder);
   FILE* lock = DosLockFile(lockName.c_str(), 10000);
   DosFileStamp stamp, previous;
-  DosDeleteStaleUnique(folder, 900);
+  DosDeleteStaleUnique(folder, 900, lock);
   DosLinkFile(target, old, folder, &previous);
   FILE* file = DosCreateUniqueFileLike(folder, fresh, &previous);
   size_t piece = inPieces ? 256 << 10 : bytes.size();

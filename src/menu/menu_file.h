@@ -39,6 +39,9 @@ enum SaveResult : int {
   SaveFailed = -1,    // a file could not be made, written or renamed
   SaveChanged = -2,   // the file changed since this editor read or saved it
   SaveNotRead = -3,   // the file is there but was not read (DescribeUnreadMenuFile)
+  SaveTakenOver = -4,   // the lock went to another save while this one ran: undone
+  SaveNotFlushed = -5,  // the new file is in place, but its folder could not be flushed to disk
+  SaveFolderGone = -6,  // the program folder is no longer there
 };
 int SaveMenuFile(bool overChanges = false);
 // What the load found, for the checks of later saves: the stamp of the file
@@ -49,6 +52,12 @@ void NoteMenuFileNotRead(DosNameKind kind);
 // After a failed save: the name that stood in the way (its lock file or
 // backup's name taken by a folder, a device or a link), or nullptr.
 const char* SaveObstacle();
+// After a failed save: the host's reason, in a few words ("the disk is
+// full"), or "" when it gave none.
+const char* SaveFailureCause();
+// The message of a failed save's result (SaveFailed and the ones below
+// SaveNotRead): "Unable to save menu file NAME: the disk is full" and the like.
+void DescribeSaveFailure(int result, char* out, size_t size);
 // "NAME is a folder" and the like: why a file that is there was not read.
 void DescribeUnreadMenuFile(char* out, size_t size);
 

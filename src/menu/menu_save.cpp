@@ -34,7 +34,11 @@ char Folder[NameSize];                 // the target's folder, ending in a backs
 char BackupName[FolderNameSize];
 char LockName[FolderNameSize];
 char NewTempName[FolderNameSize];      // the new menu file until it is complete
+char NewName[FolderNameSize];          // NAME.$NW: its name under a lock that keeps others out
+char CopyName[FolderNameSize];         // NAME.$CP: the copy that becomes NAME.$BK where links are refused
 char KeepName[FolderNameSize];         // NAME.$BK: the previous file until it is the backup
+FILE* Lock = nullptr;                  // the save's lock while it runs
+char Cause[100];                       // the host's reason the last save failed, or ""
 bool KeepMade = false;                 // KeepName is this save's second name of the menu file
 bool KeepInTheWay = false;             // something that is no save's is at KeepName
 bool LeftBehind = false;               // this save found files of one that ended in the middle
@@ -52,6 +56,7 @@ KnownVersion Known;
 // What the name was when its file could not be read; saves are refused
 // until a load reads a file or finds none. Missing when they are not.
 DosNameKind NotRead = DosNameKind::Missing;
+char NotReadCause[100];   // the host's reason, for a file that could not be read
 
 // The backup's name with the extension `ext`, or `other` where that would
 // give the target's own name.
@@ -74,6 +79,24 @@ void MakeNames() {
   snprintf(BackupName, sizeof BackupName, "%s%s", Folder, name);
   NameBeside(base, "$LK", "$L1", LockName);
   NameBeside(base, "$BK", "$B1", KeepName);
+  NameBeside(base, "$NW", "$N1", NewName);
+  NameBeside(base, "$CP", "$C1", CopyName);
+}
+
+// A failed step's result, its cause noted before later steps (undoing,
+// the unlock) can change it.
+int Failed(int result) {
+  snprintf(Cause, sizeof Cause, "%s", DosErrorCause());
+  return result;
+}
+
+// Whether the lock is still this save's before a rename; where not, the
+// result to stop with (*result), its cause noted.
+bool LockLost(int* result) {
+  int held = DosLockStillHeld(Lock, LockName);
+  if (held == 1) return false;
+  *result = held == 0 ? SaveTakenOver : Failed(SaveFailed);
+  return true;
 }
 
 bool HasBackup() { return !SameIgnoringCase(BackupName, TargetName); }
@@ -171,9 +194,10 @@ bool FinishNewFile(FILE* file, bool written, DosFileStamp* stamp) {
 // save may be making or moving the same name meanwhile: after each step the
 // name is tried again, a few times. 1 named, 0 no target, -1 failed.
 int KeepPrevious(DosFileStamp* previous) {
+  const char* copyName = DosLockShared(Lock) ? CopyName : nullptr;
   for (int attempt = 0; attempt < 6; ++attempt) {
     if (attempt > 1) PcDelay(5);   // a live save without a lock is gone in moments
-    if (DosLinkFile(TargetName, KeepName, Folder, previous) == 0) {
+    if (DosLinkFile(TargetName, KeepName, Folder, previous, copyName) == 0) {
       KeepMade = true;
       return 1;
     }
@@ -203,32 +227,60 @@ bool StillKept(const DosFileStamp& saved) {
   return DosStampOfExactName(KeepName, &kept) == 0 && kept.Id != saved.Id;
 }
 
+// The new file in full: under NAME.$NW where the lock keeps other saves out
+// (what a save that ended in the middle left there is replaced, so killed
+// saves leave one such file at most), else under a unique name.
+FILE* CreateNewFile(const DosFileStamp* like) {
+  if (!DosLockShared(Lock)) return DosCreateUniqueFileLike(Folder, NewTempName, like);
+  FILE* file = DosCreateFileLike(NewName, like);
+  if (file) memcpy(NewTempName, NewName, sizeof NewTempName);
+  return file;
+}
+
+// Before each rename the lock is looked at again: a save whose lock went
+// to another (its host cut off from a network folder for longer than the
+// server keeps a lock) stops and undoes what it did. After the renames the
+// folder is flushed, so that the new names are on disk when the save says
+// it is done.
 int SaveUnderLock(bool overChanges) {
   DosFileStamp previous;
   bool backup = HasBackup();
   int kept = backup ? KeepPrevious(&previous) : DosStampOfName(TargetName, &previous) == 0 ? 1 : 0;
   bool found = kept == 1;
   if (kept == -1 || (!found && DosExtendedError() != DosErrorFileNotFound))
-    return overChanges || StillKnownByName() ? SaveFailed : SaveChanged;
+    return overChanges || StillKnownByName() ? Failed(SaveFailed) : SaveChanged;
   if (!overChanges && !StillKnown(found ? &previous : nullptr)) return SaveChanged;
   backup = backup && found;
-  FILE* file = DosCreateUniqueFileLike(Folder, NewTempName, found ? &previous : nullptr);
+  FILE* file = CreateNewFile(found ? &previous : nullptr);
   DosFileStamp stamp;
   bool written = file && WriteMenuFile(RootMenu, file) == 0;
-  if (!file || !FinishNewFile(file, written, &stamp)) return SaveFailed;
-  if (DosRenameFile(NewTempName, TargetName) != 0) return SaveFailed;
+  if (!file || !FinishNewFile(file, written, &stamp)) return Failed(SaveFailed);
+  int stopped = SaveFailed;
+  if (LockLost(&stopped)) return stopped;
+  if (DosRenameFile(NewTempName, TargetName) != 0) return Failed(SaveFailed);
   NewTempName[0] = 0;
   KeepMade = false;   // the previous file's only name now
   // A second name taken meanwhile was made the backup by a save that keeps
   // no lock (the file system shares none): this one is done all the same.
-  if (backup && DosRenameFile(KeepName, BackupName) != 0 && StillKept(stamp)) {
+  bool lost = backup && LockLost(&stopped);
+  if (lost || (backup && DosRenameFile(KeepName, BackupName) != 0 && StillKept(stamp))) {
+    if (!lost) stopped = Failed(SaveFailed);
     // The previous file back in place; should that fail too, it stays
     // under its second name, for the next save to make it the backup.
     DosRenameFile(KeepName, TargetName);
-    return SaveFailed;
+    return stopped;
   }
   Known = {true, true, false, stamp, 0};
-  return SaveDone;
+  return DosCommitFolder(Folder) == 0 ? SaveDone : Failed(SaveNotFlushed);
+}
+
+// What a save of this lock that ended in the middle left under the names
+// only such saves make (none where the lock keeps nobody out: a save
+// without one may be using them).
+void DropLeftovers(FILE* lock) {
+  if (!DosLockShared(lock)) return;
+  DosDeleteFile(NewName);
+  DosDeleteFile(CopyName);
 }
 
 // A save that ended in the middle is finished or undone when the editor
@@ -247,7 +299,8 @@ void SettleKilledSave() {
   Leftover left = LookAtLeftoverAndTarget(&target, &found);
   if (left == Leftover::Current || left == Leftover::Backup) DosDeleteFile(KeepName);
   if (left == Leftover::Previous) DosRenameFile(KeepName, BackupName);
-  DosDeleteStaleUnique(Folder, StaleSeconds);
+  DropLeftovers(lock);
+  DosDeleteStaleUnique(Folder, StaleSeconds, lock);
   DosUnlockFile(lock, LockName);
 }
 
@@ -267,6 +320,27 @@ const char* SaveObstacle() {
   return Obstacle ? strrchr(Obstacle, '\\') + 1 : nullptr;
 }
 
+const char* SaveFailureCause() { return Cause; }
+
+// Each within the message line: the lock's message drops a word for a long
+// name.
+void DescribeSaveFailure(int result, char* out, size_t size) {
+  const char* cause = Cause;
+  if (result == SaveFolderGone) {
+    snprintf(out, size, "The program folder is gone: %s", PcHostCurrentDir());
+  } else if (result == SaveTakenOver) {
+    bool fits = strlen(MenuFileName) <= 9;
+    snprintf(out, size, "Another save of %s took over while the %sfolder was away: not saved", MenuFileName,
+             fits ? "program " : "");
+  } else if (result == SaveNotFlushed) {
+    snprintf(out, size, "Unable to save menu file %s: in place, not flushed: %s", MenuFileName, cause);
+  } else if (SaveObstacle()) {
+    snprintf(out, size, "Unable to save menu file %s: %s is in the way", MenuFileName, SaveObstacle());
+  } else {
+    snprintf(out, size, "Unable to save menu file %s%s%s", MenuFileName, *cause ? ": " : "", cause);
+  }
+}
+
 void NoteMenuFileRead(const DosFileStamp& stamp, uint32_t checksum) {
   Known = {true, true, true, stamp, checksum};
   NotRead = DosNameKind::Missing;
@@ -276,6 +350,7 @@ void NoteMenuFileRead(const DosFileStamp& stamp, uint32_t checksum) {
 void NoteMenuFileNotRead(DosNameKind kind) {
   Known = {true, false, false, {}, 0};
   NotRead = kind;
+  snprintf(NotReadCause, sizeof NotReadCause, "%s", kind == DosNameKind::Missing ? "" : DosErrorCause());
   SettleKilledSave();
 }
 
@@ -284,7 +359,11 @@ void DescribeUnreadMenuFile(char* out, size_t size) {
                      : NotRead == DosNameKind::OutsideLink ? "is a link out of the program folder or to nowhere"
                      : NotRead == DosNameKind::Device      ? "is not a plain file"
                                                            : "exists but could not be read";
-  snprintf(out, size, "%s %s", MenuFileName, what);
+  if (NotRead != DosNameKind::Folder && NotRead != DosNameKind::OutsideLink && NotRead != DosNameKind::Device &&
+      NotReadCause[0])
+    snprintf(out, size, "%s could not be read: %s", MenuFileName, NotReadCause);
+  else
+    snprintf(out, size, "%s %s", MenuFileName, what);
 }
 
 // A menu that has no file yet makes no backup and leaves an existing .BAK
@@ -295,22 +374,30 @@ int SaveMenuFile(bool overChanges) {
   if (DosTrueName(MenuFileName, TargetName, NameSize) != 0) return SaveFailed;
   MakeNames();
   PcFileWorkBegin();
-  FILE* lock = DosLockFile(LockName, LockWaitMs, &LeftBehind);
-  int result = SaveFailed;
+  Cause[0] = 0;
+  Lock = DosLockFile(LockName, LockWaitMs, &LeftBehind);
+  int result = Lock ? SaveFailed : Failed(SaveFailed);
   KeepInTheWay = false;
-  if (lock) {
+  if (Lock) {
     NewTempName[0] = 0;
     KeepMade = false;
+    if (LeftBehind) DropLeftovers(Lock);
     result = SaveUnderLock(overChanges);
-    if (NewTempName[0]) DosDeleteFile(NewTempName);
-    if (KeepMade) DosDeleteFile(KeepName);
-    // Temporary files of saves and launches that ended in the middle: the
-    // folder is read for them when this save found such a save's files,
-    // else they are looked for in a listing of the folder kept anyway.
-    DosDeleteStaleUnique(Folder, StaleSeconds, LeftBehind);
-    DosUnlockFile(lock, LockName);
+    // (What a save that lost its lock made under the names of the lock's
+    // saves may be its new holder's by now: the next save replaces it.)
+    bool shared = strcmp(NewTempName, NewName) == 0;
+    if (NewTempName[0] && !(shared && result == SaveTakenOver)) DosDeleteFile(NewTempName);
+    if (KeepMade && result != SaveTakenOver) DosDeleteFile(KeepName);
+    // Temporary files of launches (and of saves without a lock) that ended
+    // in the middle: the folder is read for them when this save found such
+    // a save's files, else they are looked for in a listing of the folder
+    // kept anyway; the lock file, just written, tells the folder's time.
+    DosDeleteStaleUnique(Folder, StaleSeconds, Lock, LeftBehind);
+    DosUnlockFile(Lock, LockName);
+    Lock = nullptr;
   }
   PcFileWorkEnd();
   Obstacle = result == SaveFailed ? NameInTheWay() : nullptr;
+  if (result == SaveFailed && !Obstacle && DosFolderGone()) result = SaveFolderGone;
   return result;
 }

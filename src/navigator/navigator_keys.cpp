@@ -69,8 +69,9 @@ void LaunchItem(Menu* menu, const CommandItem* item) {
   PcFileWorkEnd();
   if (written == 0) ExitProgram(0, nullptr);
   DrawMenu(menu, MenuActive);
-  snprintf(PendingNotice, sizeof PendingNotice, "Unable to write the launch batch file %s",
-           StationFileName);
+  const char* cause = LaunchBatchFailureCause();
+  snprintf(PendingNotice, sizeof PendingNotice, "Unable to write the launch batch file %s%s%s", StationFileName,
+           *cause ? ": " : "", cause);
 }
 
 int16_t EnterKey(Menu* menu, int16_t*) {
@@ -154,7 +155,7 @@ int16_t SaveKey(Menu*, int16_t*) {
   bool over = SaveOverNext && !KeyTypedBeforeNotice();
   SaveOverNext = false;
   int result = SaveMenuFile(over);
-  char why[60];
+  char why[100];
   switch (result) {
     case SaveDone: break;
     case SaveChanged:
@@ -167,11 +168,7 @@ int16_t SaveKey(Menu*, int16_t*) {
       snprintf(PendingNotice, sizeof PendingNotice, "Not saved: %s", why);
       break;
     default:
-      if (SaveObstacle())
-        snprintf(PendingNotice, sizeof PendingNotice, "Unable to save menu file %s: %s is in the way",
-                 MenuFileName, SaveObstacle());
-      else
-        snprintf(PendingNotice, sizeof PendingNotice, "Unable to save menu file %s", MenuFileName);
+      DescribeSaveFailure(result, PendingNotice, sizeof PendingNotice);
   }
   // Keys typed while the save waited are acted on after the notice is up,
   // and it stays until one typed after it.

@@ -350,6 +350,12 @@ void HostMount(const char* folder) {
 
 void HostResetDir() { CurrentDir.clear(); }
 
+bool HostFolderGone() {
+  struct stat st;
+  if (Root.empty()) return false;
+  return stat(Root.c_str(), &st) != 0 ? errno == ENOENT || errno == ENOTDIR : !S_ISDIR(st.st_mode);
+}
+
 std::string HostCurrentFolder() { return Join(CurrentDir); }
 
 bool DosComponent(const std::string& in, std::string* out) {

@@ -15,6 +15,7 @@ enum class HostWant { File, Dir, NewFile, NewName };
 
 void HostMount(const char* folder);   // also makes C:\ current
 void HostResetDir();                  // current DOS directory back to C:\ .
+bool HostFolderGone();                // the mounted folder is no longer there
 bool HostResolve(const char* dosName, HostWant want, std::string* hostPath);
 // The same for an existing entry, with its stat (links followed), its size
 // and times as they are now.

@@ -70,6 +70,10 @@ const char* PcHostCurrentDir();
 FILE* DosOpenFile(const char* name, const char* mode);
 int DosCloseFile(FILE* file);                    // 0, or -1 when data was lost
 int DosCommitFile(FILE* file);                   // fn 0x68: flush to disk; 0 or -1
+// Not a DOS service: the folder `dir` (a DOS path, "" for the current one)
+// flushed to disk, so the names its renames gave stay after a power cut.
+// 0, or -1 (a file system that cannot flush a folder gives 0).
+int DosCommitFolder(const char* dir);
 // Not a DOS service: what has been written to the file goes to the host,
 // which starts putting it on disk without waiting for that, so a later
 // DosCommitFile has less to wait for. 0, or -1 when it could not be written.
@@ -102,6 +106,11 @@ FILE* DosCreateUniqueFile(const char* dir, char* name);
 // of a new file. The stream is unbuffered: write it in large pieces.
 struct DosFileStamp;
 FILE* DosCreateUniqueFileLike(const char* dir, char* name, const DosFileStamp* like);
+// Not a DOS service. The same at the exact name `name` (taken as it is
+// spelled, never through a link), for a job under a lock that alone makes
+// that name: an ordinary file or a link left there by such a job that ended
+// in the middle is replaced; anything else there refuses it (error 0x50).
+FILE* DosCreateFileLike(const char* name, const DosFileStamp* like);
 // Record locking (fn 0x5C) around a short job: creates the lock file `name`
 // when needed and locks it, waiting up to waitMs while another program holds
 // it (on another machine too, where the file system shares locks). nullptr
@@ -109,9 +118,20 @@ FILE* DosCreateUniqueFileLike(const char* dir, char* name, const DosFileStamp* l
 // keeps no locks the job goes on unlocked. DosUnlockFile deletes the lock
 // file, then closes it, so no lock file stays behind. *found (where given)
 // tells whether the lock file was there already: held by another, or left
-// by a program that ended while it held it.
+// by a program that ended while it held it. A folder that is gone is not
+// waited for. The holder writes its process and user into the lock file; a
+// wait that runs out names them (DosErrorCause).
 FILE* DosLockFile(const char* name, int waitMs, bool* found = nullptr);
 void DosUnlockFile(FILE* lock, const char* name);
+// Not DOS services. Whether the lock keeps other programs out (false: the
+// file system keeps no locks, and the job goes on unlocked).
+bool DosLockShared(FILE* lock);
+// Whether a lock held a while is still this program's: no other holder, and
+// the file at `name` still the one locked, with this holder's mark (a file
+// system whose server dropped the lock while the host was cut off may have
+// given it to another). 1 yes, 0 no, -1 it could not be told. An unshared
+// lock is always still held.
+int DosLockStillHeld(FILE* lock, const char* name);
 // Truename (fn 0x60): the full name of the file a name leads to, such as
 // C:\MENUS\SHARED.MNU, links inside drive C: followed; for a new file, its
 // folder's full name and the name. -1 when it leads outside the drive or to
@@ -124,6 +144,17 @@ int DosTrueName(const char* name, char* out, int size);
 constexpr int DosErrorFileNotFound = 2, DosErrorPathNotFound = 3, DosErrorAccessDenied = 5,
               DosErrorGeneralFailure = 0x1F, DosErrorFileExists = 0x50;
 int DosExtendedError();
+// Not DOS services. The host's reason for the last failure of a file
+// service, in a few words ("the disk is full", "input/output error",
+// "locked by alice (pid 1234) for 10 s"); "" when the host gave none.
+const char* DosErrorCause();
+// Whether drive C:'s host folder is gone (deleted, or its file system
+// unmounted).
+bool DosFolderGone();
+// Whether that failure may have met the program folder away for a while
+// (a network file system cut off: its connection lost, a stale handle, an
+// I/O error; or the folder gone), so that trying again later may work.
+bool DosFolderAway();
 
 // Not DOS services. What tells one version of a file from another: the host
 // file it is, its size and its time of last change (nanoseconds); and who
@@ -148,18 +179,23 @@ int DosStampOfExactName(const char* name, DosFileStamp* out);
 // with the original's access, written and flushed under a unique name in
 // `dir` (as DosCreateUniqueFile names its files) and only then renamed to
 // `to`, so `to` is never a part of the file. `to` is taken as it is spelled
-// (a name every program makes alike, as a lock file's). *stamp gets the
-// original's stamp as it was found. 0; -1 with error 0x50 when something is
-// at `to` already (it is left alone), 2 when `from` is missing.
-int DosLinkFile(const char* from, const char* to, const char* dir, DosFileStamp* stamp);
+// (a name every program makes alike, as a lock file's). With `temp`, the
+// copy is written under that exact name instead, as DosCreateFileLike makes
+// it (for a caller under a lock). *stamp gets the original's stamp as it
+// was found. 0; -1 with error 0x50 when something is at `to` already (it is
+// left alone), 2 when `from` is missing.
+int DosLinkFile(const char* from, const char* to, const char* dir, DosFileStamp* stamp,
+                const char* temp = nullptr);
 // Deletes the files in `dir` named as DosCreateUniqueFile names them that
 // have not changed for `seconds`: left by a program that ended before it
 // could delete them (one that is still writing keeps changing its file).
-// It looks through each folder once a run, in the listing kept since the
-// run's start where there is one (what is left by programs that end later is
-// for a later run), else by reading the folder; without readFolder, only in
-// a kept listing (none: it looks another time).
-void DosDeleteStaleUnique(const char* dir, int seconds, bool readFolder = true);
+// Their age is measured against the time of last change of `clock`, a file
+// in the folder that the caller has just written, never against this
+// host's clock. It looks through each folder at most once a minute, in the
+// listing kept since the run's start where there is one, else by reading
+// the folder; without readFolder, only in a kept listing (none: it looks
+// another time).
+void DosDeleteStaleUnique(const char* dir, int seconds, FILE* clock, bool readFolder = true);
 // What a name in the folder is, for the messages that say why a file cannot
 // be used: a link counts as what it leads to, unless it leads out of the
 // drive or nowhere.

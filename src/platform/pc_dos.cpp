@@ -12,6 +12,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include "platform/ascii.h"
 #include "platform/backend.h"
 #include "platform/cp437.h"
 #include "platform/host_storage.h"
@@ -23,8 +24,19 @@ BreakHandler Handler = nullptr;
 std::map<std::string, std::string> Environment;
 std::set<FILE*> OpenFiles;
 int LastError = 0;                    // DosExtendedError
-std::set<std::string> StaleSwept;     // host folders DosDeleteStaleUnique has looked through
-std::map<FILE*, struct stat> Locks;   // the lock files held, as they were when locked
+int LastErrno = 0;                    // the host's error behind it (0: none given)
+std::string LastCause;                // DosErrorCause where the host's error does not tell it
+std::map<std::string, double> StaleSwept;   // host folders DosDeleteStaleUnique looked through, and when
+constexpr double StaleSweepEvery = 60;      // seconds between its looks through one folder
+// A lock file held: the file as it was locked, whether the file system
+// shares the lock, and the holder's mark written into it.
+struct HeldLock {
+  struct stat St;
+  bool Known;
+  bool Shared;
+  char Mark[24];
+};
+std::map<FILE*, HeldLock> Locks;
 // The buffer of the file being written, while it is open: one given before
 // the first write spares C stdio its look at the file (a request on a
 // network file system) to choose one. One file at a time; others choose.
@@ -79,6 +91,7 @@ int ErrorOfErrno(int error) {
     case ENOENT: return DosErrorFileNotFound;
     case ENOTDIR: return DosErrorPathNotFound;
     case EACCES: case EPERM: case EISDIR: case EROFS: case ELOOP: return DosErrorAccessDenied;
+    case EEXIST: return DosErrorFileExists;
     default: return DosErrorGeneralFailure;
   }
 }
@@ -91,8 +104,29 @@ int ErrorOfKind(DosNameKind kind) {
   }
 }
 
-// Why a name could not be used, when the host lookup refused it.
-int ErrorOfName(const char* name) { return ErrorOfKind(HostWhatIs(name)); }
+// Notes a failed file service: the DOS error of the host's, and the host's
+// for DosErrorCause.
+void Fail(int error) {
+  LastError = ErrorOfErrno(error);
+  LastErrno = error;
+  LastCause.clear();
+}
+
+// The same with a DOS error of its own (hostError 0: the host gave none).
+void FailAs(int dosError, int hostError = 0) {
+  LastError = dosError;
+  LastErrno = hostError;
+  LastCause.clear();
+}
+
+// Why a name could not be used, when the host lookup refused it: what it
+// is, and for a name the host could not look at, the host's error.
+int ErrorOfName(const char* name) {
+  DosNameKind kind = HostWhatIs(name);
+  int error = errno;
+  FailAs(ErrorOfKind(kind), kind == DosNameKind::Unreadable ? error : kind == DosNameKind::Missing ? ENOENT : 0);
+  return LastError;
+}
 
 void StampOf(const struct stat& st, DosFileStamp* out) {
   out->Id = uint64_t(st.st_dev) * 0x9E3779B97F4A7C15ull ^ uint64_t(st.st_ino);
@@ -266,16 +300,18 @@ FILE* DosOpenFile(const char* name, const char* mode) {
     int error = errno;
     // A name refused says why; a file there that would not open, its error.
     DosNameKind kind = fd < 0 ? (error == ENOENT ? DosNameKind::Missing : HostWhatIs(name)) : DosNameKind::File;
-    if (!file) LastError = kind == DosNameKind::File ? ErrorOfErrno(error) : ErrorOfKind(kind);
+    if (!file && kind == DosNameKind::File) Fail(error);
+    if (!file && kind != DosNameKind::File)
+      FailAs(ErrorOfKind(kind), kind == DosNameKind::Unreadable ? error : kind == DosNameKind::Missing ? ENOENT : 0);
     return Track(file);
   }
   HostWant want = mode[0] == 'r' ? HostWant::File : HostWant::NewFile;
   if (!HostResolve(name, want, &path)) {
-    LastError = ErrorOfName(name);
+    ErrorOfName(name);
     return nullptr;
   }
   FILE* file = fopen(path.c_str(), mode);
-  if (!file) LastError = ErrorOfErrno(errno);
+  if (!file) Fail(errno);
   if (file && mode[0] == 'r' && !strchr(mode, '+')) setvbuf(file, nullptr, _IONBF, 0);
   return Track(file);
 }
@@ -297,14 +333,38 @@ int DosCloseFile(FILE* file) {
   OpenFiles.erase(file);
   Locks.erase(file);
   if (file == Whole.File) Whole.File = nullptr;
-  bool closed = fclose(file) == 0;
+  // A write that failed earlier lost data too (its error kept in errno).
+  int earlier = ferror(file) ? (errno ? errno : EIO) : 0;
+  bool closed = fclose(file) == 0 && !earlier;
+  if (!closed) Fail(earlier ? earlier : errno);
   if (file == WriteBufferUser) WriteBufferUser = nullptr;
   return closed ? 0 : -1;
 }
 
+// A stream that met a write error says so here, with the host's error of
+// that write (nothing has failed since on this flow of control).
 int DosCommitFile(FILE* file) {
-  if (!file || fflush(file) != 0) return -1;
-  return fsync(fileno(file)) == 0 ? 0 : -1;
+  if (!file) return -1;
+  if (ferror(file) || fflush(file) != 0 || fsync(fileno(file)) != 0) {
+    Fail(errno ? errno : EIO);
+    return -1;
+  }
+  return 0;
+}
+
+// A file system that cannot flush a folder (refuses fsync of one) has
+// nothing more to do.
+int DosCommitFolder(const char* dir) {
+  std::string folder;
+  if (!HostResolve(*dir ? dir : ".", HostWant::Dir, &folder)) {
+    ErrorOfName(*dir ? dir : ".");
+    return -1;
+  }
+  int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  bool ok = fd >= 0 && (fsync(fd) == 0 || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP);
+  if (!ok) Fail(errno);
+  if (fd >= 0) close(fd);
+  return ok ? 0 : -1;
 }
 
 void PcCloseOpenFiles() {
@@ -329,22 +389,23 @@ int DosDeleteFile(const char* name) {
 int DosRenameFile(const char* from, const char* to) {
   std::string source, target;
   if (!HostResolve(to, HostWant::NewName, &target)) {
-    LastError = DosErrorAccessDenied;
+    int error = errno;
+    FailAs(DosErrorAccessDenied, HostWhatIs(to) == DosNameKind::Unreadable ? error : 0);
     return -1;
   }
   if (HostTakeKnownFile(from, &source)) {
     if (rename(source.c_str(), target.c_str()) == 0) return 0;
     if (errno != ENOENT) {
-      LastError = ErrorOfErrno(errno);
+      Fail(errno);
       return -1;
     }
   }
   if (!HostResolve(from, HostWant::File, &source)) {
-    LastError = ErrorOfName(from);
+    ErrorOfName(from);
     return -1;
   }
   if (rename(source.c_str(), target.c_str()) == 0) return 0;
-  LastError = ErrorOfErrno(errno);
+  Fail(errno);
   return -1;
 }
 
@@ -380,6 +441,42 @@ FILE* GiveWriteBuffer(FILE* file) {
   return file;
 }
 
+namespace {
+
+// A file made exclusively at the host path, never through a link; an
+// ordinary file or a link left there (by a job of the same lock that ended
+// in the middle) is removed first. The descriptor, or -1 with errno.
+int CreateReplacing(const std::string& path, mode_t mode) {
+  int fd = HostCreateFile(path, O_WRONLY, mode);
+  struct stat st;
+  if (fd >= 0 || errno != EEXIST || lstat(path.c_str(), &st) != 0) return fd;
+  if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+    errno = EEXIST;
+    return -1;
+  }
+  if (unlink(path.c_str()) != 0 && errno != ENOENT) return -1;
+  return HostCreateFile(path, O_WRONLY, mode);
+}
+
+// The stream over a new file that takes like's access (see
+// DosCreateUniqueFileLike); the file is removed when no stream can be had.
+FILE* NewFileLike(int fd, const std::string& path, const DosFileStamp* like, bool unbuffered) {
+  if (like) TakeAccessOf(fd, *like);
+  FILE* file = fdopen(fd, "wb");
+  if (!file) {
+    int error = errno;
+    close(fd);
+    unlink(path.c_str());
+    Fail(error);
+    return nullptr;
+  }
+  if (!unbuffered) return Track(GiveWriteBuffer(file));
+  setvbuf(file, nullptr, _IONBF, 0);
+  return Track(file);
+}
+
+}  // namespace
+
 // A unique file made with the bits `start`; with `like`, it takes like's
 // access before the caller writes a byte. An unbuffered stream is for
 // writers that hand it large blocks, which a buffer would only copy.
@@ -391,17 +488,14 @@ static FILE* CreateUnique(const char* dir, char* name, mode_t start, const DosFi
     UniqueName(folder, dir, name, &path);
     int fd = HostCreateFile(path, O_WRONLY, start);
     if (fd < 0 && errno == EEXIST) continue;
-    if (fd < 0) break;
-    if (like) TakeAccessOf(fd, *like);
-    if (FILE* file = fdopen(fd, "wb")) {
-      if (!unbuffered) return Track(GiveWriteBuffer(file));
-      setvbuf(file, nullptr, _IONBF, 0);
-      return Track(file);
+    if (fd < 0) {
+      Fail(errno);
+      break;
     }
-    close(fd);
-    unlink(path.c_str());
+    if (FILE* file = NewFileLike(fd, path, like, unbuffered)) return file;
     break;
   }
+  if (!found) ErrorOfName(*dir ? dir : ".");
   name[0] = 0;
   return nullptr;
 }
@@ -431,46 +525,159 @@ int OpenLock(const std::string& path, bool* existed) {
   return fd;
 }
 
+namespace {
+
+// The holder's mark in its lock file: its process and user, for a waiter
+// that gives up to name, and for the holder to see that the lock is still
+// its own. Of fixed width, so one write replaces another's; none where it
+// could not be written.
+void WriteMark(int fd, HeldLock* held) {
+  snprintf(held->Mark, sizeof held->Mark, "%10d %10u\n", int(getpid()), unsigned(geteuid()));
+  if (pwrite(fd, held->Mark, strlen(held->Mark), 0) != ssize_t(strlen(held->Mark))) held->Mark[0] = 0;
+}
+
+// The name of a user in the local user list (the program is linked
+// statically, without the C library's user lookups), else the number.
+std::string UserName(unsigned long uid) {
+  FILE* list = fopen("/etc/passwd", "re");
+  char line[512];
+  std::string name = std::to_string(uid);
+  while (list && fgets(line, sizeof line, list)) {
+    char* first = strchr(line, ':');
+    char* second = first ? strchr(first + 1, ':') : nullptr;
+    if (second && strtoul(second + 1, nullptr, 10) == uid && second[1] != ':') {
+      name.assign(line, size_t(first - line));
+      break;
+    }
+  }
+  if (list) fclose(list);
+  return name;
+}
+
+// "locked by alice (pid 1234) for 10 s": who held the lock a wait gave up
+// on, as its mark says.
+std::string LockHolder(int fd, int waitMs) {
+  char mark[24] = {};
+  long pid = 0;
+  unsigned long uid = 0;
+  std::string seconds = std::to_string((waitMs + 500) / 1000) + " s";
+  if (pread(fd, mark, sizeof mark - 1, 0) <= 0 || sscanf(mark, "%ld %lu", &pid, &uid) != 2)
+    return "locked by another save for " + seconds;
+  return "locked by " + UserName(uid) + " (pid " + std::to_string(pid) + ") for " + seconds;
+}
+
+// Whether the folder that holds the host path is gone (deleted, or its
+// file system no longer there).
+bool FolderGone(const std::string& path) {
+  struct stat st;
+  std::string dir = path.substr(0, path.rfind('/'));
+  return stat(dir.empty() ? "/" : dir.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
+}
+
+}  // namespace
+
 // A holder deletes the lock file before it lets go, so a waiter that gets
 // the lock checks that its file still carries the name, else starts again.
 // A lock file that vanished while it was opened, or one of another user that
-// this one cannot open, is waited for like a held lock.
+// this one cannot open, is waited for like a held lock; a folder that is
+// gone is not waited for.
 FILE* DosLockFile(const char* name, int waitMs, bool* found) {
   double deadline = Seconds() + waitMs / 1000.0;
   if (found) *found = false;
   for (;;) {
     std::string path;
-    if (!HostExactName(name, &path)) return nullptr;
+    if (!HostExactName(name, &path)) {
+      ErrorOfName(name);
+      return nullptr;
+    }
     bool existed = false;
     int fd = OpenLock(path, &existed);
     if (found) *found = *found || existed;
+    if (fd < 0 && errno == ENOENT && FolderGone(path)) {
+      FailAs(DosErrorPathNotFound, ENOENT);
+      return nullptr;
+    }
     if (fd < 0 && (errno == ENOENT || errno == EACCES) && Seconds() < deadline) {
       PauseBriefly();
       continue;
     }
-    if (fd < 0) return nullptr;
-    int locked = LockUntil(fd, deadline);
-    struct stat st;
-    bool known = locked != 0 && Identify(fd, "", &st);
-    if (locked == 0 || (locked == 1 && (!known || !SameFile(st, path)))) {
-      close(fd);
-      if (locked == 0) return nullptr;
-      continue;
+    if (fd < 0) {
+      Fail(errno);
+      return nullptr;
     }
+    int locked = LockUntil(fd, deadline);
+    HeldLock held{};
+    held.Known = locked != 0 && Identify(fd, "", &held.St);
+    held.Shared = locked == 1;
+    if (locked == 0) {
+      FailAs(DosErrorAccessDenied);
+      LastCause = LockHolder(fd, waitMs);
+      close(fd);
+      return nullptr;
+    }
+    if (locked == 1 && (!held.Known || !SameFile(held.St, path))) {
+      close(fd);
+      if (Seconds() < deadline) continue;
+      FailAs(DosErrorGeneralFailure, EIO);
+      return nullptr;
+    }
+    WriteMark(fd, &held);
     if (FILE* file = fdopen(fd, "r+b")) {
-      if (known) Locks[file] = st;
+      Locks[file] = held;
       return Track(file);
     }
+    Fail(errno);
+    if (held.Known && SameFile(held.St, path)) unlink(path.c_str());
     close(fd);
     return nullptr;
   }
 }
 
+bool DosLockShared(FILE* lock) {
+  auto held = Locks.find(lock);
+  return held != Locks.end() && held->second.Shared;
+}
+
+int DosLockStillHeld(FILE* lock, const char* name) {
+  auto held = Locks.find(lock);
+  std::string path;
+  if (held == Locks.end() || !held->second.Shared) return 1;
+  const HeldLock& mine = held->second;
+  struct flock probe {};
+  probe.l_type = F_WRLCK;
+  probe.l_whence = SEEK_SET;
+  char mark[24] = {};
+  struct stat named;
+  if (fcntl(fileno(lock), F_OFD_GETLK, &probe) != 0 || (mine.Mark[0] && pread(fileno(lock), mark, sizeof mark - 1, 0) < 0)) {
+    Fail(errno);
+    return -1;
+  }
+  if (!HostExactName(name, &path) || !Identify(AT_FDCWD, path.c_str(), &named)) {
+    if (errno != ENOENT) {
+      Fail(errno);
+      return -1;
+    }
+    return 0;   // gone: another holder finished and deleted it
+  }
+  bool same = named.st_dev == mine.St.st_dev && named.st_ino == mine.St.st_ino;
+  return probe.l_type == F_UNLCK && same && (!mine.Mark[0] || strcmp(mark, mine.Mark) == 0) ? 1 : 0;
+}
+
+// The lock file is deleted while this program still holds it (a delete that
+// fails once is tried again); what stays is taken over by the next save at
+// once, as no one holds it.
 void DosUnlockFile(FILE* lock, const char* name) {
   if (!lock) return;
   std::string path;
   auto held = Locks.find(lock);
-  if (held != Locks.end() && HostExactName(name, &path) && SameFile(held->second, path)) unlink(path.c_str());
+  struct stat st{};
+  bool known = held != Locks.end() && held->second.Known;
+  if (known) st = held->second.St;
+  else known = Identify(fileno(lock), "", &st);
+  if (known && HostExactName(name, &path) && SameFile(st, path) && unlink(path.c_str()) != 0 && errno != ENOENT) {
+    PauseBriefly();
+    if (SameFile(st, path)) unlink(path.c_str());
+  }
   DosCloseFile(lock);
 }
 
@@ -501,6 +708,35 @@ void DosLocalTime(int32_t time, DosDateTime* out) { PcGetBackend()->LocalTime(ti
 
 int DosExtendedError() { return LastError; }
 
+// The host's words for the errors a user can act on, else its own text with
+// a small first letter.
+const char* DosErrorCause() {
+  if (!LastCause.empty()) return LastCause.c_str();
+  switch (LastErrno) {
+    case 0: return "";
+    case ENOSPC: return "the disk is full";
+    case EDQUOT: return "the disk quota is used up";
+    case EROFS: return "the file system is read-only";
+    case EIO: return "input/output error";
+    case EACCES: case EPERM: return "permission denied";
+    case ENOTCONN: return "the file server cannot be reached";
+    case ESTALE: return "stale file handle";
+    case ENOENT: return "no such file or folder";
+    default: break;
+  }
+  static char text[80];
+  snprintf(text, sizeof text, "%s", strerror(LastErrno));
+  text[0] = LowerAscii(text[0]);
+  return text;
+}
+
+bool DosFolderGone() { return HostFolderGone(); }
+
+bool DosFolderAway() {
+  if (LastErrno == ENOTCONN || LastErrno == EIO || LastErrno == ESTALE) return true;
+  return (LastError == DosErrorFileNotFound || LastError == DosErrorPathNotFound) && HostFolderGone();
+}
+
 DosNameKind DosWhatIs(const char* name) { return HostWhatIs(name); }
 
 int DosStampOfFile(FILE* file, DosFileStamp* out) {
@@ -514,7 +750,7 @@ int DosStampOfName(const char* name, DosFileStamp* out) {
   std::string path;
   struct stat st;
   if (!HostResolve(name, HostWant::File, &path, &st)) {
-    LastError = ErrorOfName(name);
+    ErrorOfName(name);
     return -1;
   }
   StampOf(st, out);
@@ -525,52 +761,77 @@ int DosStampOfExactName(const char* name, DosFileStamp* out) {
   std::string path;
   struct stat st;
   if (!HostExactName(name, &path)) {
-    LastError = DosErrorPathNotFound;
+    FailAs(DosErrorPathNotFound, errno);
     return -1;
   }
   bool there = lstat(path.c_str(), &st) == 0;
+  if (!there && errno != ENOENT) {
+    Fail(errno);
+    return -1;
+  }
   if (!there || !S_ISREG(st.st_mode)) {
-    LastError = !there && errno == ENOENT ? DosErrorFileNotFound : DosErrorAccessDenied;
+    FailAs(there ? DosErrorAccessDenied : DosErrorFileNotFound, there ? 0 : ENOENT);
     return -1;
   }
   StampOf(st, out);
   return 0;
 }
 
+FILE* DosCreateFileLike(const char* name, const DosFileStamp* like) {
+  std::string path;
+  if (!HostExactName(name, &path)) {
+    FailAs(DosErrorPathNotFound, errno);
+    return nullptr;
+  }
+  int fd = CreateReplacing(path, like ? ForAnyGroup(like->Mode & 0777) : 0666);
+  if (fd < 0) {
+    Fail(errno);
+    return nullptr;
+  }
+  return NewFileLike(fd, path, like, true);
+}
+
+namespace {
+
 // The copy where links are refused (or the file is another user's): made
-// whole under a unique name, then given its name; a name taken meanwhile is
-// replaced, as only a program that keeps no lock could have made it.
-int CopyAs(const char* from, const std::string& target, const char* dir, const DosFileStamp& like) {
+// whole under a unique name in `dir` (or the exact name `temp`), then given
+// its name; a name taken meanwhile is replaced, as only a program that
+// keeps no lock could have made it.
+int CopyAs(const char* from, const std::string& target, const char* dir, const char* temp,
+           const DosFileStamp& like) {
   struct stat st;
   if (lstat(target.c_str(), &st) == 0) {
-    LastError = DosErrorFileExists;
+    FailAs(DosErrorFileExists);
     return -1;
   }
-  std::string name(strlen(dir) + 13, '\0'), folder;
-  FILE* copy = DosCreateUniqueFileLike(dir, &name[0], &like);
-  bool made = copy && CopyInto(from, copy) && UniqueFolder(dir, &folder);
-  std::string path = folder + "/" + (name.c_str() + strlen(dir));
+  std::string name(temp ? strlen(temp) + 1 : strlen(dir) + 13, '\0'), path;
+  if (temp) memcpy(&name[0], temp, strlen(temp));
+  FailAs(DosErrorGeneralFailure);
+  FILE* copy = temp ? DosCreateFileLike(temp, &like) : DosCreateUniqueFileLike(dir, &name[0], &like);
+  bool made = copy && CopyInto(from, copy) && HostExactName(name.c_str(), &path);
   if (made && rename(path.c_str(), target.c_str()) == 0) {
     HostNoteMadeFile(target);
     return 0;
   }
-  LastError = DosErrorGeneralFailure;
-  if (name[0]) DosDeleteFile(name.c_str());
+  if (made) Fail(errno);
+  if (copy && name[0]) DosDeleteFile(name.c_str());
   return -1;
 }
 
+}  // namespace
+
 // A file replaced by a rename while it is linked has no name left to link
 // (ENOENT): the name is looked up again, a few times.
-int DosLinkFile(const char* from, const char* to, const char* dir, DosFileStamp* stamp) {
+int DosLinkFile(const char* from, const char* to, const char* dir, DosFileStamp* stamp, const char* temp) {
   std::string source, target;
   struct stat st;
   if (!HostExactName(to, &target)) {
-    LastError = DosErrorPathNotFound;
+    FailAs(DosErrorPathNotFound, errno);
     return -1;
   }
   for (int attempt = 0;; ++attempt) {
     if (!HostResolve(from, HostWant::File, &source, &st)) {
-      LastError = ErrorOfName(from);
+      ErrorOfName(from);
       return -1;
     }
     StampOf(st, stamp);
@@ -583,27 +844,36 @@ int DosLinkFile(const char* from, const char* to, const char* dir, DosFileStamp*
     if (errno != ENOENT || attempt == 3) break;
   }
   if (errno == EEXIST || errno == ENOENT) {
-    LastError = errno == EEXIST ? DosErrorFileExists : DosErrorFileNotFound;
+    FailAs(errno == EEXIST ? DosErrorFileExists : DosErrorFileNotFound, errno);
     return -1;
   }
-  return CopyAs(from, target, dir, *stamp);
+  if (errno == EIO || errno == ENOSPC || errno == EDQUOT || errno == EROFS || errno == ENOTCONN || errno == ESTALE) {
+    Fail(errno);   // a host that failed, not one that refuses links
+    return -1;
+  }
+  return CopyAs(from, target, dir, temp, *stamp);
 }
 
-void DosDeleteStaleUnique(const char* dir, int seconds, bool readFolder) {
+// Ages are told by the folder's own clock: the time of last change of
+// `clock`, a file the caller has just written there, whatever the time of
+// day of this host (set ahead, or a network folder's server set behind).
+void DosDeleteStaleUnique(const char* dir, int seconds, FILE* clock, bool readFolder) {
   std::vector<HostFound> found;
   std::string pattern = std::string(dir) + "????????.$$$", folder;
-  if (!HostResolve(*dir ? dir : ".", HostWant::Dir, &folder) || StaleSwept.count(folder)) return;
+  struct stat now;
+  if (!clock || fstat(fileno(clock), &now) != 0) return;
+  if (!HostResolve(*dir ? dir : ".", HostWant::Dir, &folder)) return;
+  auto swept = StaleSwept.find(folder);
+  if (swept != StaleSwept.end() && Seconds() - swept->second < StaleSweepEvery) return;
   if (!readFolder && !HostHasListing(folder)) return;
-  StaleSwept.insert(folder);
+  StaleSwept[folder] = Seconds();
   if (!HostFindFiles(pattern.c_str(), &found, true)) return;
-  timespec now;
-  clock_gettime(CLOCK_REALTIME, &now);
   for (const HostFound& f : found) {
     if (f.Name.find_first_not_of("0123456789ABCDEF") != 8) continue;
     std::string path;
     struct stat st;
     if (!HostResolve((dir + f.Name).c_str(), HostWant::File, &path) || lstat(path.c_str(), &st) != 0) continue;
-    if (S_ISREG(st.st_mode) && st.st_mtim.tv_sec < now.tv_sec - seconds) unlink(path.c_str());
+    if (S_ISREG(st.st_mode) && st.st_mtim.tv_sec < now.st_mtim.tv_sec - seconds) unlink(path.c_str());
   }
 }
 

@@ -13,7 +13,12 @@ void RequestRebuild();
 void RequestMenuLoad();
 [[noreturn]] void ExitProgram(int code, const char* message);
 
-int WriteLaunchBatch(const CommandItem* item);   // 0, or -1 when it could not be written whole
+// 0, or -1 when it could not be written whole (a folder that is away is
+// waited for first, with the keys typed meanwhile dropped).
+int WriteLaunchBatch(const CommandItem* item);
+// Why the last WriteLaunchBatch failed, in a few words ("the disk is
+// full"), or "" when the host gave no reason.
+const char* LaunchBatchFailureCause();
 
 // The chain of open submenus (MenuPath): one index a level.
 void PushPath(int16_t index);

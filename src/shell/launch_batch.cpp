@@ -7,12 +7,14 @@
 #include <cstring>
 #include "menu/text_lines.h"
 #include "platform/pc.h"
+#include "shell/folder_wait.h"
 #include "shell/globals.h"
 
 namespace {
 
 char LineBuffer[MenuPathSize + 8];
 char TempName[13];   // the file until it is whole: a unique name of its own
+char FailureCause[100];
 
 bool WriteText(FILE* file, const char* format, const char* text) {
   snprintf(LineBuffer, sizeof LineBuffer, format, text);
@@ -39,17 +41,35 @@ bool WriteContents(FILE* file, const CommandItem* item) {
   return ok;
 }
 
-}  // namespace
-
-int WriteLaunchBatch(const CommandItem* item) {
-  if (!item || !StationFileName[0]) return -1;
+// One try; the host's reason noted when it fails.
+int TryLaunchBatch(const CommandItem* item) {
   FILE* file = DosCreateUniqueFile("", TempName);
-  if (!file) return -1;
+  if (!file) {
+    snprintf(FailureCause, sizeof FailureCause, "%s", DosErrorCause());
+    return -1;
+  }
   // Not flushed to disk: the rename alone keeps it whole for its reader, a
-  // few milliseconds later on the same host.
+  // few milliseconds later on the same host, and the next start retires it.
   bool ok = WriteContents(file, item);
   ok = DosCloseFile(file) == 0 && ok;
   if (ok && DosRenameFile(TempName, StationFileName) == 0) return 0;
+  snprintf(FailureCause, sizeof FailureCause, "%s", DosErrorCause());
   DosDeleteFile(TempName);
   return -1;
 }
+
+}  // namespace
+
+// A folder that is away (a network folder cut off) is waited for.
+int WriteLaunchBatch(const CommandItem* item) {
+  FailureCause[0] = 0;
+  if (!item || !StationFileName[0]) return -1;
+  FileRetry retry = StartFileRetry();
+  int written = -1;
+  for (bool again = true; again; again = written != 0 && DosFolderAway() && RetryAfterPause(&retry, true))
+    written = TryLaunchBatch(item);
+  DropKeysTypedDuringWait(retry);
+  return written;
+}
+
+const char* LaunchBatchFailureCause() { return FailureCause; }

@@ -105,10 +105,16 @@ int Import(const char* source, const char* target) {
   DisplaySettings = settings;
   RootMenu = root;
   memcpy(MenuFileName, dosName, sizeof MenuFileName);
-  if (SaveMenuFile() != 0)
-    return Say("quinmox-menu: could not save " + std::string(target) +
-                   " (its folder cannot be written, or another save held the lock too long)",
-               StatusFault);
+  int saved = SaveMenuFile();
+  if (saved == SaveFolderGone) {
+    std::string path = target, folder = path.substr(0, path.find_last_of('/') + 1);
+    return Say("quinmox-menu: The program folder is gone: " + (folder.empty() ? std::string(".") : folder), StatusFault);
+  }
+  if (saved != SaveDone) {
+    char why[200];
+    DescribeSaveFailure(saved, why, sizeof why);
+    return Say("quinmox-menu: " + std::string(why), StatusFault);
+  }
   return 0;
 }
 

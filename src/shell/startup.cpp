@@ -9,6 +9,7 @@
 #include "navigator/desktop.h"
 #include "navigator/navigator.h"
 #include "platform/pc.h"
+#include "shell/folder_wait.h"
 #include "shell/globals.h"
 #include "shell/station_state.h"
 #include "tui/out_of_memory.h"
@@ -25,18 +26,12 @@ void DestroyTree() {
   RootMenu = nullptr;
 }
 
-// Reads of a file that keeps reading as damaged, and the first pause between
-// them, doubled each time (0.2 + 0.4 + 0.8 + 1.6 s): longer than a network
-// file system keeps a size it cached.
-constexpr int ReadAttempts = 5;
-constexpr uint16_t RereadPauseMs = 200;
-
-enum class ReadOutcome { Sound, Damaged, Changing };
+enum class ReadOutcome { Sound, Damaged, Changing, Unopened };
 
 // A damaged file ends a run-mode start; the editor keeps what could be read
 // and says so on the message line.
 void ReportDamage(ReadOutcome outcome) {
-  static char message[64];
+  static char message[96];
   bool damaged = outcome == ReadOutcome::Damaged;
   snprintf(message, sizeof message, "Menu file %s %s", MenuFileName,
            damaged ? "is damaged" : "changed while it was being read");
@@ -49,16 +44,6 @@ void ReportDamage(ReadOutcome outcome) {
              "Menu file %s changed while it was being read: only a part is shown", MenuFileName);
 }
 
-// The refusal's message on standard output; where the file was looked for on
-// standard error, so a wrong folder is seen at once.
-[[noreturn]] void RefuseMissingMenu() {
-  static char message[64], folder[600];
-  snprintf(folder, sizeof folder, "QUINMOX: looked in the program folder %s\n", PcHostCurrentDir());
-  PcWriteStderr(folder);
-  snprintf(message, sizeof message, "Unable to open menu file %s", MenuFileName);
-  ExitProgram(2, message);
-}
-
 // What a name that gave no file is. Only a name that is not there makes a
 // new menu file; anything else there is never saved over.
 DosNameKind UnopenedKind() {
@@ -69,6 +54,29 @@ DosNameKind UnopenedKind() {
   return kind;
 }
 
+// The refusal's message on standard output, with what is at the name or
+// the host's reason where there is a file; for a name with no file, where
+// it was looked for on standard error, so a wrong folder is seen at once.
+[[noreturn]] void RefuseMissingMenu() {
+  static char message[160], folder[600];
+  char cause[100];
+  snprintf(cause, sizeof cause, "%s", DosErrorCause());
+  DosNameKind kind = MenuFileName[0] ? UnopenedKind() : DosNameKind::Missing;
+  const char* what = kind == DosNameKind::Folder        ? "it is a folder"
+                     : kind == DosNameKind::OutsideLink ? "it is a link out of the program folder or to nowhere"
+                     : kind == DosNameKind::Device      ? "it is not a plain file"
+                     : kind == DosNameKind::Unreadable  ? (*cause ? cause : "it could not be read")
+                                                        : nullptr;
+  if (what) {
+    snprintf(message, sizeof message, "Unable to open menu file %s: %s", MenuFileName, what);
+    ExitProgram(2, message);
+  }
+  snprintf(folder, sizeof folder, "QUINMOX: looked in the program folder %s\n", PcHostCurrentDir());
+  PcWriteStderr(folder);
+  snprintf(message, sizeof message, "Unable to open menu file %s", MenuFileName);
+  ExitProgram(2, message);
+}
+
 // An editor started on a name that has no file yet says so, so a mistyped
 // name is noticed before the first save; one whose file is there but could
 // not be read says why.
@@ -76,7 +84,7 @@ void StartEmptyMenu() {
   DosNameKind kind = MenuFileName[0] ? UnopenedKind() : DosNameKind::Missing;
   NoteMenuFileNotRead(kind);
   if (kind != DosNameKind::Missing) {
-    char why[60];
+    char why[100];
     DescribeUnreadMenuFile(why, sizeof why);
     snprintf(PendingNotice, sizeof PendingNotice, "%s (F10 will not save)", why);
   } else if (MenuFileName[0]) {
@@ -103,33 +111,43 @@ uint32_t ReadOpenMenuFile(FILE* file) {
 }
 
 // A read that finds damage may have met a file being replaced (a network
-// file system that hands out a file in the middle of its change): it is
-// read again after a pause, until a read is sound or two damaged reads
-// agree.
-ReadOutcome ReadMenuFileSettled(FILE* file) {
-  uint32_t sum = ReadOpenMenuFile(file);
-  for (int attempt = 1; MenuFileDamaged(); ++attempt) {
-    if (attempt == ReadAttempts) return ReadOutcome::Changing;
-    PcDelay(uint16_t(RereadPauseMs << (attempt - 1)));
-    FILE* again = DosOpenFile(MenuFileName, "rb");
-    if (!again) return ReadOutcome::Damaged;
-    DestroyTree();
-    uint32_t previous = sum;
-    sum = ReadOpenMenuFile(again);
-    if (MenuFileDamaged() && sum == previous) return ReadOutcome::Damaged;
+// file system that hands out a file in the middle of its change), and one
+// that gives a host error may have met a server that is busy or cut off:
+// the file is read again after a pause, until a read is sound, two damaged
+// reads agree, or the tries run out (for the folder away, its wait).
+// A name with no file, or one that is no file, is not tried again.
+ReadOutcome ReadMenuFileSettled(FileRetry* retry) {
+  bool read = false;   // a damaged tree is held
+  uint32_t previous = 0;
+  for (;;) {
+    FILE* file = DosOpenFile(MenuFileName, "rb");
+    bool away = !file && DosFolderAway();
+    if (!file && !away && DosExtendedError() != DosErrorGeneralFailure)
+      return read ? ReadOutcome::Damaged : ReadOutcome::Unopened;
+    if (file) {
+      if (read) DestroyTree();
+      uint32_t sum = ReadOpenMenuFile(file);
+      if (!MenuFileDamaged()) return ReadOutcome::Sound;
+      if (read && sum == previous) return ReadOutcome::Damaged;
+      read = true;
+      previous = sum;
+    }
+    if (!RetryAfterPause(retry, away))
+      return !read ? ReadOutcome::Unopened : file ? ReadOutcome::Changing : ReadOutcome::Damaged;
   }
-  return ReadOutcome::Sound;
 }
 
 }  // namespace
 
 void LoadMenuFile() {
   PcFileWorkBegin();
-  FILE* file = MenuFileName[0] ? DosOpenFile(MenuFileName, "rb") : nullptr;
-  ReadOutcome outcome = file ? ReadMenuFileSettled(file) : ReadOutcome::Sound;
+  FileRetry retry = StartFileRetry();
+  ReadOutcome outcome = MenuFileName[0] ? ReadMenuFileSettled(&retry) : ReadOutcome::Unopened;
+  bool file = outcome != ReadOutcome::Unopened;
   bool refused = NoEdit && outcome != ReadOutcome::Sound;   // the station state stays for the next start
   if (file && !refused && !SkipStationState) ReadStationState();
   PcFileWorkEnd();
+  DropKeysTypedDuringWait(retry);
   if (file) {
     if (outcome != ReadOutcome::Sound) ReportDamage(outcome);
     if (SkipStationState) ClearCycleState();

@@ -14,8 +14,12 @@ int16_t GetKey(int16_t flush) {
   return static_cast<int16_t>(1000 + DosConsoleInput());
 }
 
-void RejectKey() {
+void DropTypedAhead() {
   while (DosInputStatus()) DosConsoleInput();
+}
+
+void RejectKey() {
+  DropTypedAhead();
   Beep();
 }
 

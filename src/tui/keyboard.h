@@ -16,6 +16,7 @@ enum KeyCode : int16_t {
 
 int16_t GetKey(int16_t flush);  // waits for a key
 void RejectKey();               // drops type-ahead, then Beep
+void DropTypedAhead();          // drops type-ahead, silently
 // How many keys are typed ahead (at most the BIOS buffer's 15), after the
 // host's waiting input has been taken in.
 int16_t KeysTypedAhead();

@@ -317,7 +317,7 @@ TEST_F(MenuSave, SecondSaverWaitsForOneStoppedBetweenItsWrites) {
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) _exit(SaveMenuFile() == 0 ? 0 : 1);
-    auto writing = [&] { return TempFiles(each.Path()) == 1 && each.Exists("LOCAL.$BK"); };
+    auto writing = [&] { return each.Exists("LOCAL.$NW") && each.Exists("LOCAL.$BK"); };
     while (!writing() && waitpid(child, nullptr, WNOHANG) == 0) {}
     caught = kill(child, SIGSTOP) == 0 && writing();
     if (caught) {
@@ -490,8 +490,10 @@ TEST_F(MenuSave, EveryStepFailedOrKilledLosesNothing) {
             bool unchanged = mnu == "previous" && bak == "older";
             bool saved = mnu == fresh && bak == "previous";
             // A call whose failure the save does not need to know of (an
-            // extra look-up) may leave the save done.
-            EXPECT_TRUE(result == 0 ? saved : unchanged) << what << " result " << result << ": " << mnu << " / " << bak;
+            // extra look-up) may leave the save done; a failed flush of the
+            // folder leaves the new file in place, and says so.
+            bool inPlace = result == SaveDone || result == SaveNotFlushed;
+            EXPECT_TRUE(inPlace ? saved : unchanged) << what << " result " << result << ": " << mnu << " / " << bak;
             // Only a failed clean-up of the lock file leaves it (the next save uses it).
             std::vector<std::string> names = each.Names();
             if ((kind == FileCall::Unlink || kind == FileCall::Stat) && each.Exists("LOCAL.$LK"))
@@ -509,7 +511,7 @@ TEST_F(MenuSave, EveryStepFailedOrKilledLosesNothing) {
           for (const std::string& name : each.Names()) {
             bool temp = name.size() == 12 && name.compare(8, 4, ".$$$") == 0;
             EXPECT_TRUE(temp || name == "LOCAL.MNU" || name == "LOCAL.BAK" || name == "LOCAL.$LK" ||
-                        name == "LOCAL.$BK")
+                        name == "LOCAL.$BK" || name == "LOCAL.$NW" || name == "LOCAL.$CP")
                 << what << " left " << name;
             if (temp) {
               utimbuf old = {time(nullptr) - 3600, time(nullptr) - 3600};

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 #include "menu/menu_file.h"
+#include "platform/backend.h"
 #include "support/desktop_support.h"
 #include "support/faulty_files.h"
 #include "support/navigator_support.h"
@@ -328,15 +329,20 @@ TEST_F(NavigatorTest, F10RefusesToSaveOverAnotherEditorsSaveUntilPressedTwice) {
   EXPECT_NE(station.Folder.Read("LOCAL.BAK").find("Theirs"), std::string::npos);
 }
 
-// A menu file that is there but could not be read (an I/O error on its
-// open) shows as an empty menu that F10 never saves over it.
+// A menu file that is there but could not be read (an I/O error on each
+// open, tried again five times, the folder wait set to none) shows as an
+// empty menu, with the host's reason, that F10 never saves over.
 TEST_F(NavigatorTest, F10NeverSavesOverAFileThatCouldNotBeRead) {
   station.Load(ItemMenu("", {"A"}));
+  PcSetEnv("QUINMOX_FOLDER_WAIT", "0");
   std::string before = station.Folder.Read("LOCAL.MNU");
-  FaultArm(FileCall::Open, 1, EIO, "LOCAL.MNU");
-  ScriptDo([] { EXPECT_EQ(MessageLine(), "LOCAL.MNU exists but could not be read (F10 will not save)"); });
+  FaultRefuse(FileCall::Open, EIO, "LOCAL.MNU");
+  ScriptDo([] {
+    EXPECT_EQ(MessageLine(), "LOCAL.MNU could not be read: input/output error (F10 will not save)");
+    EXPECT_EQ(FaultCalls(FileCall::Open), 5) << "tries of the open";
+  });
   for (int key : {KeyF10, KeyF10}) ScriptKey(key);
-  ScriptDo([] { EXPECT_EQ(MessageLine(), "Not saved: LOCAL.MNU exists but could not be read"); });
+  ScriptDo([] { EXPECT_EQ(MessageLine(), "Not saved: LOCAL.MNU could not be read: input/output error"); });
   EXPECT_EQ(station.Edit(), ScriptEnded);
   FaultsOff();
   EXPECT_EQ(station.Folder.Read("LOCAL.MNU"), before);
@@ -417,9 +423,11 @@ TEST_F(NavigatorTest, LockWaitIsShownAndItsFailureStaysUntilTheNextKey) {
     ScriptClearTones();
     *running = Sampler(seen, {1.5, 2.5}, [] { ScriptTypeAhead({KeyDown}); });
   });
+  static std::string refused;
+  refused = "Unable to save menu file LOCAL.MNU: locked by root (pid " + std::to_string(holder) + ") for 10 s";
   ScriptKey(KeyF10);
   ScriptDo([] {
-    EXPECT_EQ(MessageLine(), "Unable to save menu file LOCAL.MNU") << "after the key typed during the wait";
+    EXPECT_EQ(MessageLine(), refused) << "after the key typed during the wait";
     EXPECT_FALSE(ScriptTones().empty()) << "no error tone";
   });
   ScriptKey(KeyDown);

@@ -23,6 +23,7 @@ int ArmedN = 0, ArmedError = 0;
 char ArmedPath[256];
 FileCall RefusedKind = FileCall::Count;
 int RefusedError = 0;
+char RefusedPath[256];
 FileCall SlowKind = FileCall::Count;
 double SlowSeconds = 0;
 char SlowPath[256];
@@ -40,6 +41,7 @@ F Real(const char* name) {
 bool Fails(FileCall kind, const char* path = nullptr) {
   if (!Recording) return false;
   if (ArmedPath[0] && kind == ArmedKind && (!path || !strstr(path, ArmedPath))) return false;
+  if (RefusedPath[0] && kind == RefusedKind && (!path || !strstr(path, RefusedPath))) return false;
   int n = ++Calls[int(kind)];
   if (kind == ActionKind && Action && path && strstr(path, ActionPath)) {
     bool was = Recording;
@@ -79,7 +81,7 @@ void FaultsOff() {
   memset(Calls, 0, sizeof Calls);
   ArmedKind = SlowKind = RefusedKind = ActionKind = FileCall::Count;
   Action = nullptr;
-  ArmedPath[0] = SlowPath[0] = 0;
+  ArmedPath[0] = SlowPath[0] = RefusedPath[0] = 0;
   SlowSeconds = 0;
 }
 
@@ -102,10 +104,11 @@ void FaultBeforeEach(FileCall kind, void (*action)(int n), const std::string& pa
   snprintf(ActionPath, sizeof ActionPath, "%s", pathPart.c_str());
 }
 
-void FaultRefuse(FileCall kind, int error) {
+void FaultRefuse(FileCall kind, int error, const std::string& pathPart) {
   Recording = true;
   RefusedKind = kind;
   RefusedError = error;
+  snprintf(RefusedPath, sizeof RefusedPath, "%s", pathPart.c_str());
 }
 
 void FaultDelay(FileCall kind, double seconds, const std::string& pathPart) {

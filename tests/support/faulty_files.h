@@ -21,8 +21,9 @@ int FaultCalls(FileCall kind);
 constexpr int FaultKillStatus = 99;
 void FaultArm(FileCall kind, int n, int error, const std::string& pathPart = "");
 // Every call of the kind fails with the error (a file system that refuses
-// it), counted all the same.
-void FaultRefuse(FileCall kind, int error);
+// it), counted all the same; with a path part, only calls on a path holding
+// it are counted and refused.
+void FaultRefuse(FileCall kind, int error, const std::string& pathPart = "");
 // An action before each counted call of the kind (on a path holding the
 // part), given its number among those calls: a file another program
 // changes meanwhile.

@@ -279,8 +279,8 @@ int SaveUnderLock(bool overChanges) {
 // without one may be using them).
 void DropLeftovers(FILE* lock) {
   if (!DosLockShared(lock)) return;
-  DosDeleteFile(NewName);
-  DosDeleteFile(CopyName);
+  DosDeleteExactName(NewName);
+  DosDeleteExactName(CopyName);
 }
 
 // A save that ended in the middle is finished or undone when the editor

@@ -79,6 +79,10 @@ int DosCommitFolder(const char* dir);
 // DosCommitFile has less to wait for. 0, or -1 when it could not be written.
 int DosStartWriteBack(FILE* file);
 int DosDeleteFile(const char* name);             // 0 or -1
+// Not a DOS service: deletes the entry of exactly that name (taken as it is
+// spelled, its folder looked up), an ordinary file or a link, as
+// DosCreateFileLike makes them. 0 or -1.
+int DosDeleteExactName(const char* name);
 // Replaces `to` (a link there is replaced itself, never what it leads to).
 // 0, or -1 (error 2 when `from` is missing).
 int DosRenameFile(const char* from, const char* to);

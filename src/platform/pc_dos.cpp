@@ -386,6 +386,14 @@ int DosDeleteFile(const char* name) {
   return HostResolve(name, HostWant::File, &path) && unlink(path.c_str()) == 0 ? 0 : -1;
 }
 
+int DosDeleteExactName(const char* name) {
+  std::string path;
+  struct stat st;
+  if (!HostExactName(name, &path) || lstat(path.c_str(), &st) != 0) return -1;
+  if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return -1;
+  return unlink(path.c_str()) == 0 ? 0 : -1;
+}
+
 int DosRenameFile(const char* from, const char* to) {
   std::string source, target;
   if (!HostResolve(to, HostWant::NewName, &target)) {

@@ -23,11 +23,14 @@ LAUNCH_LIMIT=40
 # A save's own steps on this mount, each alone: make the lock file (4
 # requests), link the previous file's second name (4), make, write, flush
 # and close the new file (7), two renames (3 each), delete the open lock
-# file and close it (5: sshfs hides it until it is closed). The first save
-# also reads the folder for another spelling of the backup's name.
+# file and close it (5: sshfs hides it until it is closed). The holder's
+# mark in the lock file (a write), its look before each rename (a read
+# each) and the flush of the folder after them (its open and close) come
+# on top. The first save also reads the folder for another spelling of the
+# backup's name.
 SAVE_FLOOR=26
-SAVE_LIMIT=38
-FIRST_SAVE_LIMIT=48
+SAVE_LIMIT=43
+FIRST_SAVE_LIMIT=52
 
 need_tools tmux
 need_sshd_tools || skip "$SSHD_ERROR"

@@ -182,7 +182,8 @@ bool StillKnownByName() {
 // Flushes the file to disk, notes what it now is, and closes it; false when
 // any of it failed.
 bool FinishNewFile(FILE* file, bool written, DosFileStamp* stamp) {
-  bool ok = written && DosCommitFile(file) == 0 && DosStampOfFile(file, stamp) == 0;
+  bool committed = DosCommitFile(file) == 0;   // also the host's reason a write failed
+  bool ok = written && committed && DosStampOfFile(file, stamp) == 0;
   return DosCloseFile(file) == 0 && ok;
 }
 

@@ -398,7 +398,10 @@ int DosRenameFile(const char* from, const char* to) {
   std::string source, target;
   if (!HostResolve(to, HostWant::NewName, &target)) {
     int error = errno;
-    FailAs(DosErrorAccessDenied, HostWhatIs(to) == DosNameKind::Unreadable ? error : 0);
+    DosNameKind kind = HostWhatIs(to);
+    FailAs(DosErrorAccessDenied, kind == DosNameKind::Unreadable ? error : 0);
+    if (kind == DosNameKind::Folder) LastCause = "a folder has that name";
+    if (kind == DosNameKind::Device) LastCause = "a device has that name";
     return -1;
   }
   if (HostTakeKnownFile(from, &source)) {

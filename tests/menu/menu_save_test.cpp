@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 #include <utime.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -287,6 +288,182 @@ TEST_F(MenuSave, WriteErrorsChangeNothing) {
     EXPECT_EQ(each.Names(), (std::vector<std::string>{"LOCAL.BAK", "LOCAL.MNU"}));
   }
   signal(SIGXFSZ, SIG_DFL);
+}
+
+// A small file system of the test's own over a folder (tmpfs), for a disk
+// that is full or read-only; false where this machine allows no mounts.
+bool MountSmall(const std::string& path, const char* size) {
+  return mount("tmpfs", path.c_str(), "tmpfs", 0, size) == 0;
+}
+
+// Fills the file system of the folder to the last byte.
+void FillUp(const ProgramFolder& folder) {
+  FILE* filler = fopen((folder.Path() + "/FILLER").c_str(), "wb");
+  static char block[4096];
+  if (filler) {
+    while (fwrite(block, 1, sizeof block, filler) == sizeof block) {}
+    while (fwrite(block, 1, 1, filler) == 1 && fflush(filler) == 0) {}
+    fclose(filler);
+  }
+}
+
+// Each cause of a failed save named on the message line, with the files
+// as they were: a full disk and a read-only one (real ones), an I/O error,
+// the folder gone (said at once, without the lock's wait).
+TEST_F(MenuSave, EachCauseOfAFailureIsNamed) {
+  enum Fault { Full, ReadOnly, InputOutput, Gone };
+  struct Row { Fault fault; const char* message; };
+  const Row rows[] = {
+      {Full, "Unable to save menu file LOCAL.MNU: the disk is full"},
+      {ReadOnly, "Unable to save menu file LOCAL.MNU: the file system is read-only"},
+      {InputOutput, "Unable to save menu file LOCAL.MNU: input/output error"},
+      {Gone, "The program folder is gone: "},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.message);
+    ProgramFolder each;
+    bool mounted = (row.fault == Full || row.fault == ReadOnly) && MountSmall(each.Path(), "size=64k");
+    if ((row.fault == Full || row.fault == ReadOnly) && !mounted) {
+      std::printf("(no mounts here: the %s row is not tried)\n", row.fault == Full ? "full disk" : "read-only");
+      continue;
+    }
+    ScriptReset(each.Path().c_str());
+    each.Write("LOCAL.MNU", "previous");
+    each.Write("LOCAL.BAK", "older");
+    Know(each);
+    if (row.fault == Full) FillUp(each);
+    if (row.fault == ReadOnly) ASSERT_EQ(mount(nullptr, each.Path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+    if (row.fault == InputOutput) FaultArm(FileCall::Sync, 1, EIO);   // the new file's flush
+    if (row.fault == Gone) fs::remove_all(each.Path());
+    auto start = std::chrono::steady_clock::now();
+    int result = SaveMenuFile();
+    FaultsOff();
+    char message[120];
+    DescribeSaveFailure(result, message, sizeof message);
+    std::string want = row.message;
+    if (row.fault == Gone) want += each.Path();
+    EXPECT_EQ(message, want);
+    if (row.fault == Gone) {
+      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << "waited for the lock";
+      continue;
+    }
+    EXPECT_EQ(each.Read("LOCAL.MNU"), "previous");
+    EXPECT_EQ(each.Read("LOCAL.BAK"), "older");
+    std::vector<std::string> names = {"LOCAL.BAK", "LOCAL.MNU"};
+    if (row.fault == Full) names.insert(names.begin(), "FILLER");
+    EXPECT_EQ(each.Names(), names);
+    if (mounted) umount2(each.Path().c_str(), MNT_DETACH);
+  }
+}
+
+// The folder is flushed after the last rename, before the save says it is
+// done; a flush that fails says the new file is in place, and it is.
+TEST_F(MenuSave, TheFolderIsFlushedAfterTheRenames) {
+  folder.Write("LOCAL.MNU", "previous");
+  Know(folder);
+  FaultsRecord();
+  ASSERT_EQ(SaveMenuFile(), SaveDone);
+  std::string calls = FaultSequence();
+  FaultsOff();
+  size_t lastRename = calls.rfind('r');
+  ASSERT_NE(lastRename, std::string::npos) << calls;
+  EXPECT_NE(calls.find('y', lastRename), std::string::npos) << "no flush after the last rename: " << calls;
+
+  Use(TreeNamed("again"));
+  FaultsRecord();
+  FaultArm(FileCall::Sync, 2, EIO);   // the new file's, then the folder's
+  int result = SaveMenuFile();
+  FaultsOff();
+  EXPECT_EQ(result, SaveNotFlushed);
+  char message[120];
+  DescribeSaveFailure(result, message, sizeof message);
+  EXPECT_STREQ(message, "Unable to save menu file LOCAL.MNU: in place, not flushed: input/output error");
+  EXPECT_EQ(folder.Read("LOCAL.MNU"), Expected());
+  EXPECT_EQ(SaveMenuFile(), SaveDone) << "the file in place is this editor's own";
+}
+
+// Another save took the lock while this one ran (its mark written into the
+// lock file, as a host that the server let go of would find): the save
+// stops before the rename it had come to, undoes what it did, says so, and
+// the next save goes through from the start.
+TEST_F(MenuSave, ASaveThatLostItsLockStopsAndUndoes) {
+  struct Row { const char* when; FileCall kind; const char* path; };
+  const Row rows[] = {{"before the first rename", FileCall::Open, "LOCAL.$NW"},
+                      {"between the renames", FileCall::Rename, "LOCAL.MNU"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.when);
+    ProgramFolder each;
+    ScriptReset(each.Path().c_str());
+    each.Write("LOCAL.MNU", "previous");
+    each.Write("LOCAL.BAK", "older");
+    Know(each);
+    static std::string lock;
+    lock = each.Path() + "/LOCAL.$LK";
+    FaultBeforeEach(row.kind, [](int n) {
+      if (n != 1) return;
+      FILE* f = fopen(lock.c_str(), "r+b");
+      fputs("      4321        123\n", f);
+      fclose(f);
+    }, row.path);
+    int result = SaveMenuFile();
+    FaultsOff();
+    EXPECT_EQ(result, SaveTakenOver);
+    char message[120];
+    DescribeSaveFailure(result, message, sizeof message);
+    EXPECT_STREQ(message, "Another save of LOCAL.MNU took over while the program folder was away: not saved");
+    EXPECT_EQ(each.Read("LOCAL.MNU"), "previous");
+    EXPECT_EQ(each.Read("LOCAL.BAK"), "older");
+    EXPECT_EQ(SaveMenuFile(true), SaveDone);
+    EXPECT_EQ(each.Read("LOCAL.MNU"), Expected());
+    EXPECT_EQ(each.Read("LOCAL.BAK"), "previous");
+    EXPECT_EQ(each.Names(), (std::vector<std::string>{"LOCAL.BAK", "LOCAL.MNU"}));
+  }
+}
+
+// Saves killed at random moments, many in a row (as imports killed in a
+// loop): each leaves at most the files of its lock's names, which the next
+// save replaces, so the folder stays small; the next save puts it right.
+TEST_F(MenuSave, ManyKilledSavesLeaveTheFolderSmall) {
+  signal(SIGCHLD, SIG_DFL);
+  folder.Write("LOCAL.MNU", "previous");
+  Use(BigTree("killed"));
+  for (int i = 0; i < 300; ++i) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(SaveMenuFile(true) == 0 ? 0 : 1);
+    std::this_thread::sleep_for(std::chrono::microseconds(200 + (i * 37) % 3000));
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+  }
+  EXPECT_LE(folder.Names().size(), 6u);
+  Use(TreeNamed("last"));
+  ASSERT_EQ(SaveMenuFile(true), SaveDone);
+  EXPECT_EQ(folder.Read("LOCAL.MNU"), Expected());
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"LOCAL.BAK", "LOCAL.MNU"}));
+}
+
+// A clock set ahead of the folder's (an hour, a day) makes no fresh
+// temporary file look old: only one older than 15 minutes by the folder's
+// own clock goes.
+TEST_F(MenuSave, AClockAheadRemovesNoFreshTemporaryFile) {
+  for (long ahead : {3600L, 86400L}) {
+    SCOPED_TRACE(ahead);
+    ProgramFolder each;
+    ScriptReset(each.Path().c_str());
+    each.Write("LOCAL.MNU", "previous");
+    each.Write("LOCAL.$LK", "");   // a killed save's: the folder is read
+    each.Write("0123ABCD.$$$", "a launch in progress");
+    each.Write("0123ABCE.$$$", "left an hour ago");
+    utimbuf old = {time(nullptr) - 3600, time(nullptr) - 3600};
+    utime((each.Path() + "/0123ABCE.$$$").c_str(), &old);
+    Know(each);
+    FaultsRecord();
+    FaultClockAhead(ahead);
+    ASSERT_EQ(SaveMenuFile(), SaveDone);
+    FaultsOff();
+    EXPECT_TRUE(each.Exists("0123ABCD.$$$"));
+    EXPECT_FALSE(each.Exists("0123ABCE.$$$"));
+  }
 }
 
 TEST_F(MenuSave, NothingToSave) {

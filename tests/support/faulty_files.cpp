@@ -31,6 +31,8 @@ FileCall ActionKind = FileCall::Count;
 void (*Action)(int n) = nullptr;
 char ActionPath[256];
 int ActionCalls = 0;   // the calls on the action's paths
+std::string Sequence;
+long ClockAhead = 0;
 
 template <typename F>
 F Real(const char* name) {
@@ -43,6 +45,7 @@ bool Fails(FileCall kind, const char* path = nullptr) {
   if (ArmedPath[0] && kind == ArmedKind && (!path || !strstr(path, ArmedPath))) return false;
   if (RefusedPath[0] && kind == RefusedKind && (!path || !strstr(path, RefusedPath))) return false;
   int n = ++Calls[int(kind)];
+  Sequence += "olwycrutkd"[int(kind)];
   if (kind == ActionKind && Action && path && strstr(path, ActionPath)) {
     bool was = Recording;
     Recording = false;   // the action's own calls are not the program's
@@ -78,6 +81,8 @@ void FaultsRecord() {
 
 void FaultsOff() {
   Recording = false;
+  Sequence.clear();
+  ClockAhead = 0;
   memset(Calls, 0, sizeof Calls);
   ArmedKind = SlowKind = RefusedKind = ActionKind = FileCall::Count;
   Action = nullptr;
@@ -86,6 +91,10 @@ void FaultsOff() {
 }
 
 int FaultCalls(FileCall kind) { return Calls[int(kind)]; }
+
+const std::string& FaultSequence() { return Sequence; }
+
+void FaultClockAhead(long seconds) { ClockAhead = seconds; }
 
 void FaultArm(FileCall kind, int n, int error, const std::string& pathPart) {
   memset(Calls, 0, sizeof Calls);
@@ -201,6 +210,19 @@ int fcntl(int fd, int cmd, ...) {
   va_end(ap);
   if ((cmd == F_OFD_SETLK || cmd == F_SETLK) && Fails(FileCall::Lock)) return -1;
   return Real<int (*)(int, int, ...)>("fcntl")(fd, cmd, arg);
+}
+
+int clock_gettime(clockid_t clock, struct timespec* out) {
+  int result = Real<int (*)(clockid_t, struct timespec*)>("clock_gettime")(clock, out);
+  if (result == 0 && clock == CLOCK_REALTIME) out->tv_sec += ClockAhead;
+  return result;
+}
+
+time_t time(time_t* out) {
+  timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  if (out) *out = now.tv_sec;
+  return now.tv_sec;
 }
 
 DIR* opendir(const char* path) {

@@ -28,6 +28,14 @@ void FaultRefuse(FileCall kind, int error, const std::string& pathPart = "");
 // part), given its number among those calls: a file another program
 // changes meanwhile.
 void FaultBeforeEach(FileCall kind, void (*action)(int n), const std::string& pathPart);
+// The counted calls since counting started, in order, a letter each:
+// o open, l link, w write, y sync, c close, r rename, u unlink, t stat,
+// k lock, d scan (opendir).
+const std::string& FaultSequence();
+// The host's time of day as the program reads it (clock_gettime's
+// CLOCK_REALTIME, time) runs this many seconds ahead of the kernel's, which
+// still stamps the files: a clock set ahead of a folder's. 0: as it is.
+void FaultClockAhead(long seconds);
 // A pause before each counted call of the kind (a slow file system); with a
 // path part, only before calls on a path holding it.
 void FaultDelay(FileCall kind, double seconds, const std::string& pathPart = "");

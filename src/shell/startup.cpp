@@ -65,7 +65,7 @@ DosNameKind UnopenedKind() {
   const char* what = kind == DosNameKind::Folder        ? "it is a folder"
                      : kind == DosNameKind::OutsideLink ? "it is a link out of the program folder or to nowhere"
                      : kind == DosNameKind::Device      ? "it is not a plain file"
-                     : kind == DosNameKind::Unreadable  ? (*cause ? cause : "it could not be read")
+                     : kind != DosNameKind::Missing     ? (*cause ? cause : "it could not be read")
                                                         : nullptr;
   if (what) {
     snprintf(message, sizeof message, "Unable to open menu file %s: %s", MenuFileName, what);

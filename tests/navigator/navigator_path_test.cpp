@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include "support/desktop_support.h"
+#include "support/faulty_files.h"
 #include "support/navigator_support.h"
 #include "tui/keyboard.h"
 
@@ -243,7 +244,7 @@ TEST_F(NavigatorPathTest, LaunchFailureStaysInTheMenuWithANotice) {
   BlockWrites(station.Folder, "LOCAL.BAT");
   ScriptKey(KeyEnter);
   ScriptDo([] {
-    EXPECT_EQ(MessageLine(), "Unable to write the launch batch file LOCAL.BAT");
+    EXPECT_EQ(MessageLine(), "Unable to write the launch batch file LOCAL.BAT: a folder has that name");
     EXPECT_TRUE(ActiveFrame(RootMenu));
     EXPECT_EQ(BarOn(RootMenu, TestBar), 0);
   });
@@ -251,6 +252,29 @@ TEST_F(NavigatorPathTest, LaunchFailureStaysInTheMenuWithANotice) {
   EXPECT_EQ(station.Run(), ScriptEnded);
   EXPECT_EQ(MessageLine(), "Go info");
   EXPECT_TRUE(std::filesystem::is_empty(station.Folder.Path() + "/LOCAL.BAT"));
+}
+
+// A launch that fails says why; one that meets the folder away (ENOTCONN on
+// the new file) waits for it and goes on when it is back.
+int tries = 0;   // of the launch batch file's new file
+TEST_F(NavigatorPathTest, LaunchFailureSaysWhyAndAFolderAwayIsWaitedFor) {
+  station.Load(WithEntries(ItemMenu("", {}), {NewItem("Go", {"ECHO"}, "Go info")}));
+  ScriptDo([] { FaultArm(FileCall::Close, 1, ENOSPC, ""); });   // the new file's
+  ScriptKey(KeyEnter);
+  ScriptDo([] {
+    FaultsOff();
+    EXPECT_EQ(MessageLine(), "Unable to write the launch batch file LOCAL.BAT: the disk is full");
+    FaultRefuse(FileCall::Open, ENOTCONN, ".$$$");
+    FaultBeforeEach(FileCall::Open, [](int n) {
+      tries = n;
+      if (n == 20) FaultRefuse(FileCall::Count, 0);
+    }, ".$$$");
+  });
+  ScriptKey(KeyEnter);
+  EXPECT_EQ(station.Run(), 0);
+  FaultsOff();
+  EXPECT_EQ(tries, 20);
+  EXPECT_TRUE(StartsWith(station.Folder.Read("LOCAL.BAT"), CrLf({"REM ", "REM 0", "REM 0", "ECHO"})));
 }
 
 TEST_F(NavigatorPathTest, CtrlBreakThreeLevelsDeepReopensTheSameThree) {

@@ -9,6 +9,7 @@
 #include "support/faulty_files.h"
 #include "support/program_fixture.h"
 #include "platform/cp437.h"
+#include "platform/backend.h"
 #include "shell/cycle_services.h"
 #include "shell/startup.h"
 #include "tui/keyboard.h"
@@ -243,6 +244,64 @@ TEST_F(StartupTest, RunModeWithoutMenuFileIsRefused) {
   BootFolder(folder_);
   EXPECT_EQ(RunQuinmox({"-NOEDIT"}), 2);
   EXPECT_EQ(ScriptStdout(), "QUINMOX: Unable to open menu file LOCAL.MNU\n");
+}
+
+// A station whose menu file gives an error at start tries again: one I/O
+// error is gone by the next read; a folder that is away (ENOTCONN, as a
+// network mount cut off) is waited for, the keys typed meanwhile dropped
+// rather than run, for QUINMOX_FOLDER_WAIT seconds (120 by default), and
+// then the start is refused with the host's reason. A folder at the name
+// is named.
+TEST_F(StartupTest, RunModeStartTriesAgainAndSaysWhy) {
+  struct Row {
+    const char* what;
+    int error;
+    int failedOpens;   // of the menu file, then it opens (-1: never)
+    const char* wait;  // QUINMOX_FOLDER_WAIT, or null
+    int status;
+    const char* message;
+    int leastSeconds, mostSeconds;
+  };
+  const Row rows[] = {
+      {"one I/O error", EIO, 1, nullptr, ScriptEnded, "", 0, 2},
+      {"a cut of a minute", ENOTCONN, 45, nullptr, ScriptEnded, "", 60, 100},
+      {"a cut longer than the wait", ENOTCONN, -1, nullptr, 2,
+       "QUINMOX: Unable to open menu file LOCAL.MNU: the file server cannot be reached\n", 120, 125},
+      {"a shorter wait set", ESTALE, -1, "10", 2, "QUINMOX: Unable to open menu file LOCAL.MNU: stale file handle\n",
+       10, 15},
+      {"a folder at the name", 0, 0, nullptr, 2, "QUINMOX: Unable to open menu file LOCAL.MNU: it is a folder\n", 0, 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    ProgramFolder each;
+    if (row.error) {
+      Menu* root = NewMenu("", "MAIN");
+      root->AddCommand(NewItem("Item", {"echo hi"}));
+      WriteMenuFile(each, "LOCAL.MNU", root);
+    } else {
+      std::filesystem::create_directory(each.Path() + "/LOCAL.MNU");
+    }
+    BootFolder(each);
+    if (row.wait) PcSetEnv("QUINMOX_FOLDER_WAIT", row.wait);
+    static int opensToFail;
+    opensToFail = row.failedOpens;
+    if (row.error) {
+      FaultRefuse(FileCall::Open, row.error, "LOCAL.MNU");
+      FaultBeforeEach(FileCall::Open, [](int n) {
+        if (n == 3) ScriptTypeAhead({KeyEnter});   // would launch the item
+        if (n == opensToFail + 1) FaultRefuse(FileCall::Count, 0);
+      }, "LOCAL.MNU");
+    }
+    int32_t start = PcUptime();
+    EXPECT_EQ(RunQuinmox({"-NOEDIT"}), row.status);
+    int32_t waited = PcUptime() - start;
+    FaultsOff();
+    EXPECT_EQ(ScriptStdout(), row.message);
+    EXPECT_GE(waited, row.leastSeconds);
+    EXPECT_LE(waited, row.mostSeconds);
+    EXPECT_FALSE(each.Exists("LOCAL.BAT")) << "a key typed during the wait was run";
+    ResetProgramState();
+  }
 }
 
 TEST_F(StartupTest, DamagedMenuFile) {

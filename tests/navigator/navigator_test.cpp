@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 #include "menu/menu_file.h"
-#include "platform/backend.h"
+#include "platform/pc/backend.h"
 #include "support/desktop_support.h"
 #include "support/faulty_files.h"
 #include "support/navigator_support.h"

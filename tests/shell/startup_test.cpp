@@ -9,7 +9,7 @@
 #include "support/faulty_files.h"
 #include "support/program_fixture.h"
 #include "platform/cp437.h"
-#include "platform/backend.h"
+#include "platform/pc/backend.h"
 #include "shell/cycle_services.h"
 #include "shell/startup.h"
 #include "tui/keyboard.h"

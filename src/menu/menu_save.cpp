@@ -34,8 +34,6 @@ char Folder[NameSize];                 // the target's folder, ending in a backs
 char BackupName[FolderNameSize];
 char LockName[FolderNameSize];
 char NewTempName[FolderNameSize];      // the new menu file until it is complete
-char NewName[FolderNameSize];          // NAME.$NW: its name under a lock that keeps others out
-char CopyName[FolderNameSize];         // NAME.$CP: the copy that becomes NAME.$BK where links are refused
 char KeepName[FolderNameSize];         // NAME.$BK: the previous file until it is the backup
 FILE* Lock = nullptr;                  // the save's lock while it runs
 char Cause[100];                       // the host's reason the last save failed, or ""
@@ -79,8 +77,6 @@ void MakeNames() {
   snprintf(BackupName, sizeof BackupName, "%s%s", Folder, name);
   NameBeside(base, "$LK", "$L1", LockName);
   NameBeside(base, "$BK", "$B1", KeepName);
-  NameBeside(base, "$NW", "$N1", NewName);
-  NameBeside(base, "$CP", "$C1", CopyName);
 }
 
 // A failed step's result, its cause noted before later steps (undoing,
@@ -195,10 +191,9 @@ bool FinishNewFile(FILE* file, bool written, DosFileStamp* stamp) {
 // save may be making or moving the same name meanwhile: after each step the
 // name is tried again, a few times. 1 named, 0 no target, -1 failed.
 int KeepPrevious(DosFileStamp* previous) {
-  const char* copyName = DosLockShared(Lock) ? CopyName : nullptr;
   for (int attempt = 0; attempt < 6; ++attempt) {
     if (attempt > 1) PcDelay(5);   // a live save without a lock is gone in moments
-    if (DosLinkFile(TargetName, KeepName, Folder, previous, copyName) == 0) {
+    if (DosLinkFile(TargetName, KeepName, Folder, previous, Lock) == 0) {
       KeepMade = true;
       return 1;
     }
@@ -228,16 +223,6 @@ bool StillKept(const DosFileStamp& saved) {
   return DosStampOfExactName(KeepName, &kept) == 0 && kept.Id != saved.Id;
 }
 
-// The new file in full: under NAME.$NW where the lock keeps other saves out
-// (what a save that ended in the middle left there is replaced, so killed
-// saves leave one such file at most), else under a unique name.
-FILE* CreateNewFile(const DosFileStamp* like) {
-  if (!DosLockShared(Lock)) return DosCreateUniqueFileLike(Folder, NewTempName, like);
-  FILE* file = DosCreateFileLike(NewName, like);
-  if (file) memcpy(NewTempName, NewName, sizeof NewTempName);
-  return file;
-}
-
 // Before each rename the lock is looked at again: a save whose lock went
 // to another (its host cut off from a network folder for longer than the
 // server keeps a lock) stops and undoes what it did. After the renames the
@@ -252,7 +237,7 @@ int SaveUnderLock(bool overChanges) {
     return overChanges || StillKnownByName() ? Failed(SaveFailed) : SaveChanged;
   if (!overChanges && !StillKnown(found ? &previous : nullptr)) return SaveChanged;
   backup = backup && found;
-  FILE* file = CreateNewFile(found ? &previous : nullptr);
+  FILE* file = DosCreateUniqueFileLike(Folder, NewTempName, found ? &previous : nullptr, Lock);
   DosFileStamp stamp;
   bool written = file && WriteMenuFile(RootMenu, file) == 0;
   if (!file || !FinishNewFile(file, written, &stamp)) return Failed(SaveFailed);
@@ -275,15 +260,6 @@ int SaveUnderLock(bool overChanges) {
   return DosCommitFolder(Folder) == 0 ? SaveDone : Failed(SaveNotFlushed);
 }
 
-// What a save of this lock that ended in the middle left under the names
-// only such saves make (none where the lock keeps nobody out: a save
-// without one may be using them).
-void DropLeftovers(FILE* lock) {
-  if (!DosLockShared(lock)) return;
-  DosDeleteExactName(NewName);
-  DosDeleteExactName(CopyName);
-}
-
 // A save that ended in the middle is finished or undone when the editor
 // loads the file, under the lock, and its temporary files are looked for:
 // one look at the second name where there is nothing to do. Stations leave
@@ -300,7 +276,6 @@ void SettleKilledSave() {
   Leftover left = LookAtLeftoverAndTarget(&target, &found);
   if (left == Leftover::Current || left == Leftover::Backup) DosDeleteFile(KeepName);
   if (left == Leftover::Previous) DosRenameFile(KeepName, BackupName);
-  DropLeftovers(lock);
   DosDeleteStaleUnique(Folder, StaleSeconds, lock);
   DosUnlockFile(lock, LockName);
 }
@@ -382,17 +357,16 @@ int SaveMenuFile(bool overChanges) {
   if (Lock) {
     NewTempName[0] = 0;
     KeepMade = false;
-    if (LeftBehind) DropLeftovers(Lock);
     result = SaveUnderLock(overChanges);
-    // (What a save that lost its lock made under the names of the lock's
-    // saves may be its new holder's by now: the next save replaces it.)
-    bool shared = strcmp(NewTempName, NewName) == 0;
-    if (NewTempName[0] && !(shared && result == SaveTakenOver)) DosDeleteFile(NewTempName);
+    if (NewTempName[0]) DosDeleteFile(NewTempName);
+    // (A second name that a save which lost its lock made may be its new
+    // holder's by now; should it not be, the next save settles it.)
     if (KeepMade && result != SaveTakenOver) DosDeleteFile(KeepName);
-    // Temporary files of launches (and of saves without a lock) that ended
-    // in the middle: the folder is read for them when this save found such
-    // a save's files, else they are looked for in a listing of the folder
-    // kept anyway; the lock file, just written, tells the folder's time.
+    // Temporary files of launches, and of saves on other hosts, that ended
+    // in the middle (those of this host's are gone with the lock's take-
+    // over): the folder is read for them when this save found such a save's
+    // files, else they are looked for in a listing of the folder kept
+    // anyway; the lock file, just written, tells the folder's time.
     DosDeleteStaleUnique(Folder, StaleSeconds, Lock, LeftBehind);
     DosUnlockFile(Lock, LockName);
     Lock = nullptr;

@@ -155,7 +155,7 @@ int16_t SaveKey(Menu*, int16_t*) {
   bool over = SaveOverNext && !KeyTypedBeforeNotice();
   SaveOverNext = false;
   int result = SaveMenuFile(over);
-  char why[100];
+  char why[70];
   switch (result) {
     case SaveDone: break;
     case SaveChanged:

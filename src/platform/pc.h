@@ -79,10 +79,6 @@ int DosCommitFolder(const char* dir);
 // DosCommitFile has less to wait for. 0, or -1 when it could not be written.
 int DosStartWriteBack(FILE* file);
 int DosDeleteFile(const char* name);             // 0 or -1
-// Not a DOS service: deletes the entry of exactly that name (taken as it is
-// spelled, its folder looked up), an ordinary file or a link, as
-// DosCreateFileLike makes them. 0 or -1.
-int DosDeleteExactName(const char* name);
 // Replaces `to` (a link there is replaced itself, never what it leads to).
 // 0, or -1 (error 2 when `from` is missing).
 int DosRenameFile(const char* from, const char* to);
@@ -109,12 +105,10 @@ FILE* DosCreateUniqueFile(const char* dir, char* name);
 // everyone had them), before anything is written to it. No `like`: the bits
 // of a new file. The stream is unbuffered: write it in large pieces.
 struct DosFileStamp;
-FILE* DosCreateUniqueFileLike(const char* dir, char* name, const DosFileStamp* like);
-// Not a DOS service. The same at the exact name `name` (taken as it is
-// spelled, never through a link), for a job under a lock that alone makes
-// that name: an ordinary file or a link left there by such a job that ended
-// in the middle is replaced; anything else there refuses it (error 0x50).
-FILE* DosCreateFileLike(const char* name, const DosFileStamp* like);
+// With `lock` (held), the name is one that the lock's holder has announced
+// in the lock file, so that the next holder deletes the file should this
+// program end before it could (a holder on this host whose process is gone).
+FILE* DosCreateUniqueFileLike(const char* dir, char* name, const DosFileStamp* like, FILE* lock = nullptr);
 // Record locking (fn 0x5C) around a short job: creates the lock file `name`
 // when needed and locks it, waiting up to waitMs while another program holds
 // it (on another machine too, where the file system shares locks). nullptr
@@ -123,8 +117,10 @@ FILE* DosCreateFileLike(const char* name, const DosFileStamp* like);
 // file, then closes it, so no lock file stays behind. *found (where given)
 // tells whether the lock file was there already: held by another, or left
 // by a program that ended while it held it. A folder that is gone is not
-// waited for. The holder writes its process and user into the lock file; a
-// wait that runs out names them (DosErrorCause).
+// waited for. The holder writes its process, user and host into the lock
+// file; a wait that runs out names them (DosErrorCause), and a holder that
+// takes over a lock file whose holder on this host has gone deletes the
+// unique files that one had announced (DosCreateUniqueFileLike).
 FILE* DosLockFile(const char* name, int waitMs, bool* found = nullptr);
 void DosUnlockFile(FILE* lock, const char* name);
 // Not DOS services. Whether the lock keeps other programs out (false: the
@@ -183,13 +179,12 @@ int DosStampOfExactName(const char* name, DosFileStamp* out);
 // with the original's access, written and flushed under a unique name in
 // `dir` (as DosCreateUniqueFile names its files) and only then renamed to
 // `to`, so `to` is never a part of the file. `to` is taken as it is spelled
-// (a name every program makes alike, as a lock file's). With `temp`, the
-// copy is written under that exact name instead, as DosCreateFileLike makes
-// it (for a caller under a lock). *stamp gets the original's stamp as it
-// was found. 0; -1 with error 0x50 when something is at `to` already (it is
-// left alone), 2 when `from` is missing.
-int DosLinkFile(const char* from, const char* to, const char* dir, DosFileStamp* stamp,
-                const char* temp = nullptr);
+// (a name every program makes alike, as a lock file's); with `lock`, the
+// copy's unique name is one of the lock's (DosCreateUniqueFileLike).
+// *stamp gets the original's stamp as it was found. 0; -1 with error 0x50
+// when something is at `to` already (it is left alone), 2 when `from` is
+// missing.
+int DosLinkFile(const char* from, const char* to, const char* dir, DosFileStamp* stamp, FILE* lock = nullptr);
 // Deletes the files in `dir` named as DosCreateUniqueFile names them that
 // have not changed for `seconds`: left by a program that ended before it
 // could delete them (one that is still writing keeps changing its file).

@@ -84,7 +84,7 @@ void StartEmptyMenu() {
   DosNameKind kind = MenuFileName[0] ? UnopenedKind() : DosNameKind::Missing;
   NoteMenuFileNotRead(kind);
   if (kind != DosNameKind::Missing) {
-    char why[100];
+    char why[61];
     DescribeUnreadMenuFile(why, sizeof why);
     snprintf(PendingNotice, sizeof PendingNotice, "%s (F10 will not save)", why);
   } else if (MenuFileName[0]) {

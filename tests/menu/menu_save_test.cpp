@@ -332,7 +332,9 @@ TEST_F(MenuSave, EachCauseOfAFailureIsNamed) {
     each.Write("LOCAL.BAK", "older");
     Know(each);
     if (row.fault == Full) FillUp(each);
-    if (row.fault == ReadOnly) ASSERT_EQ(mount(nullptr, each.Path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+    if (row.fault == ReadOnly) {
+      ASSERT_EQ(mount(nullptr, each.Path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+    }
     if (row.fault == InputOutput) FaultArm(FileCall::Sync, 1, EIO);   // the new file's flush
     if (row.fault == Gone) fs::remove_all(each.Path());
     auto start = std::chrono::steady_clock::now();
@@ -388,7 +390,7 @@ TEST_F(MenuSave, TheFolderIsFlushedAfterTheRenames) {
 // the next save goes through from the start.
 TEST_F(MenuSave, ASaveThatLostItsLockStopsAndUndoes) {
   struct Row { const char* when; FileCall kind; const char* path; };
-  const Row rows[] = {{"before the first rename", FileCall::Open, "LOCAL.$NW"},
+  const Row rows[] = {{"before the first rename", FileCall::Open, ".$$$"},
                       {"between the renames", FileCall::Rename, "LOCAL.MNU"}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.when);
@@ -402,7 +404,7 @@ TEST_F(MenuSave, ASaveThatLostItsLockStopsAndUndoes) {
     FaultBeforeEach(row.kind, [](int n) {
       if (n != 1) return;
       FILE* f = fopen(lock.c_str(), "r+b");
-      fputs("      4321        123\n", f);
+      fputs("      4321        123 00000000 elsewhere\n", f);
       fclose(f);
     }, row.path);
     int result = SaveMenuFile();
@@ -421,8 +423,9 @@ TEST_F(MenuSave, ASaveThatLostItsLockStopsAndUndoes) {
 }
 
 // Saves killed at random moments, many in a row (as imports killed in a
-// loop): each leaves at most the files of its lock's names, which the next
-// save replaces, so the folder stays small; the next save puts it right.
+// loop): each save that takes the lock file over deletes the temporary
+// files its killed holder had announced in it, so the folder stays small;
+// the next save puts it right.
 TEST_F(MenuSave, ManyKilledSavesLeaveTheFolderSmall) {
   signal(SIGCHLD, SIG_DFL);
   folder.Write("LOCAL.MNU", "previous");
@@ -494,7 +497,7 @@ TEST_F(MenuSave, SecondSaverWaitsForOneStoppedBetweenItsWrites) {
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) _exit(SaveMenuFile() == 0 ? 0 : 1);
-    auto writing = [&] { return each.Exists("LOCAL.$NW") && each.Exists("LOCAL.$BK"); };
+    auto writing = [&] { return TempFiles(each.Path()) == 1 && each.Exists("LOCAL.$BK"); };
     while (!writing() && waitpid(child, nullptr, WNOHANG) == 0) {}
     caught = kill(child, SIGSTOP) == 0 && writing();
     if (caught) {
@@ -688,7 +691,7 @@ TEST_F(MenuSave, EveryStepFailedOrKilledLosesNothing) {
           for (const std::string& name : each.Names()) {
             bool temp = name.size() == 12 && name.compare(8, 4, ".$$$") == 0;
             EXPECT_TRUE(temp || name == "LOCAL.MNU" || name == "LOCAL.BAK" || name == "LOCAL.$LK" ||
-                        name == "LOCAL.$BK" || name == "LOCAL.$NW" || name == "LOCAL.$CP")
+                        name == "LOCAL.$BK")
                 << what << " left " << name;
             if (temp) {
               utimbuf old = {time(nullptr) - 3600, time(nullptr) - 3600};

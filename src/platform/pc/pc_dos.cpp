@@ -2,6 +2,7 @@
 // directory, environment, files by DOS name on drive C:, find first/next and
 // the time of day. Files left open are closed when the process ends.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -34,8 +35,11 @@ struct HeldLock {
   struct stat St;
   bool Known;
   bool Shared;
-  char Mark[24];
+  char Mark[96];
+  uint32_t Stem;   // the names of its unique files: Stem, Stem + 1, ...
+  int Made;        // how many it has named
 };
+constexpr int LockFilesNamed = 4;   // the most of a holder's files its successor looks for
 std::map<FILE*, HeldLock> Locks;
 // The buffer of the file being written, while it is open: one given before
 // the first write spares C stdio its look at the file (a request on a
@@ -386,14 +390,6 @@ int DosDeleteFile(const char* name) {
   return HostResolve(name, HostWant::File, &path) && unlink(path.c_str()) == 0 ? 0 : -1;
 }
 
-int DosDeleteExactName(const char* name) {
-  std::string path;
-  struct stat st;
-  if (!HostExactName(name, &path) || lstat(path.c_str(), &st) != 0) return -1;
-  if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return -1;
-  return unlink(path.c_str()) == 0 ? 0 : -1;
-}
-
 int DosRenameFile(const char* from, const char* to) {
   std::string source, target;
   if (!HostResolve(to, HostWant::NewName, &target)) {
@@ -454,21 +450,6 @@ FILE* GiveWriteBuffer(FILE* file) {
 
 namespace {
 
-// A file made exclusively at the host path, never through a link; an
-// ordinary file or a link left there (by a job of the same lock that ended
-// in the middle) is removed first. The descriptor, or -1 with errno.
-int CreateReplacing(const std::string& path, mode_t mode) {
-  int fd = HostCreateFile(path, O_WRONLY, mode);
-  struct stat st;
-  if (fd >= 0 || errno != EEXIST || lstat(path.c_str(), &st) != 0) return fd;
-  if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
-    errno = EEXIST;
-    return -1;
-  }
-  if (unlink(path.c_str()) != 0 && errno != ENOENT) return -1;
-  return HostCreateFile(path, O_WRONLY, mode);
-}
-
 // The stream over a new file that takes like's access (see
 // DosCreateUniqueFileLike); the file is removed when no stream can be had.
 FILE* NewFileLike(int fd, const std::string& path, const DosFileStamp* like, bool unbuffered) {
@@ -490,13 +471,21 @@ FILE* NewFileLike(int fd, const std::string& path, const DosFileStamp* like, boo
 
 // A unique file made with the bits `start`; with `like`, it takes like's
 // access before the caller writes a byte. An unbuffered stream is for
-// writers that hand it large blocks, which a buffer would only copy.
+// writers that hand it large blocks, which a buffer would only copy. With
+// a lock, its first names are the ones the holder's mark announces.
 static FILE* CreateUnique(const char* dir, char* name, mode_t start, const DosFileStamp* like,
-                          bool unbuffered) {
+                          bool unbuffered, FILE* lock = nullptr) {
   std::string folder, path;
   bool found = UniqueFolder(dir, &folder);
+  auto held = lock ? Locks.find(lock) : Locks.end();
   for (int attempt = 0; found && attempt < 100; ++attempt) {
-    UniqueName(folder, dir, name, &path);
+    bool announced = held != Locks.end() && held->second.Mark[0] && held->second.Made < LockFilesNamed;
+    if (announced) {
+      sprintf(name, "%s%08X.$$$", dir, unsigned(held->second.Stem + uint32_t(held->second.Made++)));
+      path = folder + "/" + (name + strlen(dir));
+    } else {
+      UniqueName(folder, dir, name, &path);
+    }
     int fd = HostCreateFile(path, O_WRONLY, start);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) {
@@ -513,8 +502,8 @@ static FILE* CreateUnique(const char* dir, char* name, mode_t start, const DosFi
 
 // With `like`, the file is made with no more access than like's whatever
 // group it gets.
-FILE* DosCreateUniqueFileLike(const char* dir, char* name, const DosFileStamp* like) {
-  return CreateUnique(dir, name, like ? ForAnyGroup(like->Mode & 0777) : 0666, like, true);
+FILE* DosCreateUniqueFileLike(const char* dir, char* name, const DosFileStamp* like, FILE* lock) {
+  return CreateUnique(dir, name, like ? ForAnyGroup(like->Mode & 0777) : 0666, like, true, lock);
 }
 
 FILE* DosCreateUniqueFile(const char* dir, char* name) { return CreateUnique(dir, name, 0600, nullptr, false); }
@@ -538,13 +527,56 @@ int OpenLock(const std::string& path, bool* existed) {
 
 namespace {
 
-// The holder's mark in its lock file: its process and user, for a waiter
-// that gives up to name, and for the holder to see that the lock is still
-// its own. Of fixed width, so one write replaces another's; none where it
-// could not be written.
+// The holder's mark in its lock file: its process, user and host, and the
+// first name of its unique files, for a waiter that gives up to name, for
+// the next holder to clear what it left should it end in the middle, and
+// for the holder to see that the lock is still its own. Of fixed width, so
+// one write replaces another's; none where it could not be written.
+struct Mark {
+  long Pid = 0;
+  unsigned long Uid = 0;
+  unsigned Stem = 0;
+  char Host[64] = "";
+};
+
+std::string HostName() {
+  char name[64] = "";
+  gethostname(name, sizeof name - 1);
+  for (char* c = name; *c; ++c)
+    if (*c == ' ' || *c == '\n') *c = '_';
+  return name[0] ? name : "-";
+}
+
+bool ReadMark(int fd, Mark* mark) {
+  char text[96] = {};
+  return pread(fd, text, sizeof text - 1, 0) > 0 &&
+         sscanf(text, "%ld %lu %x %63s", &mark->Pid, &mark->Uid, &mark->Stem, mark->Host) == 4;
+}
+
 void WriteMark(int fd, HeldLock* held) {
-  snprintf(held->Mark, sizeof held->Mark, "%10d %10u\n", int(getpid()), unsigned(geteuid()));
+  held->Stem = RandomWord();
+  held->Made = 0;
+  snprintf(held->Mark, sizeof held->Mark, "%10d %10u %08X %-60.60s\n", int(getpid()), unsigned(geteuid()),
+           unsigned(held->Stem), HostName().c_str());
   if (pwrite(fd, held->Mark, strlen(held->Mark), 0) != ssize_t(strlen(held->Mark))) held->Mark[0] = 0;
+}
+
+// A lock file taken over from a holder of this host whose process is gone
+// (killed in the middle of its job): the unique files its mark announced,
+// in the lock file's folder, are deleted. A holder on another host is left
+// to the stale-file sweep: its process cannot be asked about.
+void ClearAfterDeadHolder(int fd, const std::string& lockPath) {
+  Mark mark;
+  if (!ReadMark(fd, &mark) || mark.Pid <= 0 || mark.Pid == getpid() || HostName() != mark.Host) return;
+  if (kill(pid_t(mark.Pid), 0) == 0 || errno != ESRCH) return;
+  std::string folder = lockPath.substr(0, lockPath.rfind('/') + 1);
+  for (int k = 0; k < LockFilesNamed; ++k) {
+    char name[16];
+    snprintf(name, sizeof name, "%08X.$$$", unsigned(mark.Stem + uint32_t(k)));
+    struct stat st;
+    std::string path = folder + name;
+    if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) unlink(path.c_str());
+  }
 }
 
 // The name of a user in the local user list (the program is linked
@@ -568,13 +600,10 @@ std::string UserName(unsigned long uid) {
 // "locked by alice (pid 1234) for 10 s": who held the lock a wait gave up
 // on, as its mark says.
 std::string LockHolder(int fd, int waitMs) {
-  char mark[24] = {};
-  long pid = 0;
-  unsigned long uid = 0;
+  Mark mark;
   std::string seconds = std::to_string((waitMs + 500) / 1000) + " s";
-  if (pread(fd, mark, sizeof mark - 1, 0) <= 0 || sscanf(mark, "%ld %lu", &pid, &uid) != 2)
-    return "locked by another save for " + seconds;
-  return "locked by " + UserName(uid) + " (pid " + std::to_string(pid) + ") for " + seconds;
+  if (!ReadMark(fd, &mark)) return "locked by another save for " + seconds;
+  return "locked by " + UserName(mark.Uid) + " (pid " + std::to_string(mark.Pid) + ") for " + seconds;
 }
 
 // Whether the folder that holds the host path is gone (deleted, or its
@@ -632,6 +661,7 @@ FILE* DosLockFile(const char* name, int waitMs, bool* found) {
       FailAs(DosErrorGeneralFailure, EIO);
       return nullptr;
     }
+    if (existed) ClearAfterDeadHolder(fd, path);
     WriteMark(fd, &held);
     if (FILE* file = fdopen(fd, "r+b")) {
       Locks[file] = held;
@@ -657,7 +687,7 @@ int DosLockStillHeld(FILE* lock, const char* name) {
   struct flock probe {};
   probe.l_type = F_WRLCK;
   probe.l_whence = SEEK_SET;
-  char mark[24] = {};
+  char mark[96] = {};
   struct stat named;
   if (fcntl(fileno(lock), F_OFD_GETLK, &probe) != 0 || (mine.Mark[0] && pread(fileno(lock), mark, sizeof mark - 1, 0) < 0)) {
     Fail(errno);
@@ -788,37 +818,21 @@ int DosStampOfExactName(const char* name, DosFileStamp* out) {
   return 0;
 }
 
-FILE* DosCreateFileLike(const char* name, const DosFileStamp* like) {
-  std::string path;
-  if (!HostExactName(name, &path)) {
-    FailAs(DosErrorPathNotFound, errno);
-    return nullptr;
-  }
-  int fd = CreateReplacing(path, like ? ForAnyGroup(like->Mode & 0777) : 0666);
-  if (fd < 0) {
-    Fail(errno);
-    return nullptr;
-  }
-  return NewFileLike(fd, path, like, true);
-}
-
 namespace {
 
 // The copy where links are refused (or the file is another user's): made
-// whole under a unique name in `dir` (or the exact name `temp`), then given
-// its name; a name taken meanwhile is replaced, as only a program that
-// keeps no lock could have made it.
-int CopyAs(const char* from, const std::string& target, const char* dir, const char* temp,
-           const DosFileStamp& like) {
+// whole under a unique name in `dir` (one of the lock's, with a lock), then
+// given its name; a name taken meanwhile is replaced, as only a program
+// that keeps no lock could have made it.
+int CopyAs(const char* from, const std::string& target, const char* dir, FILE* lock, const DosFileStamp& like) {
   struct stat st;
   if (lstat(target.c_str(), &st) == 0) {
     FailAs(DosErrorFileExists);
     return -1;
   }
-  std::string name(temp ? strlen(temp) + 1 : strlen(dir) + 13, '\0'), path;
-  if (temp) memcpy(&name[0], temp, strlen(temp));
+  std::string name(strlen(dir) + 13, '\0'), path;
   FailAs(DosErrorGeneralFailure);
-  FILE* copy = temp ? DosCreateFileLike(temp, &like) : DosCreateUniqueFileLike(dir, &name[0], &like);
+  FILE* copy = DosCreateUniqueFileLike(dir, &name[0], &like, lock);
   bool made = copy && CopyInto(from, copy) && HostExactName(name.c_str(), &path);
   if (made && rename(path.c_str(), target.c_str()) == 0) {
     HostNoteMadeFile(target);
@@ -833,7 +847,7 @@ int CopyAs(const char* from, const std::string& target, const char* dir, const c
 
 // A file replaced by a rename while it is linked has no name left to link
 // (ENOENT): the name is looked up again, a few times.
-int DosLinkFile(const char* from, const char* to, const char* dir, DosFileStamp* stamp, const char* temp) {
+int DosLinkFile(const char* from, const char* to, const char* dir, DosFileStamp* stamp, FILE* lock) {
   std::string source, target;
   struct stat st;
   if (!HostExactName(to, &target)) {
@@ -862,7 +876,7 @@ int DosLinkFile(const char* from, const char* to, const char* dir, DosFileStamp*
     Fail(errno);   // a host that failed, not one that refuses links
     return -1;
   }
-  return CopyAs(from, target, dir, temp, *stamp);
+  return CopyAs(from, target, dir, lock, *stamp);
 }
 
 // Ages are told by the folder's own clock: the time of last change of

@@ -33,6 +33,9 @@ flushed_after() {
     END { exit !(last && flushed && !late) }' "$1"
 }
 
+# The leak checker of a sanitizer build cannot run under ptrace.
+export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
+
 mkdir folder
 cp "$SOURCE_DIR/demo/LOCAL.MNU" folder/LOCAL.MNU
 "$menu" export folder/LOCAL.MNU >menu.yaml || stop "export of the demo menu"

@@ -674,11 +674,9 @@ TEST_F(MenuSave, EveryStepFailedOrKilledLosesNothing) {
             // folder leaves the new file in place, and says so.
             bool inPlace = result == SaveDone || result == SaveNotFlushed;
             EXPECT_TRUE(inPlace ? saved : unchanged) << what << " result " << result << ": " << mnu << " / " << bak;
-            // Only a failed clean-up of the lock file leaves it (the next save uses it).
-            std::vector<std::string> names = each.Names();
-            if ((kind == FileCall::Unlink || kind == FileCall::Stat) && each.Exists("LOCAL.$LK"))
-              names.erase(names.begin());
-            EXPECT_EQ(names, both) << what;
+            // The lock file goes with its save, a failed step or a failed
+            // first delete of it included.
+            EXPECT_EQ(each.Names(), both) << what;
             continue;
           }
           what += kill == 1 ? " kill, then a load" : " kill, then a save";

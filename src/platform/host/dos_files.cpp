@@ -637,9 +637,10 @@ int DosLockStillHeld(FILE* lock, const char* name) {
   return probe.l_type == F_UNLCK && same && (!mine.Mark[0] || strcmp(mark, mine.Mark) == 0) ? 1 : 0;
 }
 
-// The lock file is deleted while this program still holds it (a delete that
-// fails once is tried again); what stays is taken over by the next save at
-// once, as no one holds it.
+// The lock file is deleted while this program still holds it, when the
+// name is still that file (a look or a delete that fails is tried once
+// more); what stays is taken over by the next save at once, as no one
+// holds it.
 void DosUnlockFile(FILE* lock, const char* name) {
   if (!lock) return;
   std::string path;
@@ -648,9 +649,15 @@ void DosUnlockFile(FILE* lock, const char* name) {
   bool known = held != Locks.end() && held->second.Known;
   if (known) st = held->second.St;
   else known = Identify(fileno(lock), "", &st);
-  if (known && HostExactName(name, &path) && SameFile(st, path) && unlink(path.c_str()) != 0 && errno != ENOENT) {
-    PauseBriefly();
-    if (SameFile(st, path)) unlink(path.c_str());
+  for (int attempt = 0; known && attempt < 2 && HostExactName(name, &path); ++attempt) {
+    if (attempt > 0) PauseBriefly();
+    struct stat named;
+    if (!Identify(AT_FDCWD, path.c_str(), &named)) {
+      if (errno == ENOENT) break;
+      continue;
+    }
+    if (named.st_dev != st.st_dev || named.st_ino != st.st_ino) break;   // another's by now
+    if (unlink(path.c_str()) == 0 || errno == ENOENT) break;
   }
   DosCloseFile(lock);
 }

@@ -622,7 +622,8 @@ int DosLockStillHeld(FILE* lock, const char* name) {
   probe.l_whence = SEEK_SET;
   char mark[96] = {};
   struct stat named;
-  if (fcntl(fileno(lock), F_OFD_GETLK, &probe) != 0 || (mine.Mark[0] && pread(fileno(lock), mark, sizeof mark - 1, 0) < 0)) {
+  bool looked = fcntl(fileno(lock), F_OFD_GETLK, &probe) == 0;
+  if (!looked || (mine.Mark[0] && pread(fileno(lock), mark, sizeof mark - 1, 0) < 0)) {
     Fail(errno);
     return -1;
   }
@@ -671,7 +672,6 @@ int DosTrueName(const char* name, char* out, int size) {
 
 int DosExtendedError() { return LastError; }
 
-
 int DosStampOfFile(FILE* file, DosFileStamp* out) {
   struct stat st = Whole.Opened;
   if (!file || (file != Whole.File && fstat(fileno(file), &st) != 0)) return -1;
@@ -689,6 +689,7 @@ int DosStampOfName(const char* name, DosFileStamp* out) {
   StampOf(st, out);
   return 0;
 }
+
 // The host's words for the errors a user can act on, else its own text with
 // a small first letter.
 const char* DosErrorCause() {
@@ -717,7 +718,6 @@ bool DosFolderAway() {
   if (LastErrno == ENOTCONN || LastErrno == EIO || LastErrno == ESTALE) return true;
   return (LastError == DosErrorFileNotFound || LastError == DosErrorPathNotFound) && HostFolderGone();
 }
-
 
 int DosStampOfExactName(const char* name, DosFileStamp* out) {
   std::string path;

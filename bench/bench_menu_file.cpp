@@ -180,8 +180,8 @@ BENCHMARK(BM_BuildMenu)->Apply(SizeArgs);
 
 // The floor of a save: the same steps on the DOS layer (lock, stale files
 // swept, the previous file's second name, a new file written in one piece
-// from bytes made beforehand and flushed to disk, two renames), without
-// building the file. On FLOOR.MNU beside the menu file, which the save then
+// from bytes made beforehand and flushed to disk, two renames each after a
+// look at the lock, the folder flushed), without building the file. On FLOOR.MNU beside the menu file, which the save then
 // still finds as it left it. In pieces, the bytes go out as the writer's
 // blocks do (256 KB, 512 KB, then 1 MB at a time), each but the last started
 // on its way to disk, so the flush has as little left as the save's.
@@ -196,8 +196,8 @@ void SaveFloor(const std::string& bytes, bool inPieces) {
   FILE* lock = DosLockFile(lockName.c_str(), 10000);
   DosFileStamp stamp, previous;
   DosDeleteStaleUnique(folder, 900, lock);
-  DosLinkFile(target, old, folder, &previous);
-  FILE* file = DosCreateUniqueFileLike(folder, fresh, &previous);
+  DosLinkFile(target, old, folder, &previous, lock);
+  FILE* file = DosCreateUniqueFileLike(folder, fresh, &previous, lock);
   size_t piece = inPieces ? 256 << 10 : bytes.size();
   for (size_t at = 0; at < bytes.size(); at += piece, piece = std::min<size_t>(piece * 2, 1 << 20)) {
     fwrite(bytes.data() + at, 1, std::min(piece, bytes.size() - at), file);
@@ -206,8 +206,11 @@ void SaveFloor(const std::string& bytes, bool inPieces) {
   DosCommitFile(file);
   DosStampOfFile(file, &stamp);
   DosCloseFile(file);
+  DosLockStillHeld(lock, lockName.c_str());
   DosRenameFile(fresh, target);
+  DosLockStillHeld(lock, lockName.c_str());
   DosRenameFile(old, backup.c_str());
+  DosCommitFolder(folder);
   DosUnlockFile(lock, lockName.c_str());
 }
 

@@ -290,6 +290,13 @@ TEST_F(MenuSave, WriteErrorsChangeNothing) {
   signal(SIGXFSZ, SIG_DFL);
 }
 
+// The message line's text for a save's result.
+std::string MessageOf(int result) {
+  char message[120];
+  DescribeSaveFailure(result, message, sizeof message);
+  return message;
+}
+
 // A small file system of the test's own over a folder (tmpfs), for a disk
 // that is full or read-only; false where this machine allows no mounts.
 bool MountSmall(const std::string& path, const char* size) {
@@ -340,11 +347,9 @@ TEST_F(MenuSave, EachCauseOfAFailureIsNamed) {
     auto start = std::chrono::steady_clock::now();
     int result = SaveMenuFile();
     FaultsOff();
-    char message[120];
-    DescribeSaveFailure(result, message, sizeof message);
     std::string want = row.message;
     if (row.fault == Gone) want += each.Path();
-    EXPECT_EQ(message, want);
+    EXPECT_EQ(MessageOf(result), want);
     if (row.fault == Gone) {
       EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << "waited for the lock";
       continue;
@@ -377,9 +382,7 @@ TEST_F(MenuSave, TheFolderIsFlushedAfterTheRenames) {
   int result = SaveMenuFile();
   FaultsOff();
   EXPECT_EQ(result, SaveNotFlushed);
-  char message[120];
-  DescribeSaveFailure(result, message, sizeof message);
-  EXPECT_STREQ(message, "Unable to save menu file LOCAL.MNU: in place, not flushed: input/output error");
+  EXPECT_EQ(MessageOf(result), "Unable to save menu file LOCAL.MNU: in place, not flushed: input/output error");
   EXPECT_EQ(folder.Read("LOCAL.MNU"), Expected());
   EXPECT_EQ(SaveMenuFile(), SaveDone) << "the file in place is this editor's own";
 }
@@ -410,9 +413,7 @@ TEST_F(MenuSave, ASaveThatLostItsLockStopsAndUndoes) {
     int result = SaveMenuFile();
     FaultsOff();
     EXPECT_EQ(result, SaveTakenOver);
-    char message[120];
-    DescribeSaveFailure(result, message, sizeof message);
-    EXPECT_STREQ(message, "Another save of LOCAL.MNU took over while the program folder was away: not saved");
+    EXPECT_EQ(MessageOf(result), "Another save of LOCAL.MNU took over while the program folder was away: not saved");
     EXPECT_EQ(each.Read("LOCAL.MNU"), "previous");
     EXPECT_EQ(each.Read("LOCAL.BAK"), "older");
     EXPECT_EQ(SaveMenuFile(true), SaveDone);

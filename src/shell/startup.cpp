@@ -114,7 +114,8 @@ uint32_t ReadOpenMenuFile(FILE* file) {
 // file system that hands out a file in the middle of its change), and one
 // that gives a host error may have met a server that is busy or cut off:
 // the file is read again after a pause, until a read is sound, two damaged
-// reads agree, or the tries run out (for the folder away, its wait).
+// reads agree, or the tries run out (for a station whose folder is away,
+// the folder wait: nobody is at an editor's start to see it through).
 // A name with no file, or one that is no file, is not tried again.
 ReadOutcome ReadMenuFileSettled(FileRetry* retry) {
   bool read = false;   // a damaged tree is held
@@ -132,7 +133,7 @@ ReadOutcome ReadMenuFileSettled(FileRetry* retry) {
       read = true;
       previous = sum;
     }
-    if (!RetryAfterPause(retry, away))
+    if (!RetryAfterPause(retry, away && NoEdit))
       return !read ? ReadOutcome::Unopened : file ? ReadOutcome::Changing : ReadOutcome::Damaged;
   }
 }

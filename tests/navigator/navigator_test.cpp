@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 #include "menu/menu_file.h"
-#include "platform/pc/backend.h"
 #include "support/desktop_support.h"
 #include "support/faulty_files.h"
 #include "support/navigator_support.h"
@@ -332,11 +331,11 @@ TEST_F(NavigatorTest, F10RefusesToSaveOverAnotherEditorsSaveUntilPressedTwice) {
 }
 
 // A menu file that is there but could not be read (an I/O error on each
-// open, tried again five times, the folder wait set to none) shows as an
-// empty menu, with the host's reason, that F10 never saves over.
+// open, tried again five times: an editor does not wait for its folder as a
+// station does) shows as an empty menu, with the host's reason, that F10
+// never saves over.
 TEST_F(NavigatorTest, F10NeverSavesOverAFileThatCouldNotBeRead) {
   station.Load(ItemMenu("", {"A"}));
-  PcSetEnv("QUINMOX_FOLDER_WAIT", "0");
   std::string before = station.Folder.Read("LOCAL.MNU");
   FaultRefuse(FileCall::Open, EIO, "LOCAL.MNU");
   ScriptDo([] {

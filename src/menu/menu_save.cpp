@@ -233,6 +233,8 @@ int SaveUnderLock(bool overChanges) {
   bool backup = HasBackup();
   int kept = backup ? KeepPrevious(&previous) : DosStampOfName(TargetName, &previous) == 0 ? 1 : 0;
   bool found = kept == 1;
+  int stopped = SaveFailed;
+  if (kept == -1 && DosLockStillHeld(Lock, LockName) == 0) return SaveTakenOver;   // (the copy's rename stopped)
   if (kept == -1 || (!found && DosExtendedError() != DosErrorFileNotFound))
     return overChanges || StillKnownByName() ? Failed(SaveFailed) : SaveChanged;
   if (!overChanges && !StillKnown(found ? &previous : nullptr)) return SaveChanged;
@@ -241,7 +243,6 @@ int SaveUnderLock(bool overChanges) {
   DosFileStamp stamp;
   bool written = file && WriteMenuFile(RootMenu, file) == 0;
   if (!file || !FinishNewFile(file, written, &stamp)) return Failed(SaveFailed);
-  int stopped = SaveFailed;
   if (LockLost(&stopped)) return stopped;
   if (DosRenameFile(NewTempName, TargetName) != 0) return Failed(SaveFailed);
   NewTempName[0] = 0;

@@ -389,12 +389,14 @@ TEST_F(MenuSave, TheFolderIsFlushedAfterTheRenames) {
 
 // Another save took the lock while this one ran (its mark written into the
 // lock file, as a host that the server let go of would find): the save
-// stops before the rename it had come to, undoes what it did, says so, and
+// stops before the rename it had come to (the copy's where links are
+// refused, the new file's, the backup's), undoes what it did, says so, and
 // the next save goes through from the start.
 TEST_F(MenuSave, ASaveThatLostItsLockStopsAndUndoes) {
-  struct Row { const char* when; FileCall kind; const char* path; };
-  const Row rows[] = {{"before the first rename", FileCall::Open, ".$$$"},
-                      {"between the renames", FileCall::Rename, "LOCAL.MNU"}};
+  struct Row { const char* when; bool linksRefused; FileCall kind; const char* path; };
+  const Row rows[] = {{"before the copy's rename", true, FileCall::Open, ".$$$"},
+                      {"before the first rename", false, FileCall::Open, ".$$$"},
+                      {"between the renames", false, FileCall::Rename, "LOCAL.MNU"}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.when);
     ProgramFolder each;
@@ -404,6 +406,7 @@ TEST_F(MenuSave, ASaveThatLostItsLockStopsAndUndoes) {
     Know(each);
     static std::string lock;
     lock = each.Path() + "/LOCAL.$LK";
+    if (row.linksRefused) FaultRefuse(FileCall::Link, EPERM);
     FaultBeforeEach(row.kind, [](int n) {
       if (n != 1) return;
       FILE* f = fopen(lock.c_str(), "r+b");

@@ -35,6 +35,7 @@ struct HeldLock {
   char Mark[96];
   uint32_t Stem;   // the names of its unique files: Stem, Stem + 1, ...
   int Made;        // how many it has named
+  std::string Path;   // the lock file's host path
 };
 constexpr int LockFilesNamed = 4;   // the most of a holder's files its successor looks for
 std::map<FILE*, HeldLock> Locks;
@@ -596,6 +597,7 @@ FILE* DosLockFile(const char* name, int waitMs, bool* found) {
     }
     if (existed) ClearAfterDeadHolder(fd, path);
     WriteMark(fd, &held);
+    held.Path = path;
     if (FILE* file = fdopen(fd, "r+b")) {
       Locks[file] = held;
       return Track(file);
@@ -612,9 +614,11 @@ bool DosLockShared(FILE* lock) {
   return held != Locks.end() && held->second.Shared;
 }
 
-int DosLockStillHeld(FILE* lock, const char* name) {
+namespace {
+
+// DosLockStillHeld for the lock file at the host path.
+int StillHeld(FILE* lock, const std::string& path) {
   auto held = Locks.find(lock);
-  std::string path;
   if (held == Locks.end() || !held->second.Shared) return 1;
   const HeldLock& mine = held->second;
   struct flock probe {};
@@ -627,7 +631,7 @@ int DosLockStillHeld(FILE* lock, const char* name) {
     Fail(errno);
     return -1;
   }
-  if (!HostExactName(name, &path) || !Identify(AT_FDCWD, path.c_str(), &named)) {
+  if (!Identify(AT_FDCWD, path.c_str(), &named)) {
     if (errno != ENOENT) {
       Fail(errno);
       return -1;
@@ -636,6 +640,17 @@ int DosLockStillHeld(FILE* lock, const char* name) {
   }
   bool same = named.st_dev == mine.St.st_dev && named.st_ino == mine.St.st_ino;
   return probe.l_type == F_UNLCK && same && (!mine.Mark[0] || strcmp(mark, mine.Mark) == 0) ? 1 : 0;
+}
+
+}  // namespace
+
+int DosLockStillHeld(FILE* lock, const char* name) {
+  std::string path;
+  if (!HostExactName(name, &path)) {
+    ErrorOfName(name);
+    return -1;
+  }
+  return StillHeld(lock, path);
 }
 
 // The lock file is deleted while this program still holds it, when the
@@ -755,6 +770,9 @@ int CopyAs(const char* from, const std::string& target, const char* dir, FILE* l
   FailAs(DosErrorGeneralFailure);
   FILE* copy = DosCreateUniqueFileLike(dir, &name[0], &like, lock);
   bool made = copy && CopyInto(from, copy) && HostExactName(name.c_str(), &path);
+  // A lock that went to another holder meanwhile: its job stops here.
+  auto held = lock ? Locks.find(lock) : Locks.end();
+  if (made && held != Locks.end() && StillHeld(lock, held->second.Path) != 1) made = false;
   if (made && rename(path.c_str(), target.c_str()) == 0) {
     HostNoteMadeFile(target);
     return 0;

@@ -14,7 +14,10 @@ int LineNumber;            // of the line read last
 MenuFileNote FirstDamage, FirstLoss;
 char LineBuffer[100];
 char HeaderLine1[80], HeaderLine2[80];   // read, never compared
-char NameBuffer[32], InfoBuffer[82], PassBuffer[32], TitleBuffer[32];
+char PassBuffer[32];
+// The texts of the record being read, in place in the block the file is
+// read through: HoldLines keeps them there while the record is read.
+const char *NameText = "", *InfoText = "", *TitleText = "";
 
 const char* const FirstHeader = "QUINMOX MENU FILE";
 const char* const SecondHeader = "WARNING!!  WARNING!!  DO NOT MODIFY THIS MENU FILE!";
@@ -46,8 +49,8 @@ size_t LineLength;
 // bytes and holds no NUL byte. Once the file is damaged nothing more is read.
 bool NextLine() {
   if (Damaged) return false;
-  TextLine line = NextTextLine(sizeof LineBuffer - 1);
-  char* text = WholeLineText(line, &LineLength);
+  TextLine line;
+  char* text = NextWholeLine(sizeof LineBuffer - 1, &LineLength, &line);
   ++LineNumber;
   if (text) {
     Line = text;
@@ -57,15 +60,21 @@ bool NextLine() {
   return false;
 }
 
-// A text line into a field buffer, cut to the buffer; the field keeps its
+// The most a record's kept lines take: an entry's kind line, an item's four
+// field lines and its 100 command lines (a menu's head is shorter), each at
+// most 99 bytes with its line end.
+constexpr size_t EntryRecordMost = (1 + 4 + MaxLines) * (sizeof LineBuffer - 1);
+
+// A text line, cut to `most` characters where it lies; the field keeps its
 // value when the line cannot be read.
-bool ReadText(char* field, size_t size) {
+bool ReadText(const char** field, size_t most) {
   if (!NextLine()) return false;
-  size_t length = LineLength < size - 1 ? LineLength : size - 1;
-  if (length < LineLength) NoteLoss(LineNumber, size > 32 ? "a description longer than 81 characters"
-                                                          : "a text longer than 31 characters");
-  memcpy(field, Line, length);
-  field[length] = 0;
+  if (LineLength > most) {
+    NoteLoss(LineNumber, most > MaxNameText ? "a description longer than 81 characters"
+                                            : "a text longer than 31 characters");
+    Line[most] = 0;
+  }
+  *field = Line;
   return true;
 }
 
@@ -89,9 +98,13 @@ bool ReadHeader(char* field, size_t size) {
   return true;
 }
 
+// Most passwords are empty: "00".
 bool ReadPassword() {
-  if (Damaged) return false;
   if (!NextLine()) return false;
+  if (LineLength == 2 && Line[0] == '0' && Line[1] == '0') {
+    PassBuffer[0] = 0;
+    return true;
+  }
   if (DecodeCodedLine(Line, PassBuffer) == 0) return true;
   memset(PassBuffer, 0, sizeof PassBuffer);
   Damage(LineNumber, "a coded password that is not valid");
@@ -134,35 +147,34 @@ struct MenuHead {
 };
 
 bool ReadMenuHead(MenuHead* head) {
-  NameBuffer[0] = InfoBuffer[0] = TitleBuffer[0] = 0;
-  memset(PassBuffer, 0, sizeof PassBuffer);
+  NameText = InfoText = TitleText = "";
+  PassBuffer[0] = 0;
   *head = {1, 4, DisplaySettings.DefaultMenuLines, DisplaySettings.DefaultMenuTitle,
            DisplaySettings.DefaultMenuText, DisplaySettings.DefaultMenuBar, 0};
-  return ReadText(NameBuffer, sizeof NameBuffer) &&
-         ReadText(InfoBuffer, sizeof InfoBuffer) && ReadPassword() &&
-         ReadText(TitleBuffer, sizeof TitleBuffer) && ReadNumber16(&head->Column) &&
+  return ReadText(&NameText, MaxNameText) && ReadText(&InfoText, MaxInfoText) && ReadPassword() &&
+         ReadText(&TitleText, MaxNameText) && ReadNumber16(&head->Column) &&
          ReadNumber16(&head->Row) && ReadNumber16(&head->Lines) &&
          ReadNumber16(&head->Title) && ReadNumber16(&head->Text) &&
          ReadNumber16(&head->Bar) && ReadNumber(&head->Count);
 }
 
 Menu* NewMenuFromHead(const MenuHead& head) {
-  Menu* menu = NewMenu(NameBuffer, InfoBuffer, PassBuffer, TitleBuffer, head.Column, head.Row);
+  Menu* menu = NewMenu(NameText, InfoText, PassBuffer, TitleText, head.Column, head.Row);
   menu->SetColours(head.Lines, head.Title, head.Text, head.Bar);
   if (head.Count > 0) menu->ReserveEntries(int16_t(head.Count < MaxEntries ? head.Count : MaxEntries));
   return menu;
 }
 
-// An item's lines until they are all read: the block the file is read
-// through moves on, and the item is made in one piece from them.
-char CommandTexts[MaxLines][sizeof LineBuffer];
+// An item's lines as they lie in the block; the item is made in one piece
+// from them.
 const char* CommandLinesRead[MaxLines];
 
 // A command item record after its kind line; nullptr when it is incomplete.
+// An item with more than 100 lines is made from its first 100 before the
+// rest are read (and dropped), which may move the block on.
 CommandItem* ReadCommandItem() {
   int32_t lines = 0;
-  if (!ReadText(NameBuffer, sizeof NameBuffer) ||
-      !ReadText(InfoBuffer, sizeof InfoBuffer) || !ReadPassword() ||
+  if (!ReadText(&NameText, MaxNameText) || !ReadText(&InfoText, MaxInfoText) || !ReadPassword() ||
       !ReadNumber(&lines))
     return nullptr;
   if (lines < 0) {
@@ -170,17 +182,20 @@ CommandItem* ReadCommandItem() {
     return nullptr;
   }
   int16_t kept = 0;
+  CommandItem* item = nullptr;
   for (int32_t i = 0; i < lines; ++i) {
-    if (!NextLine()) return nullptr;
-    if (kept == MaxLines) {
-      NoteLoss(LineNumber, "more than 100 command lines");
+    if (!NextLine()) {
+      delete item;
+      return nullptr;
+    }
+    if (kept < MaxLines) {
+      CommandLinesRead[kept++] = Line;
       continue;
     }
-    memcpy(CommandTexts[kept], Line, LineLength + 1);
-    CommandLinesRead[kept] = CommandTexts[kept];
-    ++kept;
+    if (!item) item = NewCommandItem(NameText, InfoText, PassBuffer, CommandLinesRead, kept);
+    NoteLoss(LineNumber, "more than 100 command lines");
   }
-  return NewCommandItem(NameBuffer, InfoBuffer, PassBuffer, CommandLinesRead, kept);
+  return item ? item : NewCommandItem(NameText, InfoText, PassBuffer, CommandLinesRead, kept);
 }
 
 Menu* ReadMenuRecord(int depth);
@@ -188,6 +203,7 @@ Menu* ReadMenuRecord(int depth);
 // One entry record into the menu; an entry beyond the 16th is read and
 // dropped, an incomplete one is not added.
 void ReadEntry(Menu* menu, int depth) {
+  HoldLines(EntryRecordMost);
   int16_t kind = 0;
   if (!ReadNumber16(&kind)) return;
   int kindLine = LineNumber;
@@ -212,6 +228,7 @@ Menu* ReadMenuRecord(int depth) {
     Damage(LineNumber + 1, "menus nested more than 200 deep");
     return nullptr;
   }
+  HoldLines(EntryRecordMost);
   MenuHead head;
   bool whole = ReadMenuHead(&head);
   if (!whole && depth > 1) return nullptr;

@@ -1,6 +1,7 @@
 // The menu file on host files: line primitives, the coded field, the exact
 // layout, round trips, number conversion, and damaged files of every kind.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -221,6 +222,31 @@ std::vector<std::string> ItemLines(const std::string& name, const std::vector<st
 }
 
 // ---- Line primitives and rotations --------------------------------------------
+
+// The checksum of bytes taken in pieces is that of the whole, however they
+// are cut (the reader's blocks and a save's reads cut them differently); a
+// changed byte or a zero byte more gives another.
+TEST(MenuFileLines, ChecksumIsThatOfTheWholeInAnyPieces) {
+  std::string bytes;
+  for (int i = 0; i < 300; ++i) bytes += char(i * 7 + 1);
+  uint32_t whole = ChecksumBytes(ChecksumStart, bytes.data(), bytes.size());
+  for (size_t piece : {1, 5, 31, 32, 33, 64, 299}) {
+    ByteSum sum = StartByteSum(ChecksumStart);
+    for (size_t at = 0; at < bytes.size(); at += piece)
+      AddToByteSum(&sum, bytes.data() + at, std::min(piece, bytes.size() - at));
+    EXPECT_EQ(ByteSumValue(sum), whole) << "pieces of " << piece;
+  }
+  for (size_t at : {0, 31, 32, 299}) {
+    std::string changed = bytes;
+    changed[at] ^= 0x01;
+    EXPECT_NE(ChecksumBytes(ChecksumStart, changed.data(), changed.size()), whole) << "byte " << at;
+  }
+  for (size_t length : {0, 1, 31, 32, 33}) {
+    std::string zeros(length, '\0');
+    EXPECT_NE(ChecksumBytes(ChecksumStart, zeros.data(), length),
+              ChecksumBytes(ChecksumStart, (zeros + '\0').data(), length + 1)) << length << " zeros";
+  }
+}
 
 TEST(MenuFileLines, CutTailRemovesUpToNCharacters) {
   struct Case { const char* text; int16_t n; const char* left; int16_t removed; };

@@ -101,13 +101,14 @@ void BM_ReadMenuFile(benchmark::State& state) {
     long held = BlockBytes;
     PeakBlockBytes = held;
     FILE* f = DosOpenFile("BENCH.MNU", "rb");
-    ReadSettings(f);
-    Menu* root = ReadMenu(f);
+    MenuFileReading reading;
+    ReadSettings(f, &reading);
+    Menu* root = ReadMenu(f, &reading);
     peak = size_t(PeakBlockBytes - held);
     DosCloseFile(f);
     heap = HeapBytes - before;
     state.PauseTiming();   // destroying the tree is not part of the read
-    if (MenuFileDamaged()) state.SkipWithError("damaged");
+    if (reading.Damaged) state.SkipWithError("damaged");
     delete root;
     state.ResumeTiming();
   }

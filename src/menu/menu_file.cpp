@@ -9,9 +9,9 @@
 
 namespace {
 
-bool Damaged;
-int LineNumber;            // of the line read last
-MenuFileNote FirstDamage, FirstLoss;
+// The record of the reading under way: the caller's, or OwnReading.
+MenuFileReading OwnReading;
+MenuFileReading* Reading = &OwnReading;
 char LineBuffer[100];
 char HeaderLine1[80], HeaderLine2[80];   // read, never compared
 char PassBuffer[32];
@@ -25,13 +25,17 @@ const char* const SecondHeader = "WARNING!!  WARNING!!  DO NOT MODIFY THIS MENU 
 // ---- Reading ----------------------------------------------------------------
 
 void Damage(int line, const char* what) {
-  Damaged = true;
-  FirstDamage = {line, what};
+  Reading->Damaged = true;
+  Reading->Damage = {line, what};
 }
 
 void NoteLoss(int line, const char* what) {
-  if (!FirstLoss.Line) FirstLoss = {line, what};
+  if (!Reading->FirstLoss.Line) Reading->FirstLoss = {line, what};
 }
+
+bool Damaged() { return Reading->Damaged; }
+
+void Begin(MenuFileReading* reading) { Reading = reading ? reading : &OwnReading; }
 
 // Why a line is not whole.
 const char* LineFault(const TextLine& line, int most) {
@@ -48,15 +52,15 @@ size_t LineLength;
 // The next whole line, its CR LF removed: a line that ends in LF within 99
 // bytes and holds no NUL byte. Once the file is damaged nothing more is read.
 bool NextLine() {
-  if (Damaged) return false;
+  if (Damaged()) return false;
   TextLine line;
   char* text = NextWholeLine(sizeof LineBuffer - 1, &LineLength, &line);
-  ++LineNumber;
+  ++Reading->LineNumber;
   if (text) {
     Line = text;
     return true;
   }
-  Damage(LineNumber, LineFault(line, sizeof LineBuffer - 1));
+  Damage(Reading->LineNumber, LineFault(line, sizeof LineBuffer - 1));
   return false;
 }
 
@@ -70,7 +74,7 @@ constexpr size_t EntryRecordMost = (1 + 4 + MaxLines) * (sizeof LineBuffer - 1);
 bool ReadText(const char** field, size_t most) {
   if (!NextLine()) return false;
   if (LineLength > most) {
-    NoteLoss(LineNumber, most > MaxNameText ? "a description longer than 81 characters"
+    NoteLoss(Reading->LineNumber, most > MaxNameText ? "a description longer than 81 characters"
                                             : "a text longer than 31 characters");
     Line[most] = 0;
   }
@@ -82,11 +86,11 @@ bool ReadText(const char** field, size_t most) {
 // accepted, NUL bytes too; only a line cut by the end of the file or longer
 // than a text line is damage.
 bool ReadHeader(char* field, size_t size) {
-  if (Damaged) return false;
+  if (Damaged()) return false;
   TextLine line = NextTextLine(sizeof LineBuffer - 1);
-  ++LineNumber;
+  ++Reading->LineNumber;
   if (!line.EndsInLf) {
-    Damage(LineNumber, LineFault(line, sizeof LineBuffer - 1));
+    Damage(Reading->LineNumber, LineFault(line, sizeof LineBuffer - 1));
     return false;
   }
   memcpy(LineBuffer, line.Text, size_t(line.Length));
@@ -107,7 +111,7 @@ bool ReadPassword() {
   }
   if (DecodeCodedLine(Line, PassBuffer) == 0) return true;
   memset(PassBuffer, 0, sizeof PassBuffer);
-  Damage(LineNumber, "a coded password that is not valid");
+  Damage(Reading->LineNumber, "a coded password that is not valid");
   return false;
 }
 
@@ -124,7 +128,7 @@ bool ReadNumber(int32_t* value) {
   uint32_t v = 0;
   for (; *p >= '0' && *p <= '9'; ++p) v = v * 10 + uint32_t(*p - '0');
   if (!digits) {
-    Damage(LineNumber, "a number line without a number");
+    Damage(Reading->LineNumber, "a number line without a number");
     return false;
   }
   *value = int32_t(negative ? 0u - v : v);
@@ -178,7 +182,7 @@ CommandItem* ReadCommandItem() {
       !ReadNumber(&lines))
     return nullptr;
   if (lines < 0) {
-    Damage(LineNumber, "a negative line count");
+    Damage(Reading->LineNumber, "a negative line count");
     return nullptr;
   }
   int16_t kept = 0;
@@ -193,7 +197,7 @@ CommandItem* ReadCommandItem() {
       continue;
     }
     if (!item) item = NewCommandItem(NameText, InfoText, PassBuffer, CommandLinesRead, kept);
-    NoteLoss(LineNumber, "more than 100 command lines");
+    NoteLoss(Reading->LineNumber, "more than 100 command lines");
   }
   return item ? item : NewCommandItem(NameText, InfoText, PassBuffer, CommandLinesRead, kept);
 }
@@ -206,7 +210,7 @@ void ReadEntry(Menu* menu, int depth) {
   HoldLines(EntryRecordMost);
   int16_t kind = 0;
   if (!ReadNumber16(&kind)) return;
-  int kindLine = LineNumber;
+  int kindLine = Reading->LineNumber;
   MenuNode* dropped = nullptr;
   if (kind == KindMenu) {
     Menu* submenu = ReadMenuRecord(depth + 1);
@@ -225,7 +229,7 @@ void ReadEntry(Menu* menu, int depth) {
 // returned.
 Menu* ReadMenuRecord(int depth) {
   if (depth > MaxMenuDepth) {
-    Damage(LineNumber + 1, "menus nested more than 200 deep");
+    Damage(Reading->LineNumber + 1, "menus nested more than 200 deep");
     return nullptr;
   }
   HoldLines(EntryRecordMost);
@@ -233,8 +237,8 @@ Menu* ReadMenuRecord(int depth) {
   bool whole = ReadMenuHead(&head);
   if (!whole && depth > 1) return nullptr;
   Menu* menu = NewMenuFromHead(head);
-  if (whole && head.Count < 0) Damage(LineNumber, "a negative entry count");
-  for (int32_t i = 0; i < head.Count && !Damaged; ++i) ReadEntry(menu, depth);
+  if (whole && head.Count < 0) Damage(Reading->LineNumber, "a negative entry count");
+  for (int32_t i = 0; i < head.Count && !Damaged(); ++i) ReadEntry(menu, depth);
   return menu;
 }
 
@@ -316,7 +320,7 @@ bool PutMenuRecord(const Menu* menu, int depth) {
 void ReadFileEnd() {
   int c;
   while ((c = NextTextByte()) == ' ' || (c >= '\t' && c <= '\r') || c == 0x1A) {}
-  if (c != EOF) Damage(LineNumber + 1, "more lines than the menu's counts give");
+  if (c != EOF) Damage(Reading->LineNumber + 1, "more lines than the menu's counts give");
 }
 
 // The header and settings lines into the output block.
@@ -334,20 +338,9 @@ void PutSettingsLines() {
 
 }  // namespace
 
-bool MenuFileDamaged() { return Damaged; }
-MenuFileNote MenuFileDamage() { return Damaged ? FirstDamage : MenuFileNote{0, ""}; }
-MenuFileNote MenuFileLoss() { return FirstLoss; }
-
-void ClearMenuFileDamage() {
-  Damaged = false;
-  LineNumber = 0;
-  FirstDamage = FirstLoss = {0, ""};
-}
-
-void MarkMenuFileDamaged(const char* what) { Damage(LineNumber, what); }
-
-void ReadSettings(FILE* file) {
-  ClearMenuFileDamage();
+void ReadSettings(FILE* file, MenuFileReading* reading) {
+  Begin(reading);
+  *Reading = MenuFileReading();
   BeginLines(file);
   ReadSettingsLines();
   EndLines();
@@ -359,10 +352,11 @@ int WriteSettings(FILE* file) {
   return EndOutput();
 }
 
-Menu* ReadMenu(FILE* file) {
+Menu* ReadMenu(FILE* file, MenuFileReading* reading) {
+  Begin(reading);
   BeginLines(file);
   Menu* root = ReadMenuRecord(1);
-  if (!Damaged) ReadFileEnd();
+  if (!Damaged()) ReadFileEnd();
   EndLines();
   return root;
 }

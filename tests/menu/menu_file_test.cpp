@@ -50,13 +50,13 @@ struct Loaded {
 
 Loaded Load(const std::string& bytes) {
   File f = FileOf(bytes);
-  ClearMenuFileDamage();
-  ReadSettings(f.get());
+  MenuFileReading reading;
+  ReadSettings(f.get(), &reading);
   Loaded out;
-  out.Root.reset(ReadMenu(f.get()));
-  out.Damaged = MenuFileDamaged();
-  out.Damage = MenuFileDamage();
-  out.Loss = MenuFileLoss();
+  out.Root.reset(ReadMenu(f.get(), &reading));
+  out.Damaged = reading.Damaged;
+  out.Damage = reading.Damage;
+  out.Loss = reading.FirstLoss;
   out.Settings = DisplaySettings;
   DisplaySettings = DefaultDisplaySettings;
   return out;
@@ -304,13 +304,13 @@ TEST(MenuFileLines, EachReadingLeavesTheStreamJustPastItsLines) {
   std::string bytes = WrittenMenu(tree.get());
   ASSERT_GT(bytes.size(), 4u << 16);
   File f = FileOf(bytes + "tail\r\n");
-  ClearMenuFileDamage();
-  ReadSettings(f.get());
+  MenuFileReading reading;
+  ReadSettings(f.get(), &reading);
   size_t settingsEnd = 0;
   for (int i = 0; i < 13; ++i) settingsEnd = bytes.find('\n', settingsEnd) + 1;
   EXPECT_EQ(ftell(f.get()), long(settingsEnd));
-  std::unique_ptr<Menu> root(ReadMenu(f.get()));
-  EXPECT_TRUE(MenuFileDamaged());   // the tail line
+  std::unique_ptr<Menu> root(ReadMenu(f.get(), &reading));
+  EXPECT_TRUE(reading.Damaged);   // the tail line
   EXPECT_EQ(Describe(root.get()), Describe(tree.get()));
   rewind(f.get());
   ReadSettings(f.get());
@@ -331,17 +331,16 @@ TEST(MenuFileLines, PipeReadsLikeAFile) {
   std::ofstream(path, std::ios::binary) << bytes << "\r\n";
   FILE* pipe = popen(("cat " + path).c_str(), "r");
   ASSERT_NE(pipe, nullptr);
-  ClearMenuFileDamage();
   ReadSettings(pipe);
   char buf[100];
   ASSERT_TRUE(ReadWholeLine(buf, 100, pipe));   // the root's name line
   EXPECT_STREQ(buf, "");
   pclose(pipe);
   pipe = popen(("cat " + path).c_str(), "r");
-  ClearMenuFileDamage();
-  ReadSettings(pipe);
-  std::unique_ptr<Menu> root(ReadMenu(pipe));
-  EXPECT_FALSE(MenuFileDamaged());
+  MenuFileReading reading;
+  ReadSettings(pipe, &reading);
+  std::unique_ptr<Menu> root(ReadMenu(pipe, &reading));
+  EXPECT_FALSE(reading.Damaged);
   EXPECT_EQ(Describe(root.get()), Describe(tree.get()));
   pclose(pipe);
   std::remove(path.c_str());
@@ -449,10 +448,8 @@ TEST(MenuFileCoded, ExamplesAreWrittenExactly) {
     EXPECT_EQ(StreamBytes(f.get()), c.line + "\r\n");
     rewind(f.get());
     char buf[32];
-    ClearMenuFileDamage();
     ReadCodedField(buf, f.get());
     EXPECT_STREQ(buf, c.text.c_str());
-    EXPECT_FALSE(MenuFileDamaged());
   }
 }
 
@@ -857,17 +854,18 @@ TEST(MenuFileDamage, MalformedLines) {
 
 TEST(MenuFileDamage, ReadingStopsAtTheFirstDamage) {
   File f = FileOf(Join({"H1", "H2", "1", "bad"}) + Join(EmptyRootLines("0")));
-  ReadSettings(f.get());
-  EXPECT_TRUE(MenuFileDamaged());
-  std::unique_ptr<Menu> root(ReadMenu(f.get()));
-  EXPECT_TRUE(MenuFileDamaged());
+  MenuFileReading reading;
+  ReadSettings(f.get(), &reading);
+  EXPECT_TRUE(reading.Damaged);
+  std::unique_ptr<Menu> root(ReadMenu(f.get(), &reading));
+  EXPECT_TRUE(reading.Damaged);
   EXPECT_EQ(root->Count, 0);
   EXPECT_STREQ(root->Name, "");
   // The next file starts clean.
   File good = FileOf(Join(ExampleLines));
-  ReadSettings(good.get());
-  std::unique_ptr<Menu> example(ReadMenu(good.get()));
-  EXPECT_FALSE(MenuFileDamaged());
+  ReadSettings(good.get(), &reading);
+  std::unique_ptr<Menu> example(ReadMenu(good.get(), &reading));
+  EXPECT_FALSE(reading.Damaged);
   EXPECT_EQ(example->Count, 2);
   DisplaySettings = DefaultDisplaySettings;
 }

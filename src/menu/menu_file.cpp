@@ -352,8 +352,11 @@ int WriteSettings(FILE* file) {
   return EndOutput();
 }
 
+// A big file's tree (about twice its size) is carved from large blocks.
 Menu* ReadMenu(FILE* file, MenuFileReading* reading) {
   Begin(reading);
+  DosFileStamp stamp;
+  if (DosStampOfFile(file, &stamp) == 0) ExpectLargeTree(2 * stamp.Size);
   BeginLines(file);
   Menu* root = ReadMenuRecord(1);
   if (!Damaged()) ReadFileEnd();

@@ -35,6 +35,9 @@ int BlockCount = 0;
 int Current = -1;                     // the block pieces are carved from now
 size_t NextBlockSize = FirstBlockSize;
 
+// A tree this large is carved from large blocks from its start.
+constexpr uint64_t LargeTreeFrom = uint64_t(1) << 20;
+
 void* HeapBytes(size_t size) {
   void* bytes = ::operator new(size, std::nothrow);
   if (!bytes) OutOfMemoryAbort();
@@ -147,6 +150,10 @@ void PutLines(char* block, const char* const* texts, int16_t count) {
 const char* OrEmpty(const char* text) { return text ? text : ""; }
 
 }  // namespace
+
+void ExpectLargeTree(uint64_t bytes) {
+  if (bytes >= LargeTreeFrom) NextBlockSize = LargeBlockSize;
+}
 
 char* CopyString(const char* text) {
   if (!text) text = "";

@@ -109,5 +109,9 @@ Menu* NewMenu(const char* name, const char* info, const char* password, const ch
 CommandItem* NewCommandItem(const char* name, const char* info, const char* password,
                             const char* const* lines, int16_t count);
 
+// A tree of about `bytes` is about to be made (a big file is read): from
+// now on its nodes are carved from the large blocks at once.
+void ExpectLargeTree(uint64_t bytes);
+
 // Copy of a string in a block of exactly its length plus one.
 char* CopyString(const char* text);

@@ -35,7 +35,7 @@ int BlockCount = 0;
 int Current = -1;                     // the block pieces are carved from now
 size_t NextBlockSize = FirstBlockSize;
 
-// A tree this large is carved from large blocks from its start.
+// A tree expected this large is carved from large blocks from its start.
 constexpr uint64_t LargeTreeFrom = uint64_t(1) << 20;
 
 void* HeapBytes(size_t size) {
@@ -62,8 +62,8 @@ TreeBlock* BlockOf(const void* p) {
 bool AddBlock(size_t least) {
   if (BlockCount == MaxTreeBlocks) return false;
   size_t size = NextBlockSize > least ? NextBlockSize : least;
-  bool large = NextBlockSize == LargeBlockSize;
-  if (!large) NextBlockSize = NextBlockSize < LastSmallBlockSize ? 2 * NextBlockSize : LargeBlockSize;
+  bool large = NextBlockSize >= LargePage;
+  NextBlockSize = NextBlockSize < LastSmallBlockSize ? 2 * NextBlockSize : LargeBlockSize;
   void* heap = HeapBytes(large ? size + LargePage : size);
   char* start = static_cast<char*>(heap);
   if (large) {
@@ -151,8 +151,12 @@ const char* OrEmpty(const char* text) { return text ? text : ""; }
 
 }  // namespace
 
+// The first large block is sized to the tree (in whole large pages), up to
+// the size of the others.
 void ExpectLargeTree(uint64_t bytes) {
-  if (bytes >= LargeTreeFrom) NextBlockSize = LargeBlockSize;
+  if (bytes < LargeTreeFrom) return;
+  uint64_t pages = (bytes + LargePage - 1) / LargePage * LargePage;
+  NextBlockSize = pages < LargeBlockSize ? size_t(pages) : LargeBlockSize;
 }
 
 char* CopyString(const char* text) {

@@ -66,7 +66,9 @@ bool NextLine() {
 
 // The most a record's kept lines take: an entry's kind line, an item's four
 // field lines and its 100 command lines (a menu's head is shorter), each at
-// most 99 bytes with its line end.
+// most 99 bytes with its line end. Held at the record's start, it leaves the
+// 99 bytes a line is looked for in even for the last line, so no refill
+// moves the block within the record.
 constexpr size_t EntryRecordMost = (1 + 4 + MaxLines) * (sizeof LineBuffer - 1);
 
 // A text line, cut to `most` characters where it lies; the field keeps its
@@ -75,7 +77,7 @@ bool ReadText(const char** field, size_t most) {
   if (!NextLine()) return false;
   if (LineLength > most) {
     NoteLoss(Reading->LineNumber, most > MaxNameText ? "a description longer than 81 characters"
-                                            : "a text longer than 31 characters");
+                                                     : "a text longer than 31 characters");
     Line[most] = 0;
   }
   *field = Line;

@@ -3,9 +3,9 @@
 // node's name, description and password share one block (Name at its start),
 // an item's lines another, a menu's title its own; each is replaced whole
 // (SetStrings, SetLines, SetTitle). A node made by NewMenu or NewCommandItem
-// holds its first texts in its own allocation, right after the object, so a
-// tree read from a file costs one heap block per node and one per menu's
-// entry table.
+// holds its first texts in its own allocation, right after the object; such
+// nodes and the entry tables are carved from a few large blocks, so a tree
+// read from a file costs few heap blocks however large it is.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -392,6 +392,35 @@ TEST(MenuFileLines, LinesOfEveryLengthComeBackByteForByte) {
   ExpectWrittenBackWhole(bytes);
 }
 
+// Items whose every line takes all 99 bytes a line may (numbers after
+// blanks, a coded line with numbers after its length, texts cut to their
+// fields), one after the other across the reader's blocks: each read whole,
+// so the texts taken where they lie stay put to the record's last line.
+TEST(MenuFileLines, RecordsOfTheLongestLinesAreReadWhole) {
+  auto padded = [](const std::string& text) { return std::string(97 - text.size(), ' ') + text; };
+  std::string coded = "00";
+  while (coded.size() + 3 <= 97) coded += ",00";
+  coded += std::string(97 - coded.size(), '0');   // the last number's leading zeros
+  std::vector<std::string> lines = StartOfSixteenEntryFile();
+  for (int i = 0; i < 16; ++i) {
+    std::vector<std::string> item = {padded("2"), std::string(97, char('A' + i)), std::string(97, 'i'), coded,
+                                     padded("100")};
+    for (int n = 0; n < 100; ++n) item.push_back(std::string(97, char('a' + (i + n) % 26)));
+    lines = lines + item;
+  }
+  Loaded read = Load(Join(lines));
+  ASSERT_FALSE(read.Damaged) << read.Damage.Line << ": " << read.Damage.What;
+  ASSERT_EQ(read.Root->Count, 16);
+  for (int i = 0; i < 16; ++i) {
+    const CommandItem* item = static_cast<const CommandItem*>(read.Root->Entries[i]);
+    EXPECT_EQ(std::string(item->Name), std::string(31, char('A' + i)));
+    EXPECT_EQ(std::string(item->Info), std::string(81, 'i'));
+    EXPECT_STREQ(item->Password, "");
+    ASSERT_EQ(item->LineCount, 100);
+    for (int n = 0; n < 100; ++n) EXPECT_EQ(std::string(item->Lines[n]), std::string(97, char('a' + (i + n) % 26)));
+  }
+}
+
 // A file of several of the writer's blocks (up to 1 MB), each started on its
 // way to disk as it goes: written back byte for byte, and a failed write or
 // flush anywhere in it reported.

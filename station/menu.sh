@@ -260,9 +260,20 @@ start_notice() {
   # (an asynchronous command's standard input is /dev/null: the terminal
   # goes to it through descriptor 9)
   { bash -c "$notice_helper" 3<&9 9<&- <"$pipes/to" 4>"$pipes/from" & } 9<&0
+  notice=$!
   exec 7>"$pipes/to" 8<"$pipes/from"
   rm -rf "$pipes"
-  notice=on
+}
+
+# Tells the helper a word, unless it is gone (a write to it then would end
+# this script), in which case there is no notice any more.
+tell_notice() {
+  if kill -0 "$notice" 2>/dev/null; then
+    echo "$1" >&7
+    told=$1
+  else
+    notice= told=
+  fi
 }
 
 # Waits until the helper has seen the menu end (and the terminal echoes
@@ -296,10 +307,7 @@ while :; do
   cd "$home" || exit 2
   ./quinmox -NOEDIT "$@" 7>&- 8>&-
   status=$?
-  if [ "$told" = go ]; then
-    echo back >&7
-    told=back
-  fi
+  [ "$told" = go ] && tell_notice back
   case $status in
     0) ;;
     1 | 2)
@@ -331,8 +339,5 @@ while :; do
     status=$?
   fi
   [ "$back" -eq 1 ] || exit "$status"
-  if [ -n "$notice" ]; then
-    echo go >&7
-    told=go
-  fi
+  [ -n "$notice" ] && tell_notice go
 done

@@ -2,7 +2,9 @@
 // station, time to the first frame, key-to-frame latency, bytes per frame,
 // memory and CPU under a flood of input (QMX_FLOOD_MB, 100 by default), and
 // the station round trip through the real start script, against a static
-// stand-in and in a folder of 50,000 other station files.
+// stand-in, in a folder of 50,000 other station files and on a big menu;
+// stations launching together against stand-ins; and the run-mode start at
+// big menus beside a floor that reads the file and counts its lines.
 // Usage: bench_station [--quinmox=PATH] [benchmark flags]; without a path the
 // program is taken from the build tree (../quinmox beside this binary). The
 // Time column is the measured figure (manual time); CPU is this harness's own.

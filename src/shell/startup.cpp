@@ -98,11 +98,11 @@ void StartEmptyMenu() {
 
 // One read of the open file into DisplaySettings and RootMenu, noted for
 // the checks of later saves; the file is closed.
-uint32_t ReadOpenMenuFile(FILE* file) {
+uint32_t ReadOpenMenuFile(FILE* file, MenuFileReading* reading) {
   DosFileStamp stamp{};
   DosStampOfFile(file, &stamp);
-  ReadSettings(file);
-  RootMenu = ReadMenu(file);
+  ReadSettings(file, reading);
+  RootMenu = ReadMenu(file, reading);
   DosCloseFile(file);
   if (!RootMenu) RootMenu = new Menu("", "", "", 1, 4);
   uint32_t sum = LinesChecksum();
@@ -120,6 +120,7 @@ uint32_t ReadOpenMenuFile(FILE* file) {
 ReadOutcome ReadMenuFileSettled(FileRetry* retry) {
   bool read = false;   // a damaged tree is held
   uint32_t previous = 0;
+  MenuFileReading reading;
   for (;;) {
     FILE* file = DosOpenFile(MenuFileName, "rb");
     bool away = !file && DosFolderAway();
@@ -127,8 +128,8 @@ ReadOutcome ReadMenuFileSettled(FileRetry* retry) {
       return read ? ReadOutcome::Damaged : ReadOutcome::Unopened;
     if (file) {
       if (read) DestroyTree();
-      uint32_t sum = ReadOpenMenuFile(file);
-      if (!MenuFileDamaged()) return ReadOutcome::Sound;
+      uint32_t sum = ReadOpenMenuFile(file, &reading);
+      if (!reading.Damaged) return ReadOutcome::Sound;
       if (read && sum == previous) return ReadOutcome::Damaged;
       read = true;
       previous = sum;

@@ -59,6 +59,7 @@ void TerminalBackend::Start(const char* programName) {
   input_ = TermInput(TermDecoder(caps_.Family, caps_.EscapeTimeout, caps_.Charset == TermCharset::Utf8));
   SignalsInstall();
   if (!TtyRawMode()) Refuse("cannot put the terminal in raw mode");
+  TtyDiscardInput();   // typed before the program started: meant for what ran before
   Active = this;
   stdout_.reserve(4096);   // the exit message is kept without taking memory then
   stderr_.reserve(4096);
@@ -288,7 +289,8 @@ void TerminalBackend::Break() {
 }
 
 // Hands queued events to the PC in order; keys and mouse while the screen
-// is too small to be seen are dropped. A change of the mouse buttons ends the
+// is too small to be seen are dropped, and so are keys that came before the
+// first frame: the user typed them at what was shown before. A change of the mouse buttons ends the
 // batch: a press and its release read together would set and clear the
 // program's click flag before it polls, so the rest waits for the next Pump.
 // Returns how many reached the PC.
@@ -299,7 +301,7 @@ int TerminalBackend::Deliver() {
   while (!buttonsChanged && input_.Take(&e)) {
     if (e.Kind == TermEventKind::Break) {
       Break();
-    } else if (e.Kind == TermEventKind::Key && !TooSmall()) {
+    } else if (e.Kind == TermEventKind::Key && shown_ && !TooSmall()) {
       PcQueueKey(e.Char, e.Scan);
     } else if (e.Kind == TermEventKind::Mouse && caps_.Mouse && !TooSmall()) {
       PcMouseInput(e.X, e.Y, e.Buttons);

@@ -327,6 +327,15 @@ void TermWriter::PlaceCursor(std::string* out, const TermView& view, const TermO
   cursorVisible_ = 1;
 }
 
+// The hidden cursor goes back to the focus after every frame: a screen
+// reader reads where it rests, not where the clock was last written.
+void TermWriter::RestAtFocus(std::string* out, const TermView& view) {
+  if (view.FocusRow < 0 || view.FocusRow >= TermScreenRows || view.FocusColumn < 0 ||
+      view.FocusColumn >= TermScreenColumns)
+    return;
+  MoveTo(out, view.FocusRow, view.FocusColumn);
+}
+
 // A terminal larger than 80x25 shows black beyond the screen, the PC's own
 // black, not its default background. Every cell there is written as a
 // blank: an erase alone keeps the default on terminals without
@@ -370,6 +379,7 @@ std::string TermWriter::Frame(const TermView& view, const TermOptions& options) 
   WriteCells(&out);
   valid_ = true;
   if (cursorShown) PlaceCursor(&out, view, options);
+  else RestAtFocus(&out, view);
   return out;
 }
 

@@ -14,6 +14,9 @@ struct TermView {
   bool Blink = true;                // attribute bit 7: blink (true) or bright background
   int CursorColumn = 0, CursorRow = 0;   // 0-based
   int CursorStart = 0x20, CursorEnd = 0; // scan lines; start bit 5 hides it
+  // Where the terminal's cursor rests while the PC's is hidden (the user's
+  // focus, for screen readers), 0-based; -1 where it was last left.
+  int FocusColumn = -1, FocusRow = -1;
   bool PointerShown = false;
   int PointerX = 0, PointerY = 0;   // driver units, 8 per cell
 };
@@ -89,6 +92,7 @@ class TermWriter {
   std::string MoveText(int row, int column) const;
   void MoveTo(std::string* out, int row, int column);
   void PlaceCursor(std::string* out, const TermView& view, const TermOptions& options);
+  void RestAtFocus(std::string* out, const TermView& view);
   void PaintOutside(std::string* out, const TermOptions& options) const;
 
   Cell shown_[TermScreenColumns * TermScreenRows];

@@ -377,6 +377,7 @@ void TerminalBackend::Present() {
   view.Cells = PcActivePage();
   view.Blink = PcBlinkEnabled();
   PcCursorInfo(&view.CursorColumn, &view.CursorRow, &view.CursorStart, &view.CursorEnd);
+  PcFocusInfo(&view.FocusColumn, &view.FocusRow);
   // Until the terminal reports where the mouse is, the driver's position is
   // not the user's: a pointer drawn there would be a stray cell.
   view.PointerShown = caps_.Mouse && pointerSeen_ && PcPointerShown(&view.PointerX, &view.PointerY);

@@ -191,6 +191,45 @@ TEST(TermWriterFrame, CursorMovesOnlyWhenNeeded) {
   ExpectShows(vt, s, options);
 }
 
+// While the cursor is hidden the terminal's cursor comes back to the focus
+// after every frame (a clock written elsewhere, a full redraw); a focus that
+// moves alone costs just the move; a shown cursor is placed where the PC has
+// it, whatever the focus.
+TEST(TermWriterFrame, HiddenCursorRestsAtTheFocus) {
+  Screen s;
+  TermWriter writer;
+  TermOptions options;
+  VtScreen vt;
+  s.View.FocusColumn = 11;
+  s.View.FocusRow = 8;
+  auto expectAt = [&](int column, int row, bool visible, const char* what) {
+    EXPECT_EQ(vt.CursorColumn(), column) << what;
+    EXPECT_EQ(vt.CursorRow(), row) << what;
+    EXPECT_EQ(vt.CursorVisible(), visible) << what;
+  };
+  vt.Feed(writer.Frame(s.View, options));
+  expectAt(11, 8, false, "first frame");
+  s.Text(72, 1, "12:34:56", 0x1F);
+  vt.Feed(writer.Frame(s.View, options));
+  expectAt(11, 8, false, "after the clock");
+  s.View.FocusRow = 9;
+  EXPECT_EQ(writer.Frame(s.View, options), "\n");
+  writer.Invalidate();
+  vt.Feed(writer.Frame(s.View, options));
+  expectAt(11, 9, false, "after a full redraw");
+  s.View.CursorColumn = 30;
+  s.View.CursorRow = 12;
+  s.View.CursorStart = 6;
+  s.View.CursorEnd = 7;
+  s.Text(0, 24, "message", 0x1F);
+  vt.Feed(writer.Frame(s.View, options));
+  expectAt(30, 12, true, "a field's cursor");
+  s.View.CursorStart = 0x20;
+  vt.Feed(writer.Frame(s.View, options));
+  expectAt(11, 9, false, "hidden again");
+  ExpectShows(vt, s, options);
+}
+
 TEST(TermWriterFrame, CursorShapeAndVisibility) {
   Screen s;
   TermWriter writer;

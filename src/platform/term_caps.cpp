@@ -120,6 +120,7 @@ TermEnvironment TermHostEnvironment() {
   env.Rep = std::getenv("QMX_REP");
   env.Charset = std::getenv("QMX_CHARSET");
   env.EscDelay = std::getenv("ESCDELAY");
+  env.NoColor = std::getenv("NO_COLOR");
   return env;
 }
 
@@ -134,6 +135,7 @@ TermCapabilities TermChooseCapabilities(const TermEnvironment& env) {
   bool vt = StartsWith(term, "vt") || StartsWith(term, "ansi") || StartsWith(term, "cons");
   caps.Mouse = !console && !vt;
   caps.EightColours = console || vt;
+  caps.NoColour = Set(env.NoColor);
   caps.CursorStyle = console ? TermCursorStyle::LinuxConsole
                    : vt ? TermCursorStyle::None : TermCursorStyle::Decscusr;
   caps.XtermControls = !console && !vt;

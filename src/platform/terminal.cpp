@@ -345,6 +345,7 @@ TermOptions TerminalBackend::Options() const {
   options.Columns = columns_;
   options.Rows = rows_;
   options.EightColours = caps_.EightColours;
+  options.NoColour = caps_.NoColour;
   options.CursorStyle = caps_.CursorStyle;
   options.Charset = caps_.Charset;
   options.Rep = caps_.Rep;

@@ -81,14 +81,21 @@ check "SGR was sent" test -s "$WORK/sgr.txt"
 colour=$(tr -d '\033[m' <"$WORK/sgr.txt" | tr ';' '\n' |
   grep -xE '3[0-9]|4[0-9]|9[0-7]|10[0-7]|38|48' | sort -u | tr '\n' ' ')
 check "no colour parameter went out (${colour:-none})" test -z "$colour"
-# Row 10 (Sub highlighted) against row 9 (Alpha): the bar's cells in reverse.
-row_sgr() { tm capture-pane -t "$SESSION" -p -e | sed -n "$1p"; }
-bar=$(row_sgr 10) plain=$(row_sgr 9)
-if [[ "$bar" =~ $'\e['[0-9\;]*7[\;m]\ *Sub ]] && [[ ! "$plain" =~ $'\e['[0-9\;]*7[\;m] ]]; then
-  pass "the highlighted entry is in reverse video, its neighbour is not"
-else
-  fail "reverse video: bar row $(printf %q "$bar") / neighbour $(printf %q "$plain")"
-fi
+# Row 10 (Sub highlighted) against row 9 (Alpha): whether the entry's first
+# letter is in reverse video, by the SGR sequences before it on its row.
+reverse_at() {   # row, text
+  local before sgr p reverse=0
+  before=$(tm capture-pane -t "$SESSION" -p -e | sed -n "$1p")
+  before=${before%%"$2"*}
+  for sgr in $(grep -oE $'\e\\[[0-9;]*m' <<<"$before" | tr -d '\033[m' | sed 's/^$/0/'); do
+    for p in ${sgr//;/ }; do
+      case $p in 0 | 27) reverse=0 ;; 7) reverse=1 ;; esac
+    done
+  done
+  echo "$reverse"
+}
+check "the highlighted entry is in reverse video" [ "$(reverse_at 10 Sub)" = 1 ]
+check "its neighbour is not" [ "$(reverse_at 9 Alpha)" = 0 ]
 keys M-x
 
 finish

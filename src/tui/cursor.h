@@ -1,4 +1,5 @@
-// The hardware text cursor: place, shape, and saving and restoring both.
+// The hardware text cursor: place, shape, and saving and restoring both;
+// and the focus, where the terminal rests its cursor for screen readers.
 #pragma once
 #include <cstdint>
 

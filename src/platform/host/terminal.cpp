@@ -290,9 +290,10 @@ void TerminalBackend::Break() {
 
 // Hands queued events to the PC in order; keys and mouse while the screen
 // is too small to be seen are dropped, and so are keys that came before the
-// first frame: the user typed them at what was shown before. A change of the mouse buttons ends the
-// batch: a press and its release read together would set and clear the
-// program's click flag before it polls, so the rest waits for the next Pump.
+// first frame: the user typed them at what was shown before. A change of
+// the mouse buttons ends the batch: a press and its release read together
+// would set and clear the program's click flag before it polls, so the rest
+// waits for the next Pump.
 // Returns how many reached the PC.
 int TerminalBackend::Deliver() {
   int delivered = 0;

@@ -1,6 +1,7 @@
 // What the terminal can do, chosen from TERM, the locale and the overrides
-// (QMX_REP, QMX_CHARSET, ESCDELAY, NO_COLOR), and the text that sets it up for the
-// screen and gives it back. Pure: the caller passes the environment in.
+// (QMX_REP, QMX_CHARSET, ESCDELAY, NO_COLOR), and the text that sets it up
+// for the screen and gives it back. Pure: the caller passes the environment
+// in.
 #pragma once
 #include <string>
 

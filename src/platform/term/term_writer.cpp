@@ -12,7 +12,8 @@ constexpr int kCells = TermScreenColumns * TermScreenRows;
 // PC colour order (blue, green, cyan, red, ...) to ANSI order (red, green, ...).
 constexpr uint8_t kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 // Lightness of the 16 PC colours (the luma of the VGA palette, 0-255).
-constexpr uint8_t kLightness[16] = {0, 19, 100, 119, 51, 70, 101, 170, 85, 104, 185, 204, 136, 155, 236, 255};
+constexpr uint8_t kLightness[16] = {0,  19,  100, 119, 51,  70,  101, 170,
+                                    85, 104, 185, 204, 136, 155, 236, 255};
 
 std::string Num(int n) { return std::to_string(n); }
 

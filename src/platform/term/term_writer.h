@@ -15,7 +15,7 @@ struct TermView {
   int CursorColumn = 0, CursorRow = 0;   // 0-based
   int CursorStart = 0x20, CursorEnd = 0; // scan lines; start bit 5 hides it
   // Where the terminal's cursor rests while the PC's is hidden (the user's
-  // focus, for screen readers), 0-based; -1 where it was last left.
+  // focus, for screen readers), 0-based; -1: where the frame leaves it.
   int FocusColumn = -1, FocusRow = -1;
   bool PointerShown = false;
   int PointerX = 0, PointerY = 0;   // driver units, 8 per cell

@@ -32,7 +32,6 @@ struct TermEnvironment {
   const char* EscDelay = nullptr;   // ESCDELAY
   const char* NoColor = nullptr;    // NO_COLOR: set and not empty, no colours
 };
-TermEnvironment TermHostEnvironment();
 
 struct TermCapabilities {
   TermFamily Family = TermFamily::Xterm;

@@ -28,7 +28,7 @@ pane() { tm display -p -t "$SESSION" "$1"; }
 # The terminal's cursor: 0-based column,row and whether it is shown.
 cursor_is() { [[ "$(pane '#{cursor_x},#{cursor_y},#{cursor_flag}')" == "$1" ]]; }
 expect_cursor() {   # what, column,row,shown (0-based)
-  if wait_for -t 50 cursor_is "$2"; then pass "$1: cursor at $2"; else
+  if wait_for cursor_is "$2"; then pass "$1: cursor at $2"; else
     fail "$1: cursor at $(pane '#{cursor_x},#{cursor_y},#{cursor_flag}'), want $2"
   fi
 }

@@ -30,9 +30,11 @@ int Say(const std::string& line, int status) {
   return status;
 }
 
-int Print(const std::string& text) {
-  return PcWriteStdoutUtf8(text.c_str()) == 0 ? 0 : Say("quinmox-menu: cannot write to standard output", StatusFault);
-}
+int CannotWrite() { return Say("quinmox-menu: cannot write to standard output", StatusFault); }
+
+int Print(const std::string& text) { return PcWriteStdoutUtf8(text.c_str()) == 0 ? 0 : CannotWrite(); }
+
+bool PrintPiece(const char* piece, size_t, void*) { return PcWriteStdoutUtf8(piece) == 0; }
 
 int UsageFault(const std::string& why) { return Say("quinmox-menu: " + why + "\n" + Usage, StatusUsage); }
 
@@ -81,7 +83,7 @@ int Export(const char* path, bool clearPasswords) {
   std::string problem = Unsound(path);
   if (MenuFileDamaged()) return Say(problem, StatusFault);
   if (!problem.empty()) Say(problem, 0);
-  return Print(MenuYamlExport(DisplaySettings, RootMenu, clearPasswords));
+  return MenuYamlWrite(DisplaySettings, RootMenu, clearPasswords, PrintPiece, nullptr) ? 0 : CannotWrite();
 }
 
 // The whole document is read and checked before the folder is touched.

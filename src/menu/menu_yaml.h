@@ -25,6 +25,9 @@ struct MenuYamlError {
 // The settings and a new tree (the caller owns it) from a document; nullptr
 // and the first fault in *error when it is refused.
 Menu* MenuYamlImport(const std::string& document, DisplaySettingsRecord* settings, MenuYamlError* error);
+// A message about a document as one line of printable text: control
+// characters and bytes that are not UTF-8 become \xNN escapes.
+std::string MenuYamlMessageLine(const std::string& text);
 
 // ---- The document's field names ---------------------------------------------
 namespace MenuYamlKey {

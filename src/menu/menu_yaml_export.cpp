@@ -10,6 +10,7 @@
 #include <yaml-cpp/yaml.h>
 #include <cstring>
 #include "menu/menu_file.h"
+#include "menu/menu_window.h"
 #include "menu/menu_yaml.h"
 #include "platform/ascii.h"
 #include "platform/cp437.h"
@@ -50,10 +51,14 @@ void Put(const char* text, size_t size) {
 
 void Put(const char* text) { Put(text, strlen(text)); }
 
-void PutNumber(long number) {
-  char text[24];
-  Put(text, size_t(snprintf(text, sizeof text, "%ld", number)));
+// A number outside what the editor sets (low..high) is written !as-is,
+// which import takes for a value the file holds as it stands.
+void PutNumber(long number, long low, long high) {
+  char text[32];
+  const char* tag = number < low || number > high ? "!as-is " : "";
+  Put(text, size_t(snprintf(text, sizeof text, "%s%ld", tag, number)));
 }
+
 
 // The start of a line at `indent`; the first line of a list item has its
 // "- " in the last two columns of the indent.
@@ -146,10 +151,10 @@ void PutTextField(int indent, const char* key, const char* text) {
   Put("\n", 1);
 }
 
-void PutNumberField(int indent, const char* key, long number) {
+void PutNumberField(int indent, const char* key, long number, long low, long high) {
   StartField(indent, key);
   Put(" ", 1);
-  PutNumber(number);
+  PutNumber(number, low, high);
   Put("\n", 1);
 }
 
@@ -159,7 +164,7 @@ void PutColours(int indent, const char* key, const char* const* names, const int
     Put(i == 0 ? " {" : ", ");
     Put(names[i]);
     Put(": ", 2);
-    PutNumber(values[i]);
+    PutNumber(values[i], 0, 255);
   }
   Put("}\n", 2);
 }
@@ -172,9 +177,10 @@ void PutSettings(const DisplaySettingsRecord& s) {
   PutColours(2, Key::NewMenuColours, Key::MenuColourKeys, menus, 4);
   const int16_t desktop[] = {s.DesktopLines, s.DesktopText, s.DesktopFill, s.DesktopInput, s.HelpColour};
   PutColours(2, Key::DesktopColours, Key::DesktopColourKeys, desktop, 5);
-  PutNumberField(2, Key::FillCharacter, s.FillChar);
-  // As the menu file writes it: its 32 bits unsigned.
-  PutNumberField(2, Key::BlankDelay, long(uint32_t(s.BlankDelay)));
+  PutNumberField(2, Key::FillCharacter, s.FillChar, 0, 255);
+  // As the menu file writes it: its 32 bits unsigned. The editor sets up to
+  // 2147483647 seconds.
+  PutNumberField(2, Key::BlankDelay, long(uint32_t(s.BlankDelay)), 0, 2147483647);
 }
 
 // Name, description and password; empty ones are left out, except the name
@@ -222,8 +228,9 @@ void PutMenu(int indent, const Menu* menu, bool isEntry, bool clearPasswords) {
   ItemStart = isEntry;
   PutNodeFields(indent, menu, isEntry, clearPasswords);
   if (menu->Title && menu->Title[0]) PutTextField(indent, Key::Title, menu->Title);
-  PutNumberField(indent, Key::Column, menu->Column);
-  PutNumberField(indent, Key::Row, menu->Row);
+  // Where the editor keeps the window (frame and shadow on the desktop).
+  PutNumberField(indent, Key::Column, menu->Column, 1, 77 - WindowWidth(menu));
+  PutNumberField(indent, Key::Row, menu->Row, 4, 20 - menu->Count);
   const int16_t colours[] = {menu->LinesColour, menu->TitleColour, menu->TextColour, menu->BarColour};
   PutColours(indent, Key::Colours, Key::MenuColourKeys, colours, 4);
   StartField(indent, Key::Entries);

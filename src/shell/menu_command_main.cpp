@@ -40,9 +40,16 @@ int UsageFault(const std::string& why) { return Say("quinmox-menu: " + why + "\n
 
 std::string At(const char* file, int line) { return std::string(file) + ":" + std::to_string(line) + ": "; }
 
+// Room for the whole of a file that tells its size, so the text is not
+// copied as it grows; standard input grows as it comes.
 bool ReadWhole(const char* path, std::string* text) {
   FILE* file = PcOpenHostFile(path);
   if (!file) return false;
+  if (fseek(file, 0, SEEK_END) == 0) {
+    long size = ftell(file);
+    if (size > 0) text->reserve(size_t(size));
+    rewind(file);
+  }
   static char block[1 << 16];
   size_t n = 0;
   while ((n = fread(block, 1, sizeof block, file)) > 0) text->append(block, n);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 #include "menu/menu_file.h"
 #include "menu/menu_yaml.h"
 #include "platform/boot.h"
@@ -78,10 +79,45 @@ std::string Unsound(const char* path) {
   return "";
 }
 
+// The number lines run mode read otherwise than the program writes them,
+// each as the line of check's report.
+const char* CheckedPath;
+std::vector<std::string> LenientLines;
+
+// A line's bytes in quotes, as printable ASCII: others as \xNN.
+std::string Shown(const char* text, size_t length) {
+  static const char hex[] = "0123456789ABCDEF";
+  std::string out = "\"";
+  for (size_t i = 0; i < length; ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '"' || c == '\\') out += '\\';
+    if (c >= 0x20 && c < 0x7F) {
+      out += char(c);
+      continue;
+    }
+    out += "\\x";
+    out += hex[c >> 4];
+    out += hex[c & 15];
+  }
+  return out + "\"";
+}
+
+void NoteLenient(int line, const char* text, size_t length, long long taken) {
+  LenientLines.push_back(At(CheckedPath, line) + "the number line " + Shown(text, length) +
+                         " is not as the program writes it (run mode reads it as " + std::to_string(taken) + ")");
+}
+
+// Every number read leniently, then the first damage or loss.
 int Check(const char* path) {
-  if (!ReadMenuFileAt(path)) return Say("quinmox-menu: cannot open " + std::string(path), StatusFault);
+  CheckedPath = path;
+  WatchLenientNumbers(NoteLenient);
+  bool opened = ReadMenuFileAt(path);
+  WatchLenientNumbers(nullptr);
+  if (!opened) return Say("quinmox-menu: cannot open " + std::string(path), StatusFault);
+  for (const std::string& line : LenientLines) Say(line, StatusFault);
   std::string problem = Unsound(path);
-  return problem.empty() ? 0 : Say(problem, StatusFault);
+  if (!problem.empty()) Say(problem, StatusFault);
+  return problem.empty() && LenientLines.empty() ? 0 : StatusFault;
 }
 
 // A damaged file is refused; one with a loss is shown as run mode reads it.

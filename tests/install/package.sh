@@ -48,7 +48,7 @@ deps=$(field Depends)
 if ldd "$BUILD_DIR/quinmox" >/dev/null 2>&1; then
   [[ "$deps" == *libc6* ]] || fail "Depends has no libc6 for a dynamic program: '$deps'"
 fi
-[[ "$deps" == *libyaml-cpp* ]] || fail "Depends has no yaml-cpp for quinmox-menu: '$deps'"
+[[ "$deps" == *libyaml-cpp* && "$deps" == *libfyaml* ]] || fail "Depends lacks yaml-cpp or libfyaml for quinmox-menu: '$deps'"
 pass "control fields (Depends: ${deps:-none})"
 
 # Install and remove with dpkg in a root of our own (no maintainer scripts

@@ -324,7 +324,10 @@ void TakeKey(Frame& f, const Event& e) {
   int field = FieldOf(f, key);
   bool entry = f.What == FrameKind::Node && !f.Root;
   if (f.Stranger) {   // the rest is skipped until the entry's kind is known
-    if (field == FEntries && BecomeMenu(f)) return;
+    if (field == FEntries) {
+      BecomeMenu(f);   // fails: a menu has no such field
+      return;
+    }
     f.Field = NodeFields;
     if (e.What != Kind::Scalar) Push(FrameKind::Skip, e.At).Nesting = 1;
     return;
@@ -364,10 +367,7 @@ bool OpensMap(const Event& e, Mark at, const std::string& what) {
 
 void TakeDocumentValue(int field, const Event& e, Mark at) {
   if (field == DSettings) {
-    if (OpensMap(e, at, "the settings")) {
-      Settings = DefaultDisplaySettings;
-      Push(FrameKind::Settings, e.At);
-    }
+    if (OpensMap(e, at, "the settings")) Push(FrameKind::Settings, e.At);
     return;
   }
   if (OpensMap(e, at, "a menu")) PushNode(e.At, true, 1);
@@ -482,9 +482,9 @@ void TakeValue(Frame& f, const Event& e) {
 bool OnScreen(const Frame& f, Menu* menu) {
   long long right = 77 - WindowWidth(menu), bottom = 20 - menu->Count;
   return InRange(f.Column, f.ColumnAsIs, f.Marks[FColumn], Key::Column, {1, right}, Bits16,
-                 " for the menu's window and its shadow to end by column 80") &&
+                 " for the menu's window and its shadow to fit in columns 1-80") &&
          InRange(f.Row, f.RowAsIs, f.Marks[FRow], Key::Row, {4, bottom}, Bits16,
-                 " for the menu's window and its shadow to end by row 24");
+                 " for the menu's window and its shadow to fit in rows 4-24");
 }
 
 void AddEntry(MenuNode* node, EntryKind kind) {
@@ -547,11 +547,8 @@ void FinishItem(Frame& f) {
 }
 
 void FinishSettings() {
-  Settings.DefaultMenuLines = SettingsColours[0], Settings.DefaultMenuTitle = SettingsColours[1];
-  Settings.DefaultMenuText = SettingsColours[2], Settings.DefaultMenuBar = SettingsColours[3];
-  Settings.DesktopLines = SettingsColours[4], Settings.DesktopText = SettingsColours[5];
-  Settings.DesktopFill = SettingsColours[6], Settings.DesktopInput = SettingsColours[7];
-  Settings.HelpColour = SettingsColours[8];
+  for (int i = 0; i < 4; ++i) *MenuDefaults[i] = SettingsColours[i];
+  for (int i = 0; i < 5; ++i) *DesktopColours[i] = SettingsColours[4 + i];
   SettingsRead = true;
 }
 
@@ -890,9 +887,10 @@ void ReadWithYamlCpp(const std::string& document) {
 // The document's tree, or nullptr when it was refused.
 Menu* Finish() {
   if (!Failed && Documents == 0) Fail({}, "the document is empty");
-  for (auto& [menu, given] : Failed || !SettingsRead ? decltype(ColoursLater)() : ColoursLater) {
+  for (size_t i = 0; !Failed && SettingsRead && i < ColoursLater.size(); ++i) {
+    Menu* menu = ColoursLater[i].first;
     int16_t colours[4] = {menu->LinesColour, menu->TitleColour, menu->TextColour, menu->BarColour};
-    DefaultColours(colours, given);
+    DefaultColours(colours, ColoursLater[i].second);
     menu->SetColours(colours[0], colours[1], colours[2], colours[3]);
   }
   ColoursLater.clear();

@@ -118,7 +118,7 @@ menu:
   title: MAIN
   colours: {bar: 300}
 EOF
-bad "bad.yaml:3:11: 'column' must be between 1 and 71 for the menu's window and its shadow to end by column 80 (write !as-is 95 $keep" <<'EOF'
+bad "bad.yaml:3:11: 'column' must be between 1 and 71 for the menu's window and its shadow to fit in columns 1-80 (write !as-is 95 $keep" <<'EOF'
 menu:
   title: MAIN
   column: 95

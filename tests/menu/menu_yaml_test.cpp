@@ -350,9 +350,9 @@ TEST(MenuYamlDocuments, NumbersStayWithinWhatTheEditorSets) {
       {"settings:\n  blank-delay: 2147483648\n", 2, 16, std::string("'blank-delay' must be between 0 and 2147483647") + keep},
       {"settings:\n  blank-delay: -1\n", 2, 16, "'blank-delay' must be between 0 and 4294967295"},
       {"settings:\n  blank-delay: 99999999999999999999\n", 2, 16, "'blank-delay' must be between 0 and 4294967295"},
-      {"menu:\n  column: -5\n", 2, 11, "'column' must be between 1 and 75 for the menu's window and its shadow to end by column 80" + std::string(keep)},
+      {"menu:\n  column: -5\n", 2, 11, "'column' must be between 1 and 75 for the menu's window and its shadow to fit in columns 1-80" + std::string(keep)},
       {"menu:\n  title: Twenty-one characters\n  column: 55\n", 3, 11, "'column' must be between 1 and 54"},
-      {"menu:\n  row: 19\n  entries: [divider, divider]\n", 2, 8, "'row' must be between 4 and 18 for the menu's window and its shadow to end by row 24"},
+      {"menu:\n  row: 19\n  entries: [divider, divider]\n", 2, 8, "'row' must be between 4 and 18 for the menu's window and its shadow to fit in rows 4-24"},
       {"menu:\n  entries:\n    - {name: Sub, row: 3, entries: []}\n", 3, 24, "'row' must be between 4 and 20"},
       {"menu:\n  row: !as-is 40000\n", 2, 8, "'row' must be between -32768 and 32767"},
   };

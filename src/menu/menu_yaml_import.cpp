@@ -656,9 +656,12 @@ void Record(const Event& e) {
 
 void Expand(const Event& e, int replays);
 
-void Replay(long anchor, int replays) {
+void Replay(long anchor, Mark at, int replays) {
   auto found = Recordings.find(anchor);
-  if (found == Recordings.end()) return;
+  if (found == Recordings.end()) {
+    Fail(at, "an alias names no anchor before it");
+    return;
+  }
   const std::vector<Stored>& events = found->second.Events;
   for (size_t i = 0; i < events.size() && !Failed; ++i) {
     const Stored& s = events[i];
@@ -675,7 +678,7 @@ void Expand(const Event& e, int replays) {
     Fail(e.At, "aliases nested more than " + std::to_string(4 * MaxMenuDepth) + " deep");
     return;
   }
-  Replay(e.Anchor, replays);
+  Replay(e.Anchor, e.At, replays);
 }
 
 // An event of the first document, from either parser.
@@ -886,7 +889,7 @@ void ReadWithYamlCpp(const std::string& document) {
 
 // The document's tree, or nullptr when it was refused.
 Menu* Finish() {
-  if (!Failed && Documents == 0) Fail({}, "the document is empty");
+  if (!Failed && !Root) Fail({}, "the document is empty");
   for (size_t i = 0; !Failed && SettingsRead && i < ColoursLater.size(); ++i) {
     Menu* menu = ColoursLater[i].first;
     int16_t colours[4] = {menu->LinesColour, menu->TitleColour, menu->TextColour, menu->BarColour};

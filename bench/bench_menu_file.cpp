@@ -101,6 +101,14 @@ Menu* GeneratedTree(int items) {
   return root;
 }
 
+// BENCH.MNU in the folder, saved from a generated tree.
+void SaveGeneratedTree(int items) {
+  RootMenu = GeneratedTree(items);
+  SaveMenuFile();
+  delete RootMenu;
+  RootMenu = nullptr;
+}
+
 const int Sizes[] = {10, 100, 1000, 10000, 100000};
 
 void SizeArgs(benchmark::internal::Benchmark* b) {
@@ -121,10 +129,7 @@ double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).coun
 // from the last tree as in use and so miss a small tree's first blocks.
 void BM_ReadMenuFile(benchmark::State& state) {
   BenchFolder folder;
-  RootMenu = GeneratedTree(int(state.range(0)));
-  SaveMenuFile();
-  delete RootMenu;
-  RootMenu = nullptr;
+  SaveGeneratedTree(int(state.range(0)));
   size_t fileBytes = fs::file_size(folder.Path + "/BENCH.MNU");
   size_t heap = 0, peak = 0;
   for (auto _ : state) {
@@ -313,10 +318,7 @@ int RunCommand(const std::vector<std::string>& words, const std::string& out, ru
 
 void BM_MenuCommand(benchmark::State& state) {
   BenchFolder folder;
-  RootMenu = GeneratedTree(int(state.range(0)));
-  SaveMenuFile();
-  delete RootMenu;
-  RootMenu = nullptr;
+  SaveGeneratedTree(int(state.range(0)));
   std::string mnu = folder.Path + "/BENCH.MNU", yaml = folder.Path + "/bench.yaml";
   rusage usage;
   if (RunCommand({QMX_MENU_COMMAND, "export", mnu}, yaml, &usage) != 0) state.SkipWithError("export failed");

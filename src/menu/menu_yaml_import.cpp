@@ -32,6 +32,29 @@ namespace Key = MenuYamlKey;
 // aliases that repeat menus inside themselves.
 constexpr long MostNodes = 1000000;
 
+// The length of the UTF-8 sequence at p (1-4), or 0 when the bytes there
+// are not one: cut, overlong, a surrogate, beyond U+10FFFF.
+size_t Utf8Length(const unsigned char* p, const unsigned char* end) {
+  if (*p < 0x80) return 1;
+  size_t length = *p >= 0xC2 && *p <= 0xDF ? 2 : *p >= 0xE0 && *p <= 0xEF ? 3 : *p >= 0xF0 && *p <= 0xF4 ? 4 : 0;
+  if (length == 0 || size_t(end - p) < length) return 0;
+  for (size_t i = 1; i < length; ++i) {
+    if ((p[i] & 0xC0) != 0x80) return 0;
+  }
+  bool bad = (*p == 0xE0 && p[1] < 0xA0) || (*p == 0xED && p[1] >= 0xA0) || (*p == 0xF0 && p[1] < 0x90) ||
+             (*p == 0xF4 && p[1] >= 0x90);
+  return bad ? 0 : length;
+}
+
+bool IsUtf8(const std::string& text) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
+  const unsigned char* end = p + text.size();
+  for (size_t length = 0; p < end; p += length) {
+    if ((length = Utf8Length(p, end)) == 0) return false;
+  }
+  return true;
+}
+
 // ---- Events ---------------------------------------------------------------------------
 
 enum class Kind : uint8_t { MapStart, MapEnd, ListStart, ListEnd, Scalar, Alias };
@@ -910,31 +933,33 @@ Menu* Finish() {
 
 std::string MenuYamlMessageLine(const std::string& text) {
   static const char hex[] = "0123456789ABCDEF";
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
+  const unsigned char* end = p + text.size();
   std::string out;
-  for (size_t i = 0; i < text.size();) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    size_t length = c < 0x80 ? 1 : c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
-    bool whole = length > 0 && i + length <= text.size();
-    for (size_t k = 1; whole && k < length; ++k) whole = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
-    bool control = c < 0x20 || c == 0x7F || (c == 0xC2 && whole && static_cast<unsigned char>(text[i + 1]) < 0xA0);
-    if (whole && !control) {
-      out.append(text, i, length);
-      i += length;
+  while (p < end) {
+    size_t length = Utf8Length(p, end);
+    bool c1 = length == 2 && p[0] == 0xC2 && p[1] < 0xA0;   // U+0080-U+009F
+    if (length > 0 && !c1 && *p >= 0x20 && *p != 0x7F) {
+      out.append(reinterpret_cast<const char*>(p), length);
+      p += length;
       continue;
     }
     // A control character (C1 ones too) or a byte that is not UTF-8.
-    unsigned value = c == 0xC2 && whole ? static_cast<unsigned char>(text[i + 1]) : c;
+    unsigned value = c1 ? p[1] : *p;
     out += "\\x";
     out += hex[value >> 4];
     out += hex[value & 15];
-    i += c == 0xC2 && whole ? 2 : 1;
+    p += c1 ? 2 : 1;
   }
   return out;
 }
 
+// A document that is not UTF-8 throughout goes to yaml-cpp alone: libfyaml
+// refuses it anyway, and its scanner (0.7.12) can loop for ever on such a
+// byte in a directive line.
 Menu* MenuYamlImport(const std::string& document, DisplaySettingsRecord* settings, MenuYamlError* error) {
   Begin(error);
-  if (!ReadWithLibfyaml(document)) {
+  if (!IsUtf8(document) || !ReadWithLibfyaml(document)) {
     Begin(error);
     ReadWithYamlCpp(document);
   }

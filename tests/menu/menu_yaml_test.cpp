@@ -394,6 +394,14 @@ TEST(MenuYamlDocuments, MessagesAreOneLineOfPrintableText) {
   }
 }
 
+// A byte that is not UTF-8 in a directive line once kept the parser
+// scanning for ever; yaml-cpp takes the document (it skips a directive it
+// does not know).
+TEST(MenuYamlDocuments, DirectiveOfBytesThatAreNotUtf8) {
+  MenuYamlError error;
+  EXPECT_NE(Imported("%\xA3\nmenu: {}\n", &error), "") << error.Message;
+}
+
 // A menu before the settings still takes the new-menu colours they give.
 TEST(MenuYamlDocuments, MenusBeforeTheSettingsTakeTheirColours) {
   std::unique_ptr<Menu> expected(new Menu("", "", "", 1, 4));

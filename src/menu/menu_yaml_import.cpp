@@ -49,8 +49,15 @@ size_t Utf8Length(const unsigned char* p, const unsigned char* end) {
 bool IsUtf8(const std::string& text) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
   const unsigned char* end = p + text.size();
-  for (size_t length = 0; p < end; p += length) {
-    if ((length = Utf8Length(p, end)) == 0) return false;
+  while (p < end) {
+    uint64_t eight = 0;
+    if (end - p >= 8 && (memcpy(&eight, p, 8), (eight & 0x8080808080808080u) == 0)) {
+      p += 8;   // ASCII, most of a document
+      continue;
+    }
+    size_t length = Utf8Length(p, end);
+    if (length == 0) return false;
+    p += length;
   }
   return true;
 }

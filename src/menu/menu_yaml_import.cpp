@@ -744,16 +744,14 @@ void Begin(MenuYamlError* error) {
 // or tag, at the quote, at a block scalar's | or >. Places move back so.
 const std::string* Document;
 
-Mark MarkOf(const fy_mark* mark) { return mark ? Mark{mark->line + 1, mark->column + 1} : Mark{}; }
-
-// The place of an earlier byte, from a mark at or after it.
+// The place of an earlier byte, from a mark at or after it; columns count
+// bytes, as yaml-cpp's do.
 Mark Back(const fy_mark* mark, size_t at) {
   const std::string& text = *Document;
-  size_t lineStart = text.rfind('\n', at == 0 ? 0 : at - 1);
-  lineStart = lineStart == std::string::npos || at == 0 ? 0 : lineStart + 1;
+  size_t lineStart = at == 0 ? std::string::npos : text.rfind('\n', at - 1);
+  lineStart = lineStart == std::string::npos ? 0 : lineStart + 1;
   int lines = int(std::count(text.begin() + long(at), text.begin() + long(mark->input_pos), '\n'));
-  int column = lines == 0 ? mark->column + 1 - int(mark->input_pos - at) : int(at - lineStart) + 1;
-  return {mark->line + 1 - lines, column};
+  return {mark->line + 1 - lines, int(at - lineStart) + 1};
 }
 
 Mark NodeMark(fy_event* event, fy_token* anchor, fy_token* tag, fy_token* value) {
@@ -768,7 +766,9 @@ Mark NodeMark(fy_event* event, fy_token* anchor, fy_token* tag, fy_token* value)
   }
   for (fy_token* token : {anchor, tag}) {
     const fy_mark* start = token ? fy_token_start_mark(token) : nullptr;
-    if (start && start->input_pos < at) at = start->input_pos;
+    size_t from = start ? start->input_pos : at;
+    if (token == anchor && from > 0 && (*Document)[from - 1] == '&') --from;   // its mark is the name's
+    at = std::min(at, from);
   }
   return Back(mark, at);
 }
@@ -795,7 +795,7 @@ struct FyAnchors {
 void FeedFy(fy_event* event, FyAnchors& anchors) {
   switch (event->type) {
     case FYET_DOCUMENT_START:
-      if (++Documents == 2) FailAsYaml(MarkOf(fy_event_start_mark(event)), "more than one document");
+      if (++Documents == 2) FailAsYaml(NodeMark(event, nullptr, nullptr, nullptr), "more than one document");
       return;
     case FYET_MAPPING_START: {
       auto& m = event->mapping_start;
@@ -814,7 +814,8 @@ void FeedFy(fy_event* event, FyAnchors& anchors) {
                    anchors.Define(s.anchor), TextOf(s.value)});
     }
     case FYET_ALIAS:
-      return Feed({Kind::Alias, MarkOf(fy_event_start_mark(event)), false, false, anchors.Named(event->alias.anchor), {}});
+      return Feed({Kind::Alias, NodeMark(event, nullptr, nullptr, nullptr), false, false,
+                   anchors.Named(event->alias.anchor), {}});
     default: return;
   }
 }

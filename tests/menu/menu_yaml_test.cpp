@@ -394,6 +394,31 @@ TEST(MenuYamlDocuments, MessagesAreOneLineOfPrintableText) {
   }
 }
 
+// A document libfyaml refuses is read by yaml-cpp: a fault is told at the
+// same place and in the same words whichever read it (a comment holding a
+// byte that is not UTF-8 sends a document to yaml-cpp alone). Places are
+// where a node starts (its anchor, tag, quote, block indicator), columns
+// counted in bytes.
+TEST(MenuYamlDocuments, FaultsAreToldAlikeByEitherParser) {
+  const char* documents[] = {
+      "menu: {title: \"\xC3\xA9\xC3\xA9\", bad: 1}\n",
+      "menu:\n  column: !foo 4\n",
+      "menu:\n  title: &a x\n  name: *a\n  row: &r [1]\n",
+      "menu:\n  title: |\n    x\n",
+      "menu:\n  entries:\n    - &e {name: x}\n    - *e\n    - 5\n",
+      "menu:\n  entries:\n    - {name: 'it''s', title: T}\n",
+      "menu: {}\n---\nmenu: {}\n",
+  };
+  for (const char* document : documents) {
+    MenuYamlError fast, slow;
+    EXPECT_EQ(Imported(document, &fast), "") << document;
+    EXPECT_EQ(Imported(std::string(document) + "# \xFF\n", &slow), "") << document;
+    EXPECT_EQ(fast.Message, slow.Message) << document;
+    EXPECT_EQ(fast.Line, slow.Line) << document;
+    EXPECT_EQ(fast.Column, slow.Column) << document;
+  }
+}
+
 // A byte that is not UTF-8 in a directive line once kept the parser
 // scanning for ever; yaml-cpp takes the document (it skips a directive it
 // does not know).

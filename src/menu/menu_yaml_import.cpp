@@ -6,22 +6,18 @@
 // the editor sets (or, written !as-is, within what the file holds). The
 // first fault refuses the document; nothing is cut or dropped.
 //
-// libfyaml parses; a document it refuses as YAML is read again by yaml-cpp,
-// which takes a few documents libfyaml does not and words the faults as
-// they have always been worded.
-#include <libfyaml.h>
-#include <yaml-cpp/eventhandler.h>
-#include <yaml-cpp/yaml.h>
+// libyaml parses; a document it refuses as YAML is read again by yaml-cpp,
+// which takes a few documents libyaml does not and words the faults as they
+// have always been worded (menu_yaml_parsers.cpp).
 #include <algorithm>
 #include <cstring>
 #include <deque>
-#include <istream>
-#include <string_view>
 #include <unordered_map>
 #include <vector>
 #include "menu/menu_file.h"
 #include "menu/menu_window.h"
 #include "menu/menu_yaml.h"
+#include "menu/menu_yaml_events.h"
 #include "platform/cp437.h"
 
 namespace {
@@ -64,20 +60,7 @@ bool IsUtf8(const std::string& text) {
 
 // ---- Events ---------------------------------------------------------------------------
 
-enum class Kind : uint8_t { MapStart, MapEnd, ListStart, ListEnd, Scalar, Alias };
-
-struct Mark {
-  int Line = 0, Column = 0;   // from 1; 0 when there is no place
-};
-
-struct Event {
-  Kind What;
-  Mark At;
-  bool Plain;    // a scalar without quotes or tag: may be a number, or nothing
-  bool AsIs;     // tagged !as-is: a number the editor cannot set, kept
-  long Anchor;   // the anchor a node defines (0 for none), or the one an alias names
-  std::string_view Text;
-};
+using namespace MenuYamlEvents;
 
 bool IsNull(const Event& e) {
   return e.What == Kind::Scalar && e.Plain &&
@@ -96,12 +79,6 @@ bool Fail(Mark at, const std::string& message) {
   return false;
 }
 
-// A fault of the document as YAML (or more than one document): it stands
-// before any fault of the fields met so far.
-void FailAsYaml(Mark at, const std::string& message) {
-  Failed = false;
-  Fail(at, message);
-}
 
 std::string Quoted(const char* key) { return std::string("'") + key + "'"; }
 
@@ -711,12 +688,6 @@ void Expand(const Event& e, int replays) {
   Replay(e.Anchor, e.At, replays);
 }
 
-// An event of the first document, from either parser.
-void Feed(const Event& e) {
-  if (Failed) return;
-  Record(e);
-  Expand(e, 0);
-}
 
 void Begin(MenuYamlError* error) {
   Error = error;
@@ -735,187 +706,6 @@ void Begin(MenuYamlError* error) {
   Recordings.clear();
   OpenAnchors.clear();
   ColoursLater.clear();
-}
-
-// ---- libfyaml --------------------------------------------------------------------------------
-
-// libfyaml marks a node where its content starts; yaml-cpp, whose places
-// documents have always been told by, where the node starts: at its anchor
-// or tag, at the quote, at a block scalar's | or >. Places move back so.
-const std::string* Document;
-
-// The place of an earlier byte, from a mark at or after it; columns count
-// bytes, as yaml-cpp's do.
-Mark Back(const fy_mark* mark, size_t at) {
-  const std::string& text = *Document;
-  size_t lineStart = at == 0 ? std::string::npos : text.rfind('\n', at - 1);
-  lineStart = lineStart == std::string::npos ? 0 : lineStart + 1;
-  int lines = int(std::count(text.begin() + long(at), text.begin() + long(mark->input_pos), '\n'));
-  return {mark->line + 1 - lines, int(at - lineStart) + 1};
-}
-
-Mark NodeMark(fy_event* event, fy_token* anchor, fy_token* tag, fy_token* value) {
-  const fy_mark* mark = fy_event_start_mark(event);
-  if (!mark) return {};
-  size_t at = mark->input_pos;
-  enum fy_scalar_style style = value ? fy_token_scalar_style(value) : FYSS_ANY;
-  if ((style == FYSS_SINGLE_QUOTED || style == FYSS_DOUBLE_QUOTED) && at > 0) --at;
-  if (style == FYSS_LITERAL || style == FYSS_FOLDED) {
-    size_t indicator = Document->find_last_of("|>", at == 0 ? 0 : at - 1);
-    if (indicator != std::string::npos) at = indicator;
-  }
-  for (fy_token* token : {anchor, tag}) {
-    const fy_mark* start = token ? fy_token_start_mark(token) : nullptr;
-    size_t from = start ? start->input_pos : at;
-    if (token == anchor && from > 0 && (*Document)[from - 1] == '&') --from;   // its mark is the name's
-    at = std::min(at, from);
-  }
-  return Back(mark, at);
-}
-
-std::string_view TextOf(fy_token* token) {
-  size_t length = 0;
-  const char* text = token ? fy_token_get_text(token, &length) : nullptr;
-  return text ? std::string_view(text, length) : std::string_view();
-}
-
-struct FyAnchors {
-  std::unordered_map<std::string, long> Names;   // to the latest anchor of the name
-  long Last = 0;
-  long Define(fy_token* token) {
-    if (!token) return 0;
-    return Names[std::string(TextOf(token))] = ++Last;
-  }
-  long Named(fy_token* token) {
-    auto found = Names.find(std::string(TextOf(token)));
-    return found == Names.end() ? -1 : found->second;
-  }
-};
-
-void FeedFy(fy_event* event, FyAnchors& anchors) {
-  switch (event->type) {
-    case FYET_DOCUMENT_START:
-      if (++Documents == 2) FailAsYaml(NodeMark(event, nullptr, nullptr, nullptr), "more than one document");
-      return;
-    case FYET_MAPPING_START: {
-      auto& m = event->mapping_start;
-      return Feed({Kind::MapStart, NodeMark(event, m.anchor, m.tag, nullptr), false, false, anchors.Define(m.anchor), {}});
-    }
-    case FYET_MAPPING_END: return Feed({Kind::MapEnd, {}, false, false, 0, {}});
-    case FYET_SEQUENCE_START: {
-      auto& s = event->sequence_start;
-      return Feed({Kind::ListStart, NodeMark(event, s.anchor, s.tag, nullptr), false, false, anchors.Define(s.anchor), {}});
-    }
-    case FYET_SEQUENCE_END: return Feed({Kind::ListEnd, {}, false, false, 0, {}});
-    case FYET_SCALAR: {
-      auto& s = event->scalar;
-      bool plain = !s.tag && fy_token_scalar_style(s.value) == FYSS_PLAIN;
-      return Feed({Kind::Scalar, NodeMark(event, s.anchor, s.tag, s.value), plain, TextOf(s.tag) == "!as-is",
-                   anchors.Define(s.anchor), TextOf(s.value)});
-    }
-    case FYET_ALIAS:
-      return Feed({Kind::Alias, NodeMark(event, nullptr, nullptr, nullptr), false, false,
-                   anchors.Named(event->alias.anchor), {}});
-    default: return;
-  }
-}
-
-// False when libfyaml finds the document not valid YAML.
-bool ReadWithLibfyaml(const std::string& document) {
-  Document = &document;
-  fy_diag_cfg diagConfig;
-  fy_diag_cfg_default(&diagConfig);
-  diagConfig.fp = nullptr;
-  diagConfig.output_fn = [](fy_diag*, void*, const char*, size_t) {};   // faults go to yaml-cpp
-  fy_diag* diag = fy_diag_create(&diagConfig);
-  fy_parse_cfg config = {};
-  config.flags = fy_parse_cfg_flags(FYPCF_QUIET);
-  config.diag = diag;
-  fy_parser* parser = fy_parser_create(&config);
-  bool valid = parser && fy_parser_set_string(parser, document.data(), document.size()) == 0;
-  FyAnchors anchors;
-  for (fy_event* event; valid && (event = fy_parser_parse(parser));) {
-    if (Documents <= 1 || event->type == FYET_DOCUMENT_START) FeedFy(event, anchors);
-    fy_parser_event_free(parser, event);
-  }
-  valid = valid && !fy_parser_get_stream_error(parser);
-  if (parser) fy_parser_destroy(parser);
-  if (diag) fy_diag_destroy(diag);
-  return valid;
-}
-
-// ---- yaml-cpp --------------------------------------------------------------------------------
-
-Mark MarkOf(const YAML::Mark& mark) { return mark.is_null() ? Mark{} : Mark{mark.line + 1, mark.column + 1}; }
-
-class CppEvents : public YAML::EventHandler {
- public:
-  void OnDocumentStart(const YAML::Mark& mark) override {
-    if (++Documents == 2) FailAsYaml(MarkOf(mark), "more than one document");
-  }
-  void OnDocumentEnd() override {}
-  void OnNull(const YAML::Mark& mark, YAML::anchor_t anchor) override {
-    Give({Kind::Scalar, MarkOf(mark), true, false, long(anchor), {}});
-  }
-  void OnAlias(const YAML::Mark& mark, YAML::anchor_t anchor) override {
-    Give({Kind::Alias, MarkOf(mark), false, false, long(anchor), {}});
-  }
-  void OnScalar(const YAML::Mark& mark, const std::string& tag, YAML::anchor_t anchor,
-                const std::string& value) override {
-    Give({Kind::Scalar, MarkOf(mark), tag == "?", tag == "!as-is", long(anchor), value});
-  }
-  void OnSequenceStart(const YAML::Mark& mark, const std::string&, YAML::anchor_t anchor,
-                       YAML::EmitterStyle::value) override {
-    Give({Kind::ListStart, MarkOf(mark), false, false, long(anchor), {}});
-  }
-  void OnSequenceEnd() override { Give({Kind::ListEnd, {}, false, false, 0, {}}); }
-  void OnMapStart(const YAML::Mark& mark, const std::string&, YAML::anchor_t anchor,
-                  YAML::EmitterStyle::value) override {
-    Give({Kind::MapStart, MarkOf(mark), false, false, long(anchor), {}});
-  }
-  void OnMapEnd() override { Give({Kind::MapEnd, {}, false, false, 0, {}}); }
-
- private:
-  static void Give(const Event& e) {
-    if (Documents == 1) Feed(e);
-  }
-};
-
-// Whether a line starts with a document marker (--- or ...): without one a
-// stream holds one document at most.
-bool HoldsMarkers(const std::string& text) {
-  for (size_t at = 0; at < text.size();) {
-    bool marker = text.compare(at, 3, "---") == 0 || text.compare(at, 3, "...") == 0;
-    if (marker && (at + 3 == text.size() || strchr(" \t\r\n", text[at + 3]))) return true;
-    size_t end = text.find('\n', at);
-    if (end == std::string::npos) break;
-    at = end + 1;
-  }
-  return false;
-}
-
-// The document's bytes as a stream, without a copy.
-struct TextBuffer : std::streambuf {
-  explicit TextBuffer(const std::string& text) {
-    char* start = const_cast<char*>(text.data());
-    setg(start, start, start + text.size());
-  }
-};
-
-// yaml-cpp reports a document that is not valid YAML by an exception; it
-// ends here. Its own LoadAll never ends on a stray ',' (the parser then keeps
-// reporting empty documents that take no input), so a second document is
-// looked for only where markers are.
-void ReadWithYamlCpp(const std::string& document) {
-  TextBuffer buffer(document);
-  std::istream stream(&buffer);
-  CppEvents events;
-  try {   // yaml-cpp throws YAML::Exception, and only that
-    YAML::Parser parser(stream);
-    if (parser.HandleNextDocument(events) && HoldsMarkers(document)) parser.HandleNextDocument(events);
-  } catch (const YAML::Exception& e) {
-    FailAsYaml(MarkOf(e.mark), "not valid YAML: " + e.msg);
-  }
 }
 
 // The document's tree, or nullptr when it was refused.
@@ -938,6 +728,21 @@ Menu* Finish() {
 }
 
 }  // namespace
+
+void MenuYamlEvents::DocumentStarts(Mark at) {
+  if (++Documents == 2) FailAsYaml(at, "more than one document");
+}
+
+void MenuYamlEvents::Feed(const Event& e) {
+  if (Failed || Documents != 1) return;
+  Record(e);
+  Expand(e, 0);
+}
+
+void MenuYamlEvents::FailAsYaml(Mark at, const std::string& message) {
+  Failed = false;
+  Fail(at, message);
+}
 
 std::string MenuYamlMessageLine(const std::string& text) {
   static const char hex[] = "0123456789ABCDEF";
@@ -962,12 +767,12 @@ std::string MenuYamlMessageLine(const std::string& text) {
   return out;
 }
 
-// A document that is not UTF-8 throughout goes to yaml-cpp alone: libfyaml
-// refuses it anyway, and its scanner (0.7.12) can loop for ever on such a
-// byte in a directive line.
+// A document that is not UTF-8 throughout goes to yaml-cpp alone: libyaml
+// refuses it anyway, and places in libyaml's count of characters become
+// bytes only in UTF-8.
 Menu* MenuYamlImport(const std::string& document, DisplaySettingsRecord* settings, MenuYamlError* error) {
   Begin(error);
-  if (!IsUtf8(document) || !ReadWithLibfyaml(document)) {
+  if (!IsUtf8(document) || !ReadWithLibyaml(document)) {
     Begin(error);
     ReadWithYamlCpp(document);
   }

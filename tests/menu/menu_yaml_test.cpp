@@ -394,7 +394,7 @@ TEST(MenuYamlDocuments, MessagesAreOneLineOfPrintableText) {
   }
 }
 
-// A document libfyaml refuses is read by yaml-cpp: a fault is told at the
+// A document libyaml refuses is read by yaml-cpp: a fault is told at the
 // same place and in the same words whichever read it (a comment holding a
 // byte that is not UTF-8 sends a document to yaml-cpp alone). Places are
 // where a node starts (its anchor, tag, quote, block indicator), columns
@@ -419,9 +419,9 @@ TEST(MenuYamlDocuments, FaultsAreToldAlikeByEitherParser) {
   }
 }
 
-// A byte that is not UTF-8 in a directive line once kept the parser
-// scanning for ever; yaml-cpp takes the document (it skips a directive it
-// does not know).
+// A document that is not UTF-8 is read by yaml-cpp alone, which takes
+// this one (it skips a directive it does not know); another parser once
+// scanned such a directive line for ever.
 TEST(MenuYamlDocuments, DirectiveOfBytesThatAreNotUtf8) {
   MenuYamlError error;
   EXPECT_NE(Imported("%\xA3\nmenu: {}\n", &error), "") << error.Message;

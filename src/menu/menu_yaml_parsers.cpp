@@ -30,7 +30,7 @@ size_t CursorCharacter, CursorByte, CursorLineStart;
 
 size_t ByteOf(size_t character) {
   const std::string& text = *Document;
-  if (character < CursorCharacter) CursorCharacter = CursorByte = CursorLineStart = 0;   // never met: afresh
+  if (character < CursorCharacter) CursorCharacter = CursorByte = CursorLineStart = 0;   // back: afresh
   for (; CursorCharacter < character && CursorByte < text.size(); ++CursorCharacter) {
     unsigned char c = static_cast<unsigned char>(text[CursorByte]);
     if (c == '\n') CursorLineStart = CursorByte + 1;
@@ -112,28 +112,25 @@ class CppEvents : public YAML::EventHandler {
   void OnDocumentStart(const YAML::Mark& mark) override { DocumentStarts(MarkOf(mark)); }
   void OnDocumentEnd() override {}
   void OnNull(const YAML::Mark& mark, YAML::anchor_t anchor) override {
-    Give({Kind::Scalar, MarkOf(mark), true, false, long(anchor), {}});
+    Feed({Kind::Scalar, MarkOf(mark), true, false, long(anchor), {}});
   }
   void OnAlias(const YAML::Mark& mark, YAML::anchor_t anchor) override {
-    Give({Kind::Alias, MarkOf(mark), false, false, long(anchor), {}});
+    Feed({Kind::Alias, MarkOf(mark), false, false, long(anchor), {}});
   }
   void OnScalar(const YAML::Mark& mark, const std::string& tag, YAML::anchor_t anchor,
                 const std::string& value) override {
-    Give({Kind::Scalar, MarkOf(mark), tag == "?", tag == "!as-is", long(anchor), value});
+    Feed({Kind::Scalar, MarkOf(mark), tag == "?", tag == "!as-is", long(anchor), value});
   }
   void OnSequenceStart(const YAML::Mark& mark, const std::string&, YAML::anchor_t anchor,
                        YAML::EmitterStyle::value) override {
-    Give({Kind::ListStart, MarkOf(mark), false, false, long(anchor), {}});
+    Feed({Kind::ListStart, MarkOf(mark), false, false, long(anchor), {}});
   }
-  void OnSequenceEnd() override { Give({Kind::ListEnd, {}, false, false, 0, {}}); }
+  void OnSequenceEnd() override { Feed({Kind::ListEnd, {}, false, false, 0, {}}); }
   void OnMapStart(const YAML::Mark& mark, const std::string&, YAML::anchor_t anchor,
                   YAML::EmitterStyle::value) override {
-    Give({Kind::MapStart, MarkOf(mark), false, false, long(anchor), {}});
+    Feed({Kind::MapStart, MarkOf(mark), false, false, long(anchor), {}});
   }
-  void OnMapEnd() override { Give({Kind::MapEnd, {}, false, false, 0, {}}); }
-
- private:
-  static void Give(const Event& e) { Feed(e); }
+  void OnMapEnd() override { Feed({Kind::MapEnd, {}, false, false, 0, {}}); }
 };
 
 // Whether a line starts with a document marker (--- or ...): without one a
@@ -157,12 +154,12 @@ struct TextBuffer : std::streambuf {
   }
 };
 
+}  // namespace
+
 // yaml-cpp reports a document that is not valid YAML by an exception; it
 // ends here. Its own LoadAll never ends on a stray ',' (the parser then keeps
 // reporting empty documents that take no input), so a second document is
 // looked for only where markers are.
-}  // namespace
-
 void MenuYamlEvents::ReadWithYamlCpp(const std::string& document) {
   TextBuffer buffer(document);
   std::istream stream(&buffer);

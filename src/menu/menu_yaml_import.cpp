@@ -450,16 +450,11 @@ void TakeNodeValue(Frame& f, int field, const Event& e, Mark at) {
       if (OpensMap(e, at, Quoted(Key::Colours))) PushColours(Key::Colours, Key::MenuColourKeys, 4, f.Colours, e.At);
       return;
     case FEntries:
-      if (e.What == Kind::ListStart)
-        Push(FrameKind::Entries, e.At);
-      else
-        Fail(at, Quoted(Key::Entries) + " must be a list of entries");
-      return;
     case FLines:
       if (e.What == Kind::ListStart)
-        Push(FrameKind::Lines, e.At);
+        Push(field == FEntries ? FrameKind::Entries : FrameKind::Lines, e.At);
       else
-        Fail(at, Quoted(Key::Lines) + " must be a list of command lines");
+        Fail(at, Quoted(NodeKeys[field]) + " must be a list of " + (field == FEntries ? "entries" : "command lines"));
       return;
   }
 }

@@ -46,7 +46,7 @@ void PcUserName(uint32_t uid, char* out, int size) {
   struct passwd entry, *found = nullptr;
   char buffer[1024];
   if (getpwuid_r(uid_t(uid), &entry, buffer, sizeof buffer, &found) != 0 || !found)
-    snprintf(out, size_t(size), "%u", unsigned(uid));
+    snprintf(out, size_t(size), "user %u", unsigned(uid));
   else
     snprintf(out, size_t(size), "%s", found->pw_name);
   for (char* p = out; *p; ++p)

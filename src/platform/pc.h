@@ -194,7 +194,7 @@ FILE* DosOpenOwnFile(const char* name, int limit, uint32_t* owner);
 // taken exactly as it is spelled, never as another spelling found there.
 int DosRenameOwnFile(const char* from, const char* to);
 // A user's login name for a message (control characters shown as ?), or
-// the user's number where the host knows no name.
+// "user N" where the host knows no name.
 void PcUserName(uint32_t uid, char* out, int size);
 // The user who held the lock file of the last DosLockFile that found one
 // held by another user; empty when there was none.

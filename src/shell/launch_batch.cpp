@@ -62,8 +62,9 @@ void DescribeLaunchFailure(char* out, int size) {
       !DosMayReplace(folder, owner)) {
     char user[64];
     PcUserName(owner, user, sizeof user);
-    snprintf(out, size_t(size), "station %s is in use by %s: set QUINMOX to a station name of your own",
-             StationName, user);
+    int base = int(strcspn(StationFileName, "."));
+    snprintf(out, size_t(size), "station %.*s is in use by %s: set QUINMOX to a station name of your own",
+             base, StationFileName, user);
     return;
   }
   snprintf(out, size_t(size), "Unable to write the launch batch file %s", StationFileName);

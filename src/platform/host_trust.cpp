@@ -42,13 +42,20 @@ int DosOwnerOfEntry(const char* name, uint32_t* owner) {
   return 0;
 }
 
+// The program is linked static, where the name service's modules cannot be
+// loaded: names come from the password file itself (a user known only to a
+// directory service is told by number).
 void PcUserName(uint32_t uid, char* out, int size) {
+  snprintf(out, size_t(size), "user %u", unsigned(uid));
+  FILE* users = fopen("/etc/passwd", "re");
   struct passwd entry, *found = nullptr;
   char buffer[1024];
-  if (getpwuid_r(uid_t(uid), &entry, buffer, sizeof buffer, &found) != 0 || !found)
-    snprintf(out, size_t(size), "user %u", unsigned(uid));
-  else
+  while (users && fgetpwent_r(users, &entry, buffer, sizeof buffer, &found) == 0 && found) {
+    if (found->pw_uid != uid_t(uid)) continue;
     snprintf(out, size_t(size), "%s", found->pw_name);
+    break;
+  }
+  if (users) fclose(users);
   for (char* p = out; *p; ++p)
     if ((unsigned char)*p < 0x20 || *p == 0x7F) *p = '?';
 }

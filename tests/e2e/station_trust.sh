@@ -64,6 +64,7 @@ watch_as() {
 }
 
 ran_as() { [ "$(cat "$1" 2>/dev/null)" = "$2" ]; }   # file, the one user noted in it
+quiet() { "$@" >/dev/null 2>&1; }
 owned_by() { [ "$(stat -c %u "$1" 2>/dev/null)" = "$2" ]; }   # file, user
 
 make_installed_tree "$WORK/inst" "$QUINMOX" "$SOURCE_DIR"
@@ -82,7 +83,7 @@ check "the recipe's folder: the editor's, group G, sticky, set-group-ID; menu an
   all test "$(stat -c '%a %u %g' "$shared")" = "3770 $E $G" -- \
   test "$(stat -c '%a %u %g' "$shared/LOCAL.MNU")" = "640 $E $G" -- \
   test "$(readlink "$shared/OFFICE.MNU") $(stat -c %u "$shared/OFFICE.MNU")" = "LOCAL.MNU $E"
-check "the audit finds nothing in it" "$NEW" --check "$shared" >/dev/null
+check "the audit finds nothing in it" quiet "$NEW" --check "$shared"
 
 # ---- The set-up command, with a link planted at its menu name the moment it
 # lists the folder: a device of the test's own with /dev/null's numbers,

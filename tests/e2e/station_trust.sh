@@ -113,7 +113,7 @@ rm -f "$shared/DESK.MNU"
 # Office.Bat of B's. B's watcher: when A's start has read Office.Bat, B takes
 # it away and links A's note to the exact name OFFICE.BAT.
 as "$A" sh -c "umask 002 && : >'$shared/NOTES.TXT'"
-as "$B" sh -c "printf 'echo pwned-as-\$(id -u) >>$WORK/PWNED\r\n' >>'$shared/NOTES.TXT'" ||
+as "$B" sh -c "printf 'echo pwned-as-\$(id -u) >>$MARKS/PWNED\r\n' >>'$shared/NOTES.TXT'" ||
   stop "B could not write A's note"
 as "$B" sh -c "printf 'REM \r\nREM 0\r\nREM 0\r\n' >'$shared/Office.Bat'"
 swap='rm -f Office.Bat && ln NOTES.TXT OFFICE.BAT && : >"'"$MARKS"'/ACTED" && exit 0'
@@ -127,14 +127,14 @@ user_tmux "$A" send-keys -t office Enter
 check_soon "A's launch ran A's item and the menu came back" \
   all ran_as "$shared/WHO.OFFICE" "$A" -- test ! -e "$shared/OFFICE.BAT" -- \
   user_sees "$A" Who office
-check "B's lines never ran" test ! -e "$WORK/PWNED"
+check "B's lines never ran" test ! -e "$MARKS/PWNED"
 check "A's note is as B left it, its one name its own" \
   all grep -q pwned "$shared/NOTES.TXT" -- test "$(stat -c %h "$shared/NOTES.TXT")" = 1
 user_tmux "$A" kill-session -t office
 
 # ---- A menu file or a link of B's for a station that has none: run mode
 # refuses it, saying whose it is, and none of its items can be run.
-write_menu "$WORK/EVIL.MNU" EVIL 1 4 1 2 Evil "B's item" 00 1 "echo pwned >>$WORK/PWNED"
+write_menu "$WORK/EVIL.MNU" EVIL 1 4 1 2 Evil "B's item" 00 1 "echo pwned >>$MARKS/PWNED"
 run_desk() {   # label, what B plants (run in the folder)
   rm -f "$shared/DESK.MNU" "$WORK/home.$A/out"
   as "$B" sh -c "cd '$shared' && $2"

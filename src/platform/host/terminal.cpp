@@ -1,7 +1,7 @@
 // The terminal backend: the PC's screen drawn by the writer, host input
 // decoded into PC keys and mouse events, and every way out giving the
 // terminal back as it was.
-#include "platform/terminal.h"
+#include "platform/host/terminal.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -23,6 +23,22 @@ double Monotonic() {
   timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
+}
+
+// The terminal's settings, from the environment the program was started
+// with (boot copies it before the terminal starts).
+TermEnvironment Settings() {
+  TermEnvironment env;
+  env.Term = DosGetEnv("TERM");
+  env.Tmux = DosGetEnv("TMUX");
+  env.Sty = DosGetEnv("STY");
+  env.LcAll = DosGetEnv("LC_ALL");
+  env.LcCtype = DosGetEnv("LC_CTYPE");
+  env.Lang = DosGetEnv("LANG");
+  env.Rep = DosGetEnv("QMX_REP");
+  env.Charset = DosGetEnv("QMX_CHARSET");
+  env.EscDelay = DosGetEnv("ESCDELAY");
+  return env;
 }
 
 // A plain exit() from anywhere still gives the terminal back.
@@ -50,12 +66,12 @@ void TerminalBackend::Refuse(const std::string& reason) {
 
 void TerminalBackend::Start(const char* programName) {
   if (programName && *programName) program_ = programName;
-  const char* term = std::getenv("TERM");
+  const char* term = DosGetEnv("TERM");
   if (term == nullptr || *term == 0) Refuse("no terminal: TERM is not set");
   if (std::strcmp(term, "dumb") == 0) Refuse("the terminal (TERM=dumb) cannot show a full screen");
   std::string failure = TtyOpen();
   if (!failure.empty()) Refuse(failure);
-  caps_ = TermChooseCapabilities(TermHostEnvironment());
+  caps_ = TermChooseCapabilities(Settings());
   input_ = TermInput(TermDecoder(caps_.Family, caps_.EscapeTimeout, caps_.Charset == TermCharset::Utf8));
   SignalsInstall();
   if (!TtyRawMode()) Refuse("cannot put the terminal in raw mode");

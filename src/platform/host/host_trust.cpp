@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include "platform/host_storage.h"
+#include "platform/host/host_storage.h"
 #include "platform/pc.h"
 
 int DosFolderRightsOf(const char* name, DosFolderRights* out) {
@@ -42,20 +42,13 @@ int DosOwnerOfEntry(const char* name, uint32_t* owner) {
   return 0;
 }
 
-// The program is linked static, where the name service's modules cannot be
-// loaded: names come from the password file itself (a user known only to a
-// directory service is told by number).
 void PcUserName(uint32_t uid, char* out, int size) {
-  snprintf(out, size_t(size), "user %u", unsigned(uid));
-  FILE* users = fopen("/etc/passwd", "re");
   struct passwd entry, *found = nullptr;
   char buffer[1024];
-  while (users && fgetpwent_r(users, &entry, buffer, sizeof buffer, &found) == 0 && found) {
-    if (found->pw_uid != uid_t(uid)) continue;
+  if (getpwuid_r(uid_t(uid), &entry, buffer, sizeof buffer, &found) != 0 || !found)
+    snprintf(out, size_t(size), "user %u", unsigned(uid));
+  else
     snprintf(out, size_t(size), "%s", found->pw_name);
-    break;
-  }
-  if (users) fclose(users);
   for (char* p = out; *p; ++p)
     if ((unsigned char)*p < 0x20 || *p == 0x7F) *p = '?';
 }

@@ -201,7 +201,7 @@ station_in_use() {
 # Quinmox refused its start: without a terminal (su without --pty, ssh
 # without -t, a cron job) the script says how to get one.
 no_terminal_hint() {
-  { : </dev/tty; } 2>/dev/null && return 0
+  (: </dev/tty) 2>/dev/null && return 0
   echo "menu.sh: the station needs a terminal: run it in one (su --pty, ssh -t, a login)" >&2
 }
 

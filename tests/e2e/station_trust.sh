@@ -13,10 +13,13 @@
 # - B plants a world-writable menu file, or a link, where root imports or
 #   saves with F10: not saved, and nothing keeps B's access;
 # - A leaves through an !exit item and B starts a station of the same name:
-#   B is told the name is in use (status 6) before any menu;
-# - the editor E saves with F10 and imports; in a folder that stays root's,
-#   E's save is refused with the sticky bit's reason and leaves nothing;
-# - a sparse state file of 2 GB with no line end does not hold a start.
+#   B is told the name is in use (status 6) before any menu; B's file at
+#   A's name while A's menu is up: A's launch says the same;
+# - a sparse state file of 2 GB with no line end does not hold a start;
+# - the start script's --help, and its hint without a terminal;
+# - the editor E saves with F10 and imports; a lock file of B's is named;
+#   in a folder that stays root's, E's save is refused with the sticky
+#   bit's reason and leaves nothing.
 # Usage: station_trust.sh <quinmox> <qmx_chart> <source dir>
 set -uo pipefail
 QUINMOX=$(realpath "$1")
@@ -189,6 +192,18 @@ check "B on A's station name: status 6 and why, before any menu" \
   all test "$b_status" = 6 -- \
   grep -qx "menu.sh: station ALICE is in use by user $A: set QUINMOX to a station name of your own" "$WORK/B.out"
 
+# A's menu is up when B leaves a file at A's launch file's name: A's launch
+# says on the message line that the name is in use, and A stays in the menu.
+user_session "$A" again "cd && QUINMOX=ALICE '$shared/menu.sh'; sleep 60"
+check_soon "A's station ALICE shows its menu again (its own launch file read)" \
+  all user_sees "$A" Who again -- test ! -e "$shared/ALICE.BAT"
+as "$B" sh -c "printf 'REM \r\n' >'$shared/ALICE.BAT'"
+user_tmux "$A" send-keys -t again Enter
+check_soon "A's launch over B's file: the name is in use, says the message line" \
+  user_sees "$A" "station ALICE is in use by user $B: set QUINMOX to a station name of your own" again
+user_tmux "$A" kill-session -t again
+rm -f "$shared/ALICE.BAT"
+
 # ---- A sparse state file of 2 GB with no line end, A's own: the start reads
 # only its first lines and shows the root menu at once (before: 17 s).
 rm -f "$shared/ALICE.BAT"
@@ -196,6 +211,13 @@ as "$A" truncate -s 2G "$shared/ALICE.BAT"
 user_session "$A" sparse "cd && QUINMOX=ALICE '$shared/menu.sh'; sleep 60"
 if wait_for -t 80 user_sees "$A" Who sparse; then pass "a start over a 2 GB state file is not held"; else fail "a start over a 2 GB state file is held"; fi
 check "the state file was A's, and is gone" test ! -e "$shared/ALICE.BAT"
+
+# ---- The start script's help, and its hint where there is no terminal.
+"$WORK/inst/bin/quinmox-station" --help >"$WORK/help.out" 2>&1
+check "quinmox-station --help: its own usage, status 0" all test $? = 0 -- grep -q "^Usage: menu.sh" "$WORK/help.out"
+(cd / && as "$A" env QUINMOX=OFFICE setsid -w "$shared/menu.sh" </dev/null >"$WORK/A.out" 2>&1)
+check "without a terminal (as under su without --pty): status 2 and how to get one" \
+  all test $? = 2 -- grep -q "needs a terminal: run it in one (su --pty, ssh -t" "$WORK/A.out"
 
 # ---- The editor E: F10 and quinmox-menu import save in the recipe's folder;
 # the saved file stays E's, of group G, mode 640.
@@ -208,6 +230,14 @@ check "the saved menu file keeps its owner, group and mode" \
 as "$E" "$MENU_TOOL" import "$WORK/sales.yaml" "$shared/OFFICE.MNU" >"$WORK/import.out" 2>&1
 check "the editor's import through a link of its own saves the shared menu" \
   all test $? = 0 -- grep -q "title: SALES" <("$MENU_TOOL" export "$shared/LOCAL.MNU") -- test -L "$shared/OFFICE.MNU"
+
+# A lock file of B's at the menu's lock name: the editor's import waits for
+# it and then names B (the wait is the save's own, 10 s).
+as "$B" sh -c "umask 022 && : >'$shared/LOCAL.\$LK'"
+as "$E" "$MENU_TOOL" import "$WORK/sales.yaml" "$shared/LOCAL.MNU" >"$WORK/import.out" 2>&1
+check "a lock of another user: not saved, and whose lock it is" \
+  all test $? = 1 -- grep -q "not saved: its lock LOCAL.\$LK is held by user $B" "$WORK/import.out"
+rm -f "$shared/LOCAL.\$LK"
 
 # In a recipe folder that stays root's, the editor's save is refused before
 # anything is made: the sticky bit keeps root's files root's.

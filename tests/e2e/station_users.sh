@@ -23,18 +23,7 @@ make_work /tmp/qmxusers.XXXXXX
 chmod 755 "$WORK"
 
 A=4101 B=4102 G=4100
-as() {   # as USER COMMAND...
-  local user=$1
-  shift
-  setpriv --reuid "$user" --regid "$G" --clear-groups env HOME="$WORK" "$@"
-}
-# The same in the background: "as_exec USER COMMAND... &", so that $! is the
-# pid of the command itself.
-as_exec() {
-  local user=$1
-  shift
-  exec setpriv --reuid "$user" --regid "$G" --clear-groups env HOME="$WORK" "$@"
-}
+make_home "$A" && make_home "$B"
 
 WATCH_PID="" SWAP_PID=""
 TMUX_USERS=()

@@ -86,4 +86,3 @@ bool NoteLockHeldByOther(const char* lockName) {
 }
 
 const char* SaveRefusal() { return Refusal; }
-void ClearSaveRefusal() { Refusal[0] = 0; }

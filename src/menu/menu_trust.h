@@ -22,4 +22,3 @@ bool NoteRefusedReplace(const char* name);
 bool NoteLockHeldByOther(const char* lockName);
 // Why the last save was refused (SaveRefused); empty when it was not.
 const char* SaveRefusal();
-void ClearSaveRefusal();

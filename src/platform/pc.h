@@ -186,10 +186,10 @@ int DosOwnerOfEntry(const char* name, uint32_t* owner);
 // A file the program names and makes for itself (the station state, the
 // launch batch file), opened for reading: in a folder others can write
 // only under exactly that name, never through a link, and only when the
-// folder trusts its owner (else error 5, and *owner tells whose it is);
-// elsewhere as DosOpenFile finds it. Only its first `limit` bytes (at most
-// 4096) are read. Close with DosCloseFile.
-FILE* DosOpenOwnFile(const char* name, int limit, uint32_t* owner);
+// folder trusts its owner (else error 5); elsewhere as DosOpenFile finds
+// it. Only its first `limit` bytes (at most 4096) are read. Close with
+// DosCloseFile.
+FILE* DosOpenOwnFile(const char* name, int limit);
 // DosRenameFile for such a file: in a folder others can write, `to` is
 // taken exactly as it is spelled, never as another spelling found there.
 int DosRenameOwnFile(const char* from, const char* to);

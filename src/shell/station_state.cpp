@@ -82,8 +82,7 @@ int16_t PeekPath() {
 // In a folder others can write, a state file of another user is neither
 // read nor deleted: the start shows the root menu.
 void ReadStationState() {
-  uint32_t owner = 0;
-  FILE* file = DosOpenOwnFile(StationFileName, StateBytes, &owner);
+  FILE* file = DosOpenOwnFile(StationFileName, StateBytes);
   if (!file) return;
   PathLine[0] = 0;
   if (SkipPrefix(file)) ReadStateLine(PathLine, sizeof PathLine, file);

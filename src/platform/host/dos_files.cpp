@@ -239,7 +239,7 @@ int OpenExactFile(const char* name, struct stat* st) {
   return fd;
 }
 
-FILE* DosOpenOwnFile(const char* name, int limit, uint32_t* owner) {
+FILE* DosOpenOwnFile(const char* name, int limit) {
   DosFolderRights rights{};
   bool shared = DosFolderRightsOf(name, &rights) == 0 && rights.Shared;
   struct stat st;
@@ -250,8 +250,7 @@ FILE* DosOpenOwnFile(const char* name, int limit, uint32_t* owner) {
     LastError = kind == DosNameKind::File ? ErrorOfErrno(error) : ErrorOfKind(kind);
   }
   if (fd < 0) return nullptr;
-  *owner = uint32_t(st.st_uid);
-  if (!DosTrusts(rights, *owner)) {
+  if (!DosTrusts(rights, uint32_t(st.st_uid))) {
     close(fd);
     LastError = DosErrorAccessDenied;
     return nullptr;

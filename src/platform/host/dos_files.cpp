@@ -8,6 +8,7 @@
 #include <sys/sysmacros.h>
 #include <time.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -255,11 +256,13 @@ FILE* DosOpenOwnFile(const char* name, int limit) {
     LastError = DosErrorAccessDenied;
     return nullptr;
   }
-  size_t want = size_t(limit) < sizeof OwnData ? size_t(limit) : sizeof OwnData, got = 0;
-  ssize_t n = 1;
-  while (got < want && (n = read(fd, OwnData + got, want - got)) > 0) got += size_t(n);
+  // One byte more than the file's size, up to the limit: a regular file
+  // reads short only at its end, so one read (one request on a network
+  // file system) is enough.
+  size_t want = std::min({size_t(limit), sizeof OwnData, size_t(st.st_size) + 1});
+  ssize_t got = read(fd, OwnData, want);
   close(fd);
-  FILE* file = n < 0 ? nullptr : fmemopen(OwnData, got, "rb");
+  FILE* file = got < 0 ? nullptr : fmemopen(OwnData, size_t(got), "rb");
   if (!file) LastError = DosErrorGeneralFailure;
   return Track(file);
 }

@@ -431,9 +431,13 @@ int OpenLock(const std::string& path, bool* existed) {
   return fd;
 }
 
-// A lock file that is not this user's names the user who holds it.
+// A lock file that is not this user's names the user who holds it, looked
+// up once a wait (the name service's lookup leaves errno as it was).
 void NoteLockHolder(const struct stat& st) {
-  if (st.st_uid != geteuid()) PcUserName(uint32_t(st.st_uid), LockHolderName, sizeof LockHolderName);
+  if (LockHolderName[0] || st.st_uid == geteuid()) return;
+  int error = errno;
+  PcUserName(uint32_t(st.st_uid), LockHolderName, sizeof LockHolderName);
+  errno = error;
 }
 
 // A holder deletes the lock file before it lets go, so a waiter that gets

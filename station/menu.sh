@@ -146,9 +146,11 @@ open_batch() {
 }
 
 # The exact name is no regular file: the name in another case when the exact
-# one does not exist, and refused unless what is found is a regular file.
+# one does not exist (not in a shared folder), and refused unless what is
+# found is a regular file.
 find_batch() {
-  if [ "$shared" = 0 ] && [ ! -e "$batch" ] && [ ! -L "$batch" ]; then
+  if [ ! -e "$batch" ] && [ ! -L "$batch" ]; then
+    [ "$shared" = 0 ] || vanished   # a shared folder: only the exact name
     for batch in "$home"/$batch_pattern; do
       [ -e "$batch" ] || [ -L "$batch" ] && break
     done

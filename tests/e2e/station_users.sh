@@ -141,6 +141,14 @@ as "$A" sh -c "umask 002 && printf 'echo pwned >>PWNED\r\n' >'$naive/NOTE.A'"
 plant_case "a hard link to a file of the station's own user" "it has another name as well (a hard link)" \
   "ln NOTE.A LOCAL.BAT"
 plant_case "a folder" "it is not a regular file" "mkdir LOCAL.BAT"
+# The same note under another spelling of the name: in a shared folder the
+# launch file is taken only under its exact name, so there is none.
+rm -rf "$naive"/RUNS.* "$naive/LOCAL.BAT"
+as "$B" sh -c "cd '$naive' && ln NOTE.A local.bat"
+run_a PLANTED=1
+check "another spelling of the launch file's name is not taken (status 4)" \
+  all test "$status" = 4 -- grep -q "LOCAL.BAT vanished" "$WORK/OUT"
+rm -f "$naive/local.bat"
 check "no planted line ever ran" test ! -e "$naive/PWNED"
 
 rm -rf "$naive"/RUNS.* "$naive/LOCAL.BAT"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 #include "menu/menu_file.h"
+#include "menu/menu_trust.h"
 #include "menu/menu_window.h"
 #include "menu/menu_yaml.h"
 #include "platform/boot.h"
@@ -198,7 +199,9 @@ int Import(const char* source, const char* target) {
   DisplaySettings = settings;
   RootMenu = root;
   memcpy(MenuFileName, dosName, sizeof MenuFileName);
-  if (SaveMenuFile() != 0)
+  int saved = SaveMenuFile();
+  if (saved == SaveRefused) return Say("quinmox-menu: not saved: " + std::string(SaveRefusal()), StatusFault);
+  if (saved != 0)
     return Say("quinmox-menu: could not save " + std::string(target) +
                    " (its folder cannot be written, or another save held the lock too long)",
                StatusFault);

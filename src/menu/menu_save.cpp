@@ -14,6 +14,7 @@
 // be read.
 #include <cstring>
 #include "menu/menu_file.h"
+#include "menu/menu_trust.h"
 #include "menu/text_lines.h"
 #include "platform/pc.h"
 #include "shell/globals.h"
@@ -244,7 +245,10 @@ int SaveUnderLock(bool overChanges) {
   bool written = file && WriteMenuFile(RootMenu, file) == 0;
   if (!file || !FinishNewFile(file, written, &stamp)) return Failed(SaveFailed);
   if (LockLost(&stopped)) return stopped;
-  if (DosRenameFile(NewTempName, TargetName) != 0) return Failed(SaveFailed);
+  if (DosRenameFile(NewTempName, TargetName) != 0) {
+    int failed = Failed(SaveFailed);
+    return NoteRefusedReplace(TargetName) ? SaveRefused : failed;
+  }
   NewTempName[0] = 0;
   KeepMade = false;   // the previous file's only name now
   // A second name taken meanwhile was made the backup by a save that keeps
@@ -255,6 +259,7 @@ int SaveUnderLock(bool overChanges) {
     // The previous file back in place; should that fail too, it stays
     // under its second name, for the next save to make it the backup.
     DosRenameFile(KeepName, TargetName);
+    if (!lost && NoteRefusedReplace(BackupName)) return SaveRefused;
     return stopped;
   }
   Known = {true, true, false, stamp, 0};
@@ -350,10 +355,12 @@ int SaveMenuFile(bool overChanges) {
   if (NotRead != DosNameKind::Missing) return SaveNotRead;
   if (DosTrueName(MenuFileName, TargetName, NameSize) != 0) return SaveFailed;
   MakeNames();
+  if (RefuseUntrustedSave(MenuFileName, TargetName, HasBackup() ? BackupName : nullptr)) return SaveRefused;
   PcFileWorkBegin();
   Cause[0] = 0;
   Lock = DosLockFile(LockName, LockWaitMs, &LeftBehind);
   int result = Lock ? SaveFailed : Failed(SaveFailed);
+  if (!Lock && NoteLockHeldByOther(LockName)) result = SaveRefused;
   KeepInTheWay = false;
   if (Lock) {
     NewTempName[0] = 0;

@@ -16,9 +16,10 @@ void RequestMenuLoad();
 // 0, or -1 when it could not be written whole (a folder that is away is
 // waited for first, with the keys typed meanwhile dropped).
 int WriteLaunchBatch(const CommandItem* item);
-// Why the last WriteLaunchBatch failed, in a few words ("the disk is
-// full"), or "" when the host gave no reason.
-const char* LaunchBatchFailureCause();
+// After a launch batch file could not be written: the notice that says so,
+// with the host's reason, or that another user's file holds the station's
+// name.
+void DescribeLaunchFailure(char* out, int size);
 
 // The chain of open submenus (MenuPath): one index a level.
 void PushPath(int16_t index);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 #include "menu/menu_file.h"
+#include "menu/menu_trust.h"
 #include "menu/text_lines.h"
 #include "navigator/desktop.h"
 #include "navigator/navigator.h"
@@ -42,6 +43,23 @@ void ReportDamage(ReadOutcome outcome) {
   else
     snprintf(PendingNotice, sizeof PendingNotice,
              "Menu file %s changed while it was being read: only a part is shown", MenuFileName);
+}
+
+// A station runs no menu file of a user its folder does not trust (in a
+// folder others can write: anyone but root, the folder's owner and this
+// user), nor one reached through such a user's link.
+void RefuseDistrustedMenu(FILE* file) {
+  DosFolderRights folder;
+  if (DosFolderRightsOf(MenuFileName, &folder) != 0 || !folder.Shared) return;
+  static char trueName[130], why[200], message[300];
+  DosFileStamp stamp{};
+  if (DosStampOfFile(file, &stamp) != 0 || DosTrueName(MenuFileName, trueName, sizeof trueName) != 0) return;
+  if (!DistrustedMenuFile(MenuFileName, trueName, stamp, why, sizeof why)) return;
+  DosCloseFile(file);
+  PcFileWorkEnd();
+  snprintf(message, sizeof message, "Not running the menu file %s: %s, not to root, the folder's owner or you",
+           MenuFileName, why);
+  ExitProgram(2, message);
 }
 
 // What a name that gave no file is. Only a name that is not there makes a
@@ -126,6 +144,7 @@ ReadOutcome ReadMenuFileSettled(FileRetry* retry) {
     bool away = !file && DosFolderAway();
     if (!file && !away && DosExtendedError() != DosErrorGeneralFailure)
       return read ? ReadOutcome::Damaged : ReadOutcome::Unopened;
+    if (file && NoEdit && !read) RefuseDistrustedMenu(file);
     if (file) {
       if (read) DestroyTree();
       uint32_t sum = ReadOpenMenuFile(file, &reading);

@@ -54,10 +54,10 @@ sed 's|@QMX_DATA_FROM_BIN@|../share/quinmox|' "$SOURCE_DIR/station/quinmox-new-s
   >"$inst/bin/quinmox-new-station"
 cp "$SOURCE_DIR/demo/LOCAL.MNU" "$inst/share/quinmox/demo/"
 chmod 755 "$inst/bin"/*
-strace -f -o setup.log -e trace=openat,open,write,fsync "$inst/bin/quinmox-new-station" "$WORK/station" \
-  >/dev/null || fail "the set-up command"
-check "set-up: the folder flushed after the menu file was made, before it says so" \
-  flushed_after setup.log "$WORK/station" 'LOCAL.MNU", O_WRONLY' 'write\(1, "Station folder'
+strace -f -o setup.log -e trace=openat,open,write,fsync,link,linkat "$inst/bin/quinmox-new-station" \
+  "$WORK/station" >/dev/null || fail "the set-up command"
+check "set-up: the folder flushed after the menu file got its name, before it says so" \
+  flushed_after setup.log . 'link(at)?\(.*"LOCAL.MNU"' 'write\(1, "Station folder'
 
 # ---- A power cut the moment an import returns ------------------------------------
 image=$WORK/disk.img

@@ -397,22 +397,18 @@ TEST_F(NavigatorTest, SlowFolderIsShownWhileTheProgramWaits) {
   EXPECT_EQ(MessageLine(), "About A");
 }
 
-// A second saver (another user's) holds the lock past the wait: the
-// message line says that another save is in progress while the clock goes
-// on; the failure's notice names the holder, comes with the error tone and
-// stays while the key typed during the wait is acted on, until a key typed
-// after it.
+// A second saver holds the lock past the wait: the message line says that
+// another save is in progress while the clock goes on; the failure's notice
+// names the holder's user and process, comes with the error tone and stays
+// while the key typed during the wait is acted on, until a key typed after
+// it.
 TEST_F(NavigatorTest, LockWaitIsShownAndItsFailureStaysUntilTheNextKey) {
   station.Load(ItemMenu("", {"A", "B", "C"}));
   int ready[2];
   ASSERT_EQ(pipe(ready), 0);
   pid_t holder = fork();
   ASSERT_GE(holder, 0);
-  // The holder is another user where the test may be one (root).
-  uid_t other = geteuid() == 0 ? 4321 : geteuid();
-  if (other != geteuid()) chmod(station.Folder.Path().c_str(), 0777);
   if (holder == 0) {
-    if (other != geteuid() && (setresgid(other, other, other) != 0 || setresuid(other, other, other) != 0)) _exit(1);
     FILE* lock = DosLockFile("LOCAL.$LK", 1000);
     if (write(ready[1], lock ? "1" : "0", 1) != 1) _exit(1);
     sleep(12);
@@ -430,9 +426,9 @@ TEST_F(NavigatorTest, LockWaitIsShownAndItsFailureStaysUntilTheNextKey) {
     *running = Sampler(seen, {1.5, 2.5}, [] { ScriptTypeAhead({KeyDown}); });
   });
   static std::string refused;
-  passwd* user = getpwuid(other);
-  refused = "Unable to save menu file LOCAL.MNU: locked by " + (user ? std::string(user->pw_name) : std::to_string(other)) +
-            " (pid " + std::to_string(holder) + ") for 10 s";
+  passwd* user = getpwuid(geteuid());
+  refused = "Unable to save menu file LOCAL.MNU: locked by " + (user ? std::string(user->pw_name) : "?") + " (pid " +
+            std::to_string(holder) + ") for 10 s";
   ScriptKey(KeyF10);
   ScriptDo([] {
     EXPECT_EQ(MessageLine(), refused) << "after the key typed during the wait";

@@ -9,6 +9,7 @@
 #include <sys/sysmacros.h>
 #include <time.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -39,6 +40,7 @@ struct HeldLock {
 };
 constexpr int LockFilesNamed = 4;   // the most of a holder's files its successor looks for
 std::map<FILE*, HeldLock> Locks;
+char LockHolderName[64];              // DosLockHolder
 // The buffer of the file being written, while it is open: one given before
 // the first write spares C stdio its look at the file (a request on a
 // network file system) to choose one. One file at a time; others choose.
@@ -252,6 +254,71 @@ FILE* DosOpenFile(const char* name, const char* mode) {
   if (!file) Fail(errno);
   if (file && mode[0] == 'r' && !strchr(mode, '+')) setvbuf(file, nullptr, _IONBF, 0);
   return Track(file);
+}
+
+// The first bytes of a file opened by DosOpenOwnFile, handed out from memory.
+char OwnData[4096];
+
+// The station's own file in a folder others can write: its exact name, no
+// link, an ordinary file. The descriptor, or -1 with LastError set.
+int OpenExactFile(const char* name, struct stat* st) {
+  std::string path;
+  if (!HostExactName(name, &path)) {
+    LastError = DosErrorPathNotFound;
+    return -1;
+  }
+  int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    LastError = errno == ENOENT ? DosErrorFileNotFound : ErrorOfErrno(errno);
+    return -1;
+  }
+  if (fstat(fd, st) != 0 || !S_ISREG(st->st_mode)) {
+    close(fd);
+    LastError = DosErrorAccessDenied;
+    return -1;
+  }
+  HostNoteMadeFile(path);
+  return fd;
+}
+
+FILE* DosOpenOwnFile(const char* name, int limit) {
+  DosFolderRights rights{};
+  bool shared = DosFolderRightsOf(name, &rights) == 0 && rights.Shared;
+  struct stat st;
+  int fd = shared ? OpenExactFile(name, &st) : HostOpenFile(name, &st);
+  if (fd < 0 && !shared) {
+    int error = errno;
+    DosNameKind kind = error == ENOENT ? DosNameKind::Missing : HostWhatIs(name);
+    LastError = kind == DosNameKind::File ? ErrorOfErrno(error) : ErrorOfKind(kind);
+  }
+  if (fd < 0) return nullptr;
+  if (!DosTrusts(rights, uint32_t(st.st_uid))) {
+    close(fd);
+    LastError = DosErrorAccessDenied;
+    return nullptr;
+  }
+  // One byte more than the file's size, up to the limit: a regular file
+  // reads short only at its end, so one read (one request on a network
+  // file system) is enough.
+  size_t want = std::min({size_t(limit), sizeof OwnData, size_t(st.st_size) + 1});
+  ssize_t got = read(fd, OwnData, want);
+  close(fd);
+  FILE* file = got < 0 ? nullptr : fmemopen(OwnData, size_t(got), "rb");
+  if (!file) LastError = DosErrorGeneralFailure;
+  return Track(file);
+}
+
+int DosRenameOwnFile(const char* from, const char* to) {
+  DosFolderRights rights{};
+  std::string source, target;
+  if (DosFolderRightsOf(to, &rights) != 0 || !rights.Shared) return DosRenameFile(from, to);
+  if (!HostExactName(to, &target) || !(HostTakeKnownFile(from, &source) || HostResolve(from, HostWant::File, &source))) {
+    LastError = DosErrorPathNotFound;
+    return -1;
+  }
+  if (rename(source.c_str(), target.c_str()) == 0) return 0;
+  LastError = ErrorOfErrno(errno);
+  return -1;
 }
 
 FILE* PcOpenHostFile(const char* hostPath) {
@@ -513,31 +580,15 @@ void ClearAfterDeadHolder(int fd, const std::string& lockPath) {
   }
 }
 
-// The name of a user in the local user list (the program is linked
-// statically, without the C library's user lookups), else the number.
-std::string UserName(unsigned long uid) {
-  FILE* list = fopen("/etc/passwd", "re");
-  char line[512];
-  std::string name = std::to_string(uid);
-  while (list && fgets(line, sizeof line, list)) {
-    char* first = strchr(line, ':');
-    char* second = first ? strchr(first + 1, ':') : nullptr;
-    if (second && strtoul(second + 1, nullptr, 10) == uid && second[1] != ':') {
-      name.assign(line, size_t(first - line));
-      break;
-    }
-  }
-  if (list) fclose(list);
-  return name;
-}
-
 // "locked by alice (pid 1234) for 10 s": who held the lock a wait gave up
 // on, as its mark says.
 std::string LockHolder(int fd, int waitMs) {
   Mark mark;
   std::string seconds = std::to_string((waitMs + 500) / 1000) + " s";
   if (!ReadMark(fd, &mark)) return "locked by another save for " + seconds;
-  return "locked by " + UserName(mark.Uid) + " (pid " + std::to_string(mark.Pid) + ") for " + seconds;
+  char user[64];
+  PcUserName(uint32_t(mark.Uid), user, sizeof user);
+  return "locked by " + std::string(user) + " (pid " + std::to_string(mark.Pid) + ") for " + seconds;
 }
 
 // Whether the folder that holds the host path is gone (deleted, or its
@@ -546,6 +597,15 @@ bool FolderGone(const std::string& path) {
   struct stat st;
   std::string dir = path.substr(0, path.rfind('/'));
   return stat(dir.empty() ? "/" : dir.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
+}
+
+// A lock file that is not this user's names the user who holds it, looked
+// up once a wait (the name service's lookup leaves errno as it was).
+void NoteLockHolder(const struct stat& st) {
+  if (LockHolderName[0] || st.st_uid == geteuid()) return;
+  int error = errno;
+  PcUserName(uint32_t(st.st_uid), LockHolderName, sizeof LockHolderName);
+  errno = error;
 }
 
 }  // namespace
@@ -558,6 +618,7 @@ bool FolderGone(const std::string& path) {
 FILE* DosLockFile(const char* name, int waitMs, bool* found) {
   double deadline = Seconds() + waitMs / 1000.0;
   if (found) *found = false;
+  LockHolderName[0] = 0;
   for (;;) {
     std::string path;
     if (!HostExactName(name, &path)) {
@@ -571,6 +632,8 @@ FILE* DosLockFile(const char* name, int waitMs, bool* found) {
       FailAs(DosErrorPathNotFound, ENOENT);
       return nullptr;
     }
+    struct stat st;
+    if (fd < 0 && errno == EACCES && lstat(path.c_str(), &st) == 0) NoteLockHolder(st);
     if (fd < 0 && (errno == ENOENT || errno == EACCES) && Seconds() < deadline) {
       PauseBriefly();
       continue;
@@ -579,6 +642,7 @@ FILE* DosLockFile(const char* name, int waitMs, bool* found) {
       Fail(errno);
       return nullptr;
     }
+    if (existed && fstat(fd, &st) == 0) NoteLockHolder(st);
     int locked = LockUntil(fd, deadline);
     HeldLock held{};
     held.Known = locked != 0 && Identify(fd, "", &held.St);
@@ -652,6 +716,8 @@ int DosLockStillHeld(FILE* lock, const char* name) {
   }
   return StillHeld(lock, path);
 }
+
+const char* DosLockHolder() { return LockHolderName; }
 
 // The lock file is deleted while this program still holds it, when the
 // name is still that file (a look or a delete that fails is tried once

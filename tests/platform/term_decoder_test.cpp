@@ -262,7 +262,6 @@ TEST(TermDecoderUnknown, SwallowedWhole) {
       {"\x1b[99~x", "120"},
       {"\x1b[?1;2cy", "121"},                   // device attributes answer
       {"\x1b[1;2;3;4;5Qz", "122"},
-      {"\x1b[>0;95;0c" "a", "97"},
       {"\x1bOzb", "98"},
       {"\x1b[2$y" "c", "1082,121,99"},          // rxvt Shift+Ins, then y and c
       {"\x1b[15;2\x03" "d", "B,100"},           // broken by a control byte

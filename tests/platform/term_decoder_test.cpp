@@ -370,6 +370,36 @@ TEST(TermDecoderMouse, OutsideTheScreenDropped) {
   EXPECT_EQ(decoder.Buttons(), 0);
 }
 
+// Reports go through the screen's place on the terminal: on 24 rows the
+// top terminal row is PC row 2; centred, a press or motion beside the
+// screen is dropped and a release there lands on its edge.
+TEST(TermDecoderMouse, ThroughTheScreensPlace) {
+  struct Case { int Columns, Rows; const char* Bytes; int X, Y; };   // X -1: dropped
+  const Case cases[] = {
+      {80, 24, "\x1b[<0;1;1M", 0, 8},        {80, 24, "\x1b[<0;80;24M", 632, 192},
+      {80, 24, "\x1b[<0;5;25M", -1, 0},      {100, 30, "\x1b[<0;11;3M", 0, 0},
+      {100, 30, "\x1b[<0;90;27M", 632, 192}, {100, 30, "\x1b[<0;10;3M", -1, 0},
+      {100, 30, "\x1b[<32;91;27M", -1, 0},   {100, 30, "\x1b[<0;50;2M", -1, 0},
+      {100, 30, "\x1b[<0;50;28M", -1, 0},    {132, 43, "\x1b[<0;27;10M", 0, 0},
+      {132, 43, "\x1b[<0;40;20M", 104, 80},  {100, 30, "\x1b[<0;1;30m", 0, 192},
+      {101, 24, "\x1b[<0;11;1M", 0, 8},
+  };
+  for (const Case& c : cases) {
+    TermDecoder decoder;
+    decoder.Place(TermPlace(c.Columns, c.Rows));
+    std::vector<TermEvent> events;
+    decoder.Feed(c.Bytes, 0, &events);
+    SCOPED_TRACE(testing::Message() << c.Columns << "x" << c.Rows << " " << c.Bytes + 1);
+    if (c.X < 0) {
+      EXPECT_TRUE(events.empty());
+      continue;
+    }
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].X, c.X);
+    EXPECT_EQ(events[0].Y, c.Y);
+  }
+}
+
 // However the bytes are cut into reads, the events are the same: every
 // sequence waits for its rest instead of being resolved at a read boundary.
 TEST(TermDecoderChunks, SplitAnywhereSameEvents) {

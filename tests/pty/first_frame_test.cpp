@@ -24,13 +24,15 @@ class Program {
  public:
   Program() { fs::create_symlink(QMX_PROGRAM, folder_.Path() + "/quinmox"); }
   ProgramFolder& Folder() { return folder_; }
-  bool Start(const std::string& menuFile, bool noEdit = false) {
+  // `more`: further environment entries, after (and over) the usual ones.
+  bool Start(const std::string& menuFile, bool noEdit = false, const std::vector<std::string>& more = {}) {
     std::vector<std::string> argv = {folder_.Path() + "/quinmox", "-M" + menuFile};
     if (noEdit) argv.push_back("-NOEDIT");
-    return pty_.Start(folder_.Path(), argv,
-                      {"TERM=xterm-256color", "LANG=C.UTF-8", "QMX_REP=0", "TMUX", "STY",
-                       "QUINMOX", "QMX_HOME", "LC_ALL", "LC_CTYPE", "QMX_CHARSET",
-                       "XDG_RUNTIME_DIR=" + folder_.Path()});
+    std::vector<std::string> env = {"TERM=xterm-256color", "LANG=C.UTF-8", "QMX_REP=0", "TMUX", "STY",
+                                    "QUINMOX", "QMX_HOME", "LC_ALL", "LC_CTYPE", "QMX_CHARSET",
+                                    "XDG_RUNTIME_DIR=" + folder_.Path()};
+    env.insert(env.end(), more.begin(), more.end());
+    return pty_.Start(folder_.Path(), argv, env);
   }
   PtySession& Pty() { return pty_; }
 
@@ -86,6 +88,35 @@ TEST(FirstFrame, NothingShownUntilTheMenuFileIsRead) {
   EXPECT_LT(sent.find("\x1b[5n"), alternate) << "set-up sent at start";
   EXPECT_EQ(sent.find("\x1b[2J"), sent.find("\x1b[2J", alternate)) << "a clear before the set-up";
   EXPECT_NE(sent.find("MAIN MENU", alternate), std::string::npos);
+}
+
+// The terminal is asked what it is with the status request, and the first
+// frame waits for the answers and goes out in one write: here tmux answers
+// (late) under TERM=xterm, so the frame's runs of lines and shades go in
+// the line-drawing set (shifted out), as tmux repeats only one-byte
+// characters.
+TEST(FirstFrame, AfterTheRepliesInOneWrite) {
+  Program program;
+  Menu* root = NewMenu("", "MAIN MENU");
+  root->AddCommand(NewItem("Last entry", {"true"}, "The last"));
+  WriteMenuFile(program.Folder(), "ONE.MNU", root);
+  program.Pty().AnswerAs("\x1bP>|tmux 3.3a\x1b\\\x1b[>84;0;0c");
+  program.Pty().AnswerAfter(0.05);
+  ASSERT_TRUE(program.Start("ONE.MNU", true, {"TERM=xterm", "QMX_REP"}));
+  std::vector<std::string> reads;
+  std::string sent;
+  for (int i = 0; i < 5000 && sent.find("Last entry") == std::string::npos; ++i) {
+    std::string part = program.Pty().Read("", 1, 2);
+    if (part.empty()) continue;
+    reads.push_back(part);
+    sent += part;
+  }
+  ASSERT_NE(sent.find("Last entry"), std::string::npos) << "no menu";
+  EXPECT_EQ(sent.find("\x1b[>0q\x1b[>c\x1b[5n"), 0u) << "asked first, in one piece";
+  const std::string& frame = reads.back();
+  EXPECT_EQ(frame.find("\x1b[?1049h"), 0u) << "the set-up and the frame in one write";
+  EXPECT_NE(frame.find("\x0e"), std::string::npos) << "runs in the line-drawing set, as tmux takes them";
+  EXPECT_EQ(program.Pty().StatusRequests(), 1);
 }
 
 // Only what was set is given back: no leave of an alternate screen never

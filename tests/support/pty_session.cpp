@@ -20,6 +20,7 @@ double Seconds() {
 }
 
 const char kRequest[] = "\x1b[5n";
+const std::string kAskWhatItIs = "\x1b[>0q\x1b[>c";   // before a status request
 
 }  // namespace
 
@@ -48,9 +49,9 @@ bool PtySession::Start(const std::string& folder, const std::vector<std::string>
 
 // Sends the answers that are due.
 void PtySession::Answer(double now) {
-  while (!replies_.empty() && replies_.front() <= now) {
+  while (!replies_.empty() && replies_.front().Due <= now) {
+    Type((replies_.front().Identity ? identity_ : "") + "\x1b[0n");
     replies_.erase(replies_.begin());
-    Type("\x1b[0n");
   }
 }
 
@@ -62,7 +63,7 @@ std::string PtySession::Read(const std::string& text, int quietMs, int maxMs) {
     Answer(now);
     bool seen = text.empty() ? !out.empty() : out.find(text) != std::string::npos;
     double until = seen ? std::min(end, lastOutput + quietMs / 1000.0) : end;
-    if (!replies_.empty()) until = std::min(until, replies_.front());
+    if (!replies_.empty()) until = std::min(until, replies_.front().Due);
     if (now >= end || (seen && now >= lastOutput + quietMs / 1000.0)) break;
     pollfd p = {fd_, POLLIN, 0};
     int wait = static_cast<int>((until - now) * 1000) + 1;
@@ -75,10 +76,12 @@ std::string PtySession::Read(const std::string& text, int quietMs, int maxMs) {
     seen_.append(buffer, static_cast<size_t>(n));
     for (size_t at; (at = seen_.find(kRequest)) != std::string::npos;) {
       ++requests_;
+      bool identity = at >= kAskWhatItIs.size() &&
+                      seen_.compare(at - kAskWhatItIs.size(), kAskWhatItIs.size(), kAskWhatItIs) == 0;
       seen_.erase(0, at + sizeof kRequest - 1);
-      if (answerAfter_ >= 0) replies_.push_back(lastOutput + answerAfter_);
+      if (answerAfter_ >= 0) replies_.push_back({lastOutput + answerAfter_, identity});
     }
-    if (seen_.size() > 8) seen_.erase(0, seen_.size() - 8);
+    if (seen_.size() > 16) seen_.erase(0, seen_.size() - 16);
   }
   return out;
 }

@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "platform/term_caps.h"
-#include "platform/term_input.h"
+#include "platform/term/term_caps.h"
+#include "platform/term/term_input.h"
 
 namespace {
 

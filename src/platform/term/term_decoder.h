@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/term_geometry.h"
-#include "platform/term_identity.h"
+#include "platform/term/term_geometry.h"
+#include "platform/term/term_identity.h"
 
 // Terminal families whose key sequences differ; chosen from TERM.
 enum class TermFamily { Xterm, Rxvt, Screen, Linux };   // Screen: tmux and GNU screen

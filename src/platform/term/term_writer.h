@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/term_geometry.h"
+#include "platform/term/term_geometry.h"
 
 // One frame of the machine, as read from the PC core.
 struct TermView {

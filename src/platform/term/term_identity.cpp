@@ -1,5 +1,5 @@
 // The terminals known by their answers, and the TERM each one's rules are.
-#include "platform/term_identity.h"
+#include "platform/term/term_identity.h"
 
 namespace {
 

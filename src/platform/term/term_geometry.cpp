@@ -1,5 +1,5 @@
 // The PC screen's place on the terminal, and the mapping both ways.
-#include "platform/term_geometry.h"
+#include "platform/term/term_geometry.h"
 
 #include <algorithm>
 

@@ -71,8 +71,7 @@ void TerminalBackend::Start(const char* programName) {
   if (std::strcmp(term, "dumb") == 0) Refuse("the terminal (TERM=dumb) cannot show a full screen");
   std::string failure = TtyOpen();
   if (!failure.empty()) Refuse(failure);
-  TermEnvironment env = Settings();
-  caps_ = TermChooseCapabilities(env);
+  caps_ = TermChooseCapabilities(Settings());
   input_ = TermInput(TermDecoder(caps_.Family, caps_.EscapeTimeout, caps_.Charset == TermCharset::Utf8));
   SignalsInstall();
   if (!TtyRawMode()) Refuse("cannot put the terminal in raw mode");
@@ -82,7 +81,7 @@ void TerminalBackend::Start(const char* programName) {
   std::atexit(LeaveAtExit);
   TakeSize();
   Enter();
-  if (!TtyKnownSilent()) AskWhatItIs(env);
+  if (!TtyKnownSilent()) AskWhatItIs();
   AskFor80x25();
 }
 
@@ -133,6 +132,10 @@ void TerminalBackend::AskFor80x25() {
   Send(TermSizeText(setColumns_, setRows_));
   for (double until = Monotonic() + 0.3; Monotonic() < until && !lost_;) {   // let it answer
     ReadInput(50, &lost_);              // what is typed meanwhile is kept
+    if (input_.StatusReports() > 0) {   // it answered: tmux and screen cannot be resized
+      TakeAnswers();
+      if (caps_.Family == TermFamily::Screen) break;
+    }
     if (!SignalsTake().Resized) continue;
     TakeSize();
     if (columns_ >= TermScreenColumns && rows_ >= TermScreenRows) break;
@@ -159,15 +162,22 @@ void TerminalBackend::AskStatus() {
 }
 
 // The terminal is asked what it is, with a status request whose reply comes
-// last, and what it answers decides what it can do before TERM does. One
-// that has not answered within the first wait keeps the choice by TERM.
-void TerminalBackend::AskWhatItIs(const TermEnvironment& env) {
+// last; the replies come while the menu file is read.
+void TerminalBackend::AskWhatItIs() {
   asked_ = 1;
   askedAt_ = Monotonic();
   Send(TermAskText());
+}
+
+// Before the first frame: what the terminal answered decides what it can
+// do before TERM does. One that has not answered within the first wait
+// keeps the choice by TERM.
+void TerminalBackend::TakeAnswers() {
+  if (asked_ == 0 || answersTaken_) return;
+  answersTaken_ = true;
   AwaitFirstReply(askedAt_ + kFirstAnswerWait);
   if (input_.StatusReports() == 0) return;
-  caps_ = TermChooseCapabilities(env, input_.Terminal());
+  caps_ = TermChooseCapabilities(Settings(), input_.Terminal());
   TtySetEmergencyText(LeaveText(true));
 }
 
@@ -410,6 +420,7 @@ void TerminalBackend::Send(const std::string& text) {
 
 void TerminalBackend::Present() {
   if (!active_) return;
+  TakeAnswers();
   std::string setUp = shown_ ? std::string() : Show();
   if (TooSmall()) {
     if (!noticeShown_) Send(setUp + writer_.SmallNotice(Options()));

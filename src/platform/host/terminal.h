@@ -44,7 +44,8 @@ class TerminalBackend : public PcBackend {
   void Enter();
   std::string Show();
   std::string LeaveText(bool mouseOff) const;
-  void AskWhatItIs(const TermEnvironment& env);
+  void AskWhatItIs();
+  void TakeAnswers();
   void AwaitFirstReply(double until);
   void TakeSize();
   void AskFor80x25();
@@ -75,6 +76,7 @@ class TerminalBackend : public PcBackend {
   bool pointerSeen_ = false;               // the terminal has reported a mouse position
   bool pointerNews_ = false;               // ... since the last frame, for the first time
   int asked_ = 0;                          // status requests sent
+  bool answersTaken_ = false;              // the start's replies have decided the capabilities
   double askedAt_ = 0;                     // when the first went out
   std::string stdout_, stderr_;
 };

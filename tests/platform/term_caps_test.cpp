@@ -55,6 +55,9 @@ TEST(TermCapabilities, ChosenFromTheEnvironment) {
       {"screen", "C.UTF-8", "/tmp/tmux-0/default,1,0", nullptr, nullptr, nullptr, TermFamily::Screen, true, false, Dec, C::Utf8, R::Ascii},
       {"screen", "C.UTF-8", "/tmp/tmux-0/default,1,0", "1.pts-0", nullptr, nullptr, TermFamily::Screen, true, false, Dec, C::Utf8, R::None},
       {"screen", "C.UTF-8", "", nullptr, nullptr, nullptr, TermFamily::Screen, true, false, Dec, C::Utf8, R::None},
+      // TMUX set: tmux whatever TERM says (not with STY: screen may be inside).
+      {"xterm-256color", "C.UTF-8", "/tmp/tmux-0/default,1,0", nullptr, nullptr, nullptr, TermFamily::Screen, true, false, Dec, C::Utf8, R::Ascii},
+      {"xterm-256color", "C.UTF-8", "/tmp/tmux-0/default,1,0", "1.pts-0", nullptr, nullptr, TermFamily::Xterm, true, false, Dec, C::Utf8, R::Any},
       // The overrides: REP off, on where the table has none, never widened
       // past the table's; the character set forced either way.
       {"xterm", "C.UTF-8", nullptr, nullptr, "off", nullptr, TermFamily::Xterm, true, false, Dec, C::Utf8, R::None},

@@ -9,7 +9,7 @@
 #include "platform/term/term_writer.h"
 
 // What a terminal type takes beyond VT100 text, from one table keyed by
-// TERM.
+// the type (TERM, or the one the terminal's answer stands for).
 struct TermTypeTraits {
   TermRep Rep = TermRep::None;
   bool LineDrawing = true;          // has the VT100 line-drawing set

@@ -19,7 +19,9 @@ TermFamily TermFamilyOf(const char* term);
 
 // VersionReply and AttributesReply: the answers to XTVERSION and to the
 // secondary device attributes request.
-enum class TermEventKind { Key, Mouse, Break, Size, StatusOk, CursorReport, VersionReply, AttributesReply };
+enum class TermEventKind {
+  Key, Mouse, Break, Size, StatusOk, CursorReport, VersionReply, AttributesReply
+};
 struct TermEvent {
   TermEventKind Kind = TermEventKind::Key;
   uint8_t Char = 0, Scan = 0;   // Key: BIOS pair; Char 0 marks an extended key

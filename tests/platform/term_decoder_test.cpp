@@ -1,6 +1,6 @@
 // Terminal decoder: the key sequences of xterm, rxvt, tmux/screen and the
-// Linux console, whole and byte by byte; Esc timing; Alt; mouse; UTF-8;
-// reports; unknown sequences.
+// Linux console, whole and byte by byte; Esc timing; Alt; mouse, through
+// the screen's place on the terminal; UTF-8; reports; unknown sequences.
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -1,6 +1,7 @@
 // Terminal writer: SGR for attributes, frame diffs judged by what a VT
-// interpreter shows, cursor handling, 8 colours, pointer, larger terminals,
-// REP runs, the character sets without UTF-8.
+// interpreter shows, cursor handling, 8 colours, pointer, the screen placed
+// on larger and 24-row terminals, REP runs, the character sets without
+// UTF-8.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -280,10 +281,10 @@ TEST(TermWriterFrame, PointerIsTheCellInverted) {
   EXPECT_LT(out.size(), 20u);
 }
 
-// Beyond 80x25 a larger terminal shows black blanks, not its default
-// background, with REP or without, wider, taller or both.
-// The screen centred both ways on a larger terminal, every cell around it
-// black whatever was there; on 24 rows its rows 2-25 from the top. Frames
+// The screen centred both ways on a larger terminal (wider, taller or
+// both, with REP or without), every cell around it black, not the
+// terminal's default background, whatever was there; on 24 rows its rows
+// 2-25 from the top. Frames
 // after the first keep to the place: the cursor, and cells changed at the
 // screen's edges.
 TEST(TermWriterFrame, PlacedOnTheTerminalRestBlack) {

@@ -1,7 +1,8 @@
 // The built program in a pseudo-terminal held by the test: the terminal
 // shows nothing new (no alternate screen, no clear) until the menu file has
-// been read and the first frame goes out with the set-up; a refused start
-// leaves the main screen as it was, the message on it.
+// been read and the first frame goes out with the set-up, after the
+// terminal's answers; a resize repaints once, in the screen's new place; a
+// refused start leaves the main screen as it was, the message on it.
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -12,10 +13,17 @@
 
 #include "support/program_fixture.h"
 #include "support/pty_session.h"
+#include "support/vt_screen.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+int Count(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
 
 // What changes the screen the user sees, or a mode only the set-up turns on.
 const char* const kSetUp[] = {"\x1b[?1049h", "\x1b[2J", "\x1b[H", "\x1b[?1000h", "\x1b[?7l"};
@@ -117,6 +125,30 @@ TEST(FirstFrame, AfterTheRepliesInOneWrite) {
   EXPECT_EQ(frame.find("\x1b[?1049h"), 0u) << "the set-up and the frame in one write";
   EXPECT_NE(frame.find("\x0e"), std::string::npos) << "runs in the line-drawing set, as tmux takes them";
   EXPECT_EQ(program.Pty().StatusRequests(), 1);
+}
+
+// Each resize repaints the screen once, in its new place: centred on a
+// larger terminal, its rows 2-25 on 24 rows, whole again on 25.
+TEST(FirstFrame, ResizeRepaintsOnceInTheNewPlace) {
+  Program program;
+  Menu* root = NewMenu("", "MAIN MENU");
+  root->AddCommand(NewItem("Last entry", {"true"}, "The last"));
+  WriteMenuFile(program.Folder(), "ONE.MNU", root);
+  ASSERT_TRUE(program.Start("ONE.MNU", true));
+  ASSERT_NE(program.Pty().Read("Last entry", 200, 5000).find("Last entry"), std::string::npos);
+  // Where the title bar's text row (PC row 2) shows: 0-based terminal row
+  // and column.
+  struct Case { int Columns, Rows, Row, Column; } cases[] = {
+      {100, 30, 3, 10}, {80, 24, 0, 0}, {80, 25, 1, 0}, {132, 43, 10, 26}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(program.Pty().Resize(c.Columns, c.Rows));
+    std::string repaint = program.Pty().Read("Last entry", 300, 5000);
+    EXPECT_EQ(Count(repaint, "\x1b[2J"), 1) << c.Columns << "x" << c.Rows;
+    VtScreen vt(c.Columns, c.Rows);
+    vt.Feed(repaint);
+    EXPECT_EQ(vt.RowText(c.Row).find("\u2502  Quinmox Version"), static_cast<size_t>(c.Column))
+        << c.Columns << "x" << c.Rows << ": " << vt.RowText(c.Row);
+  }
 }
 
 // Only what was set is given back: no leave of an alternate screen never

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -88,6 +89,13 @@ std::string PtySession::Read(const std::string& text, int quietMs, int maxMs) {
 
 bool PtySession::Type(const std::string& bytes) {
   return write(fd_, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+}
+
+bool PtySession::Resize(int columns, int rows) {
+  winsize size = {};
+  size.ws_col = static_cast<unsigned short>(columns);
+  size.ws_row = static_cast<unsigned short>(rows);
+  return ioctl(fd_, TIOCSWINSZ, &size) == 0;
 }
 
 int PtySession::Stop() {

@@ -30,6 +30,8 @@ class PtySession {
   // pass in all. Returns what this call read.
   std::string Read(const std::string& text, int quietMs, int maxMs);
   bool Type(const std::string& bytes);
+  // The terminal takes this size (the program gets SIGWINCH).
+  bool Resize(int columns, int rows);
   int StatusRequests() const { return requests_; }
   pid_t Pid() const { return pid_; }
   // Ends the program (SIGTERM, then SIGKILL) if it still runs; its status.

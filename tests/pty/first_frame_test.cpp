@@ -127,6 +127,33 @@ TEST(FirstFrame, AfterTheRepliesInOneWrite) {
   EXPECT_EQ(program.Pty().StatusRequests(), 1);
 }
 
+// The answer decides the mouse too: under TERM=vt220 (no mouse by TERM) an
+// xterm that says so gets mouse tracking, and the PC a mouse: a click on the
+// entry launches it.
+TEST(FirstFrame, TheAnswerDecidesTheMouse) {
+  Program program;
+  Menu* root = NewMenu("", "MAIN MENU");
+  root->AddCommand(NewItem("Last entry", {"true"}, "The last"));
+  WriteMenuFile(program.Folder(), "ONE.MNU", root);
+  program.Pty().AnswerAs("\x1bP>|XTerm(379)\x1b\\\x1b[>41;379;0c");
+  ASSERT_TRUE(program.Start("ONE.MNU", true, {"TERM=vt220"}));
+  std::string sent = program.Pty().Read("Last entry", 200, 5000);
+  EXPECT_NE(sent.find("\x1b[?1000h"), std::string::npos) << "no mouse tracking";
+  VtScreen vt;
+  vt.Feed(sent);
+  std::string at;                       // the entry's first cell, 1-based column;row
+  for (int row = 0; row < 25 && at.empty(); ++row) {
+    std::u32string cells;
+    for (int column = 0; column < 80; ++column) cells += vt.At(column, row).Glyph;
+    size_t column = cells.find(U"Last entry");
+    if (column != std::u32string::npos) at = std::to_string(column + 1) + ";" + std::to_string(row + 1);
+  }
+  ASSERT_FALSE(at.empty()) << "no entry on the screen";
+  program.Pty().Type("\x1b[<0;" + at + "M\x1b[<0;" + at + "m");
+  program.Pty().Read("", 300, 3000);
+  EXPECT_TRUE(program.Folder().Exists("LOCAL.BAT")) << "the click launched nothing";
+}
+
 // Each resize repaints the screen once, in its new place: centred on a
 // larger terminal, its rows 2-25 on 24 rows, whole again on 25.
 TEST(FirstFrame, ResizeRepaintsOnceInTheNewPlace) {

@@ -132,10 +132,6 @@ void TerminalBackend::AskFor80x25() {
   Send(TermSizeText(setColumns_, setRows_));
   for (double until = Monotonic() + 0.3; Monotonic() < until && !lost_;) {   // let it answer
     ReadInput(50, &lost_);              // what is typed meanwhile is kept
-    if (input_.StatusReports() > 0) {   // it answered: tmux and screen cannot be resized
-      TakeAnswers();
-      if (caps_.Family == TermFamily::Screen) break;
-    }
     if (!SignalsTake().Resized) continue;
     TakeSize();
     if (columns_ >= TermScreenColumns && rows_ >= TermScreenRows) break;
@@ -162,19 +158,13 @@ void TerminalBackend::AskStatus() {
 }
 
 // The terminal is asked what it is, with a status request whose reply comes
-// last; the replies come while the menu file is read.
+// last, and what it answers decides what it can do before TERM does, the
+// mouse the PC is told of and the size request included. One that has not
+// answered within the first wait keeps the choice by TERM.
 void TerminalBackend::AskWhatItIs() {
   asked_ = 1;
   askedAt_ = Monotonic();
   Send(TermAskText());
-}
-
-// Before the first frame: what the terminal answered decides what it can
-// do before TERM does. One that has not answered within the first wait
-// keeps the choice by TERM.
-void TerminalBackend::TakeAnswers() {
-  if (asked_ == 0 || answersTaken_) return;
-  answersTaken_ = true;
   AwaitFirstReply(askedAt_ + kFirstAnswerWait);
   if (input_.StatusReports() == 0) return;
   caps_ = TermChooseCapabilities(Settings(), input_.Terminal());
@@ -420,7 +410,6 @@ void TerminalBackend::Send(const std::string& text) {
 
 void TerminalBackend::Present() {
   if (!active_) return;
-  TakeAnswers();
   std::string setUp = shown_ ? std::string() : Show();
   if (TooSmall()) {
     if (!noticeShown_) Send(setUp + writer_.SmallNotice(Options()));

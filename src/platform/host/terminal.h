@@ -14,8 +14,8 @@
 
 class TerminalBackend : public PcBackend {
  public:
-  // Checks TERM and the terminal and puts it in raw mode; the alternate
-  // screen comes with the first frame. On failure prints
+  // Checks TERM and the terminal, puts it in raw mode and asks it what it
+  // is; the alternate screen comes with the first frame. On failure prints
   // "<program>: <reason>" and ends with status 2.
   void Start(const char* programName);
   bool MouseCapable() const { return caps_.Mouse; }
@@ -45,7 +45,6 @@ class TerminalBackend : public PcBackend {
   std::string Show();
   std::string LeaveText(bool mouseOff) const;
   void AskWhatItIs();
-  void TakeAnswers();
   void AwaitFirstReply(double until);
   void TakeSize();
   void AskFor80x25();
@@ -76,7 +75,6 @@ class TerminalBackend : public PcBackend {
   bool pointerSeen_ = false;               // the terminal has reported a mouse position
   bool pointerNews_ = false;               // ... since the last frame, for the first time
   int asked_ = 0;                          // status requests sent
-  bool answersTaken_ = false;              // the start's replies have decided the capabilities
   double askedAt_ = 0;                     // when the first went out
   std::string stdout_, stderr_;
 };

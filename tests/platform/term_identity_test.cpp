@@ -89,7 +89,9 @@ TEST(TermIdentity, RepliesNameTheTerminalWholeAndSplit) {
 }
 
 // ESC P is also Alt+Shift+P: only ESC P > | starts a report. One cut short
-// is dropped once time is up; an overlong one is dropped to its end.
+// is dropped once time is up; an overlong one is dropped to its end, also
+// where its terminator stands across the length limit. Whole or byte by
+// byte alike.
 TEST(TermIdentity, AltShiftPAndBrokenReports) {
   struct Case { std::string Bytes; std::string Keys; };
   const Case cases[] = {
@@ -99,15 +101,22 @@ TEST(TermIdentity, AltShiftPAndBrokenReports) {
       {"\x1bP>|XTerm(3", ""},                      // cut short
       {"\x1bP>|XTerm\x1b[A", "\x48"},              // broken by a key: the key stays
       {"\x1bP>|" + std::string(600, 'x') + "\x1b\\c", "c"},
+      {"\x1bP>|" + std::string(251, 'x') + "\x1b\\c", "c"},   // the limit between ESC and backslash
+      {"\x1bP>|" + std::string(252, 'x') + "\x1b\\c", "c"},
+      {"\x1bP>|" + std::string(300, 'x') + "\x1b[Bd", "Pd"},   // overlong, broken by Down (scan 0x50)
   };
   for (const Case& c : cases) {
-    TermInput input;
-    FeedPieces(&input, c.Bytes, {});
-    std::string keys;
-    TermEvent e;
-    while (input.Take(&e)) keys += static_cast<char>(e.Char ? e.Char : e.Scan);
-    EXPECT_EQ(keys, c.Keys) << c.Bytes.substr(1, 20);
-    EXPECT_EQ(input.Terminal(), TermKnown::Unknown) << c.Bytes.substr(1, 20);
+    std::vector<size_t> everyByte;
+    for (size_t at = 1; at < c.Bytes.size(); ++at) everyByte.push_back(at);
+    for (const std::vector<size_t>& cuts : {std::vector<size_t>{}, everyByte}) {
+      TermInput input;
+      FeedPieces(&input, c.Bytes, cuts);
+      std::string keys;
+      TermEvent e;
+      while (input.Take(&e)) keys += static_cast<char>(e.Char ? e.Char : e.Scan);
+      EXPECT_EQ(keys, c.Keys) << c.Bytes.substr(1, 20) << " cut " << cuts.size();
+      EXPECT_EQ(input.Terminal(), TermKnown::Unknown) << c.Bytes.substr(1, 20);
+    }
   }
 }
 

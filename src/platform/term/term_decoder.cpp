@@ -317,21 +317,22 @@ size_t TermDecoder::ParseVersion(size_t at, bool final, std::vector<TermEvent>* 
   if (head != kVersionHead.substr(0, head.size())) return SIZE_MAX;
   if (head.size() < kVersionHead.size()) return final ? SIZE_MAX : 0;
   size_t start = at + kVersionHead.size();
-  for (size_t i = start; i < n && i - at < kLongestName; ++i) {
-    bool st = pending_[i] == kEsc && i + 1 < n && pending_[i + 1] == '\\';
-    if (pending_[i] != 0x07 && !st) {
-      if (pending_[i] == kEsc && i + 1 < n) return i - at;   // broken: the ESC starts anew
-      continue;
+  for (size_t i = start; i < n; ++i) {
+    if (i - at >= kLongestName) {      // overlong: dropped up to its end
+      skipping_ = Skip::ToTerminator;
+      return i - at;
     }
+    if (pending_[i] == kEsc && i + 1 >= n) return final ? n - at : 0;   // ESC \ cut in two
+    bool st = pending_[i] == kEsc && pending_[i + 1] == '\\';
+    if (pending_[i] == kEsc && !st) return i - at;   // broken: the ESC starts anew
+    if (pending_[i] != 0x07 && !st) continue;
     TermEvent event;
     event.Kind = TermEventKind::VersionReply;
     event.Terminal = TermKnownByName(std::string_view(pending_).substr(start, i - start));
     out->push_back(event);
     return i - at + (st ? 2 : 1);
   }
-  if (n - at < kLongestName) return final ? n - at : 0;
-  skipping_ = Skip::ToTerminator;
-  return kLongestName;
+  return final ? n - at : 0;
 }
 
 // X10 report: ESC [ M then button, column and row, each plus 32. One cut

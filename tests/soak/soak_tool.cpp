@@ -63,10 +63,10 @@ bool WholeSave(const Menu* root) {
 int CheckFile(const std::string& path) {
   FILE* file = fopen(path.c_str(), "rb");
   if (!file) return -1;
-  ClearMenuFileDamage();
-  ReadSettings(file);
-  Menu* root = ReadMenu(file);
-  bool whole = root && !MenuFileDamaged() && fgetc(file) == EOF && !ferror(file) && WholeSave(root);
+  MenuFileReading reading;
+  ReadSettings(file, &reading);
+  Menu* root = ReadMenu(file, &reading);
+  bool whole = root && !reading.Damaged && fgetc(file) == EOF && !ferror(file) && WholeSave(root);
   delete root;
   fclose(file);
   return whole ? 1 : 0;

@@ -131,7 +131,7 @@ TermCapabilities TermChooseCapabilities(const TermEnvironment& env, TermKnown kn
   return caps;
 }
 
-std::string TermAskText() { return "\x1b[>0q\x1b[>c\x1b[5n"; }
+std::string TermAskText() { return "\x1b[>0q\x1b[>c"; }
 
 std::string TermEnterText(const TermCapabilities& caps) {
   if (!caps.XtermControls) return "\x1b[?7l";                     // autowrap off

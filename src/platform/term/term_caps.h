@@ -47,7 +47,8 @@ struct TermCapabilities {
 TermCapabilities TermChooseCapabilities(const TermEnvironment& env,
                                         TermKnown known = TermKnown::Unknown);
 // The requests for the terminal's name (XTVERSION) and its secondary device
-// attributes, then a status request, whose reply comes after theirs.
+// attributes, to go just before a status request, whose reply comes after
+// theirs.
 std::string TermAskText();
 
 // Text that sets the terminal up for the screen: alternate screen, autowrap

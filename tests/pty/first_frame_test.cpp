@@ -98,6 +98,13 @@ TEST(FirstFrame, NothingShownUntilTheMenuFileIsRead) {
   EXPECT_NE(sent.find("MAIN MENU", alternate), std::string::npos);
 }
 
+// ONE.MNU: the root menu with one item, "Last entry".
+void WriteOneEntryMenu(ProgramFolder& folder) {
+  Menu* root = NewMenu("", "MAIN MENU");
+  root->AddCommand(NewItem("Last entry", {"true"}, "The last"));
+  WriteMenuFile(folder, "ONE.MNU", root);
+}
+
 // The terminal is asked what it is with the status request, and the first
 // frame waits for the answers and goes out in one write: here tmux answers
 // (late) under TERM=xterm, so the frame's runs of lines and shades go in
@@ -105,9 +112,7 @@ TEST(FirstFrame, NothingShownUntilTheMenuFileIsRead) {
 // characters.
 TEST(FirstFrame, AfterTheRepliesInOneWrite) {
   Program program;
-  Menu* root = NewMenu("", "MAIN MENU");
-  root->AddCommand(NewItem("Last entry", {"true"}, "The last"));
-  WriteMenuFile(program.Folder(), "ONE.MNU", root);
+  WriteOneEntryMenu(program.Folder());
   program.Pty().AnswerAs("\x1bP>|tmux 3.3a\x1b\\\x1b[>84;0;0c");
   program.Pty().AnswerAfter(0.05);
   ASSERT_TRUE(program.Start("ONE.MNU", true, {"TERM=xterm", "QMX_REP"}));
@@ -132,9 +137,7 @@ TEST(FirstFrame, AfterTheRepliesInOneWrite) {
 // entry launches it.
 TEST(FirstFrame, TheAnswerDecidesTheMouse) {
   Program program;
-  Menu* root = NewMenu("", "MAIN MENU");
-  root->AddCommand(NewItem("Last entry", {"true"}, "The last"));
-  WriteMenuFile(program.Folder(), "ONE.MNU", root);
+  WriteOneEntryMenu(program.Folder());
   program.Pty().AnswerAs("\x1bP>|XTerm(379)\x1b\\\x1b[>41;379;0c");
   ASSERT_TRUE(program.Start("ONE.MNU", true, {"TERM=vt220"}));
   std::string sent = program.Pty().Read("Last entry", 200, 5000);
@@ -158,9 +161,7 @@ TEST(FirstFrame, TheAnswerDecidesTheMouse) {
 // larger terminal, its rows 2-25 on 24 rows, whole again on 25.
 TEST(FirstFrame, ResizeRepaintsOnceInTheNewPlace) {
   Program program;
-  Menu* root = NewMenu("", "MAIN MENU");
-  root->AddCommand(NewItem("Last entry", {"true"}, "The last"));
-  WriteMenuFile(program.Folder(), "ONE.MNU", root);
+  WriteOneEntryMenu(program.Folder());
   ASSERT_TRUE(program.Start("ONE.MNU", true));
   ASSERT_NE(program.Pty().Read("Last entry", 200, 5000).find("Last entry"), std::string::npos);
   // Where the title bar's text row (PC row 2) shows: 0-based terminal row

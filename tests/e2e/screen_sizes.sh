@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The program in tmux windows of the sizes people have: 80x24 shows the
 # screen's rows 2-25, 80x25 all of it, 100x30 and 132x43 the screen centred
-# with black around it; a click on an entry launches it at each size (and one
-# beside the screen does nothing); a resize from 25 rows to 24 and back
-# shows each form at once.
+# with black around it; the hidden cursor on the highlighted entry and a
+# click on an entry launching it at each size (one beside the screen does
+# nothing); a resize from 25 rows to 24 and back shows each form at once.
 # Usage: screen_sizes.sh <quinmox> <qmx_chart> <source dir>
 set -u
 export LC_ALL=C.UTF-8
@@ -56,6 +56,7 @@ resize() {
   wait_for pane_is "$1" "$2" || fail "the pane did not become $1x$2"
 }
 pane_is() { [[ "$(stty -F "$(tm display -p -t "$SESSION" '#{pane_tty}')" size 2>/dev/null)" == "$2 $1" ]]; }
+cursor_at() { [[ "$(tm display -p -t "$SESSION" '#{cursor_x},#{cursor_y}')" == "$1,$2" ]]; }
 click() { keys -l $'\e'"[<0;$1;$2M"$'\e'"[<0;$1;$2m"; }
 
 RUN=0
@@ -96,6 +97,8 @@ for size in 80x24:0:-1 80x25:0:0 100x30:10:2 132x43:26:9; do
   resize "${geometry%x*}" "${geometry#*x}"
   start_run "$geometry"
   check_soon "$geometry: the screen at $left,$top" shows_placed "$left" "$top" "${geometry#*x}"
+  # The hidden cursor rests on Alpha's first letter (PC column 12, row 9).
+  check_soon "$geometry: the cursor on the highlighted entry" cursor_at $((11 + left)) $((8 + top))
   if [[ $geometry == 100x30 ]]; then
     # Black around it: the rows above and the bands beside the screen's rows.
     black=$'\e\\[(39;)?40m|\e\\[39m\e\\[40m'

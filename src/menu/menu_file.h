@@ -42,6 +42,7 @@ enum SaveResult : int {
   SaveFailed = -1,    // a file could not be made, written or renamed
   SaveChanged = -2,   // the file changed since this editor read or saved it
   SaveNotRead = -3,   // the file is there but was not read (DescribeUnreadMenuFile)
+  SaveRefused = -4,   // another user's file or lock stands in the way (SaveRefusal, menu_trust.h)
 };
 int SaveMenuFile(bool overChanges = false);
 // What the load found, for the checks of later saves: the stamp of the file

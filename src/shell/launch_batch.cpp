@@ -1,7 +1,8 @@
 // The launch batch file: the path and index as REM lines, the item's command
 // lines, and the lines that lead back into the start batch file. Written to a
 // new file of a unique name (never one someone else made or linked) and
-// renamed into place, so it is always whole.
+// renamed into place, so it is always whole. In a folder others can write,
+// only under its exact name.
 #include "shell/cycle_services.h"
 #include <cstdio>
 #include <cstring>
@@ -49,7 +50,22 @@ int WriteLaunchBatch(const CommandItem* item) {
   // few milliseconds later on the same host.
   bool ok = WriteContents(file, item);
   ok = DosCloseFile(file) == 0 && ok;
-  if (ok && DosRenameFile(TempName, StationFileName) == 0) return 0;
+  if (ok && DosRenameOwnFile(TempName, StationFileName) == 0) return 0;
   DosDeleteFile(TempName);
   return -1;
+}
+
+void DescribeLaunchFailure(char* out, int size) {
+  DosFolderRights folder;
+  uint32_t owner = 0;
+  if (DosFolderRightsOf(StationFileName, &folder) == 0 && DosOwnerOfEntry(StationFileName, &owner) == 0 &&
+      !DosMayReplace(folder, owner)) {
+    char user[64];
+    PcUserName(owner, user, sizeof user);
+    int base = int(strcspn(StationFileName, "."));
+    snprintf(out, size_t(size), "station %.*s is in use by %s: set QUINMOX to a station name of your own",
+             base, StationFileName, user);
+    return;
+  }
+  snprintf(out, size_t(size), "Unable to write the launch batch file %s", StationFileName);
 }

@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 #include "menu/menu_file.h"
+#include "menu/menu_trust.h"
 #include "menu/menu_yaml.h"
 #include "platform/boot.h"
 #include "platform/pc.h"
@@ -107,7 +108,9 @@ int Import(const char* source, const char* target) {
   DisplaySettings = settings;
   RootMenu = root;
   memcpy(MenuFileName, dosName, sizeof MenuFileName);
-  if (SaveMenuFile() != 0)
+  int saved = SaveMenuFile();
+  if (saved == SaveRefused) return Say("quinmox-menu: not saved: " + std::string(SaveRefusal()), StatusFault);
+  if (saved != 0)
     return Say("quinmox-menu: could not save " + std::string(target) +
                    " (its folder cannot be written, or another save held the lock too long)",
                StatusFault);

@@ -1,7 +1,11 @@
 // The launch batch file: the path and index as REM lines, the item's command
-// lines, and the lines that lead back into the start batch file. Written to a
-// new file of a unique name (never one someone else made or linked) and
-// renamed into place, so it is always whole.
+// lines, and the lines that lead back into the start batch file. Made
+// exclusively under its own name, which the start of the program has
+// deleted (the start script reads it only after the program ended with
+// status 0, so it is whole by then); where something is there after all,
+// written to a new file of a unique name and renamed into place, so that a
+// file someone else made or linked there is replaced, never written
+// through.
 #include "shell/cycle_services.h"
 #include <cstdio>
 #include <cstring>
@@ -43,10 +47,16 @@ bool WriteContents(FILE* file, const CommandItem* item) {
 
 int WriteLaunchBatch(const CommandItem* item) {
   if (!item || !StationFileName[0]) return -1;
+  // Not flushed to disk: its reader comes a few milliseconds later on the
+  // same host; and no rename, several requests on a network folder.
+  if (FILE* file = DosCreateNewFile(StationFileName)) {
+    bool ok = WriteContents(file, item);
+    if (DosCloseFile(file) == 0 && ok) return 0;
+    DosDeleteFile(StationFileName);
+    return -1;
+  }
   FILE* file = DosCreateUniqueFile("", TempName);
   if (!file) return -1;
-  // Not flushed to disk: the rename alone keeps it whole for its reader, a
-  // few milliseconds later on the same host.
   bool ok = WriteContents(file, item);
   ok = DosCloseFile(file) == 0 && ok;
   if (ok && DosRenameFile(TempName, StationFileName) == 0) return 0;

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "platform/term_writer.h"
+#include "platform/term/term_writer.h"
 
 namespace {
 

@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "platform/cp437.h"
-#include "platform/term_caps.h"
-#include "platform/term_writer.h"
+#include "platform/term/term_caps.h"
+#include "platform/term/term_writer.h"
 #include "support/pty_session.h"
 #include "support/vt_screen.h"
 #include "bench_program.h"

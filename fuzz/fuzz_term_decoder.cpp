@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <vector>
-#include "platform/term_decoder.h"
+#include "platform/term/term_decoder.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include "support/desktop_support.h"
 #include "navigator/desktop.h"
-#include "platform/backend.h"
+#include "platform/pc/backend.h"
 #include "platform/pc.h"
 #include "support/program_fixture.h"
 #include "shell/startup.h"

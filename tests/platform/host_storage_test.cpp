@@ -12,8 +12,8 @@
 #include <fstream>
 #include <set>
 #include <sstream>
-#include "platform/backend.h"
-#include "platform/host_storage.h"
+#include "platform/pc/backend.h"
+#include "platform/host/host_storage.h"
 #include "support/scripted.h"
 #include "support/program_folder.h"
 

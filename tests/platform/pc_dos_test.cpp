@@ -1,6 +1,6 @@
 // DOS services beside the files: version, environment, drives and the time.
 #include <gtest/gtest.h>
-#include "platform/backend.h"
+#include "platform/pc/backend.h"
 #include "support/scripted.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-#include "platform/backend.h"
+#include "platform/pc/backend.h"
 #include "support/scripted.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // event handler called with the condition bits that the mask lets through.
 #include <gtest/gtest.h>
 #include <vector>
-#include "platform/backend.h"
+#include "platform/pc/backend.h"
 #include "support/scripted.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Power-on state of the emulated PC and the video BIOS services on it.
 #include <gtest/gtest.h>
-#include "platform/backend.h"
+#include "platform/pc/backend.h"
 #include "support/scripted.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
-#include "platform/backend.h"
+#include "platform/pc/backend.h"
 #include "support/scripted.h"
 
 namespace fs = std::filesystem;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/term_caps.h"
+#include "platform/term/term_caps.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <random>
 
-#include "platform/term_decoder.h"
+#include "platform/term/term_decoder.h"
 
 namespace {
 

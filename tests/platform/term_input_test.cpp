@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/term_input.h"
+#include "platform/term/term_input.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <random>
 
 #include "platform/cp437.h"
-#include "platform/term_writer.h"
+#include "platform/term/term_writer.h"
 #include "support/vt_screen.h"
 
 namespace {

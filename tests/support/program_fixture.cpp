@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include "menu/menu_file.h"
-#include "platform/backend.h"
+#include "platform/pc/backend.h"
 #include "shell/startup.h"
 
 namespace fs = std::filesystem;

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <deque>
-#include "platform/backend.h"
+#include "platform/pc/backend.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <functional>
 #include <list>
 #include <string>
-#include "platform/backend.h"
-#include "platform/term_writer.h"
+#include "platform/pc/backend.h"
+#include "platform/term/term_writer.h"
 #include "support/vt_screen.h"
 #include "tui/colour_picker.h"
 #include "tui/keyboard.h"

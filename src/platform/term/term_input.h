@@ -7,7 +7,7 @@
 #include <deque>
 #include <vector>
 
-#include "platform/term_decoder.h"
+#include "platform/term/term_decoder.h"
 
 class TermInput {
  public:

@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/terminal.h"
+#include "platform/host/terminal.h"
 
 namespace {
 

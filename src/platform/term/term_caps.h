@@ -4,8 +4,8 @@
 #pragma once
 #include <string>
 
-#include "platform/term_decoder.h"
-#include "platform/term_writer.h"
+#include "platform/term/term_decoder.h"
+#include "platform/term/term_writer.h"
 
 // What a terminal type takes beyond VT100 text, from one table keyed by
 // TERM; `tmux` (TMUX is set) tells tmux from GNU screen under TERM=screen*.

@@ -8,7 +8,7 @@
 
 #include <cerrno>
 
-#include "platform/terminal.h"
+#include "platform/host/terminal.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/terminal.h"
+#include "platform/host/terminal.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Host input between the terminal and the PC: the decoder's clock, and the
 // bounded queue with what happens past its cap.
-#include "platform/term_input.h"
+#include "platform/term/term_input.h"
 
 // The decoder's clock: host time that stands still while input waits
 // unread, so the end of a pass never cuts a sequence that was all there.

@@ -1,7 +1,7 @@
 // Terminal decoder: splits the byte stream into sequences (CSI, SS3, the
 // Linux console's CSI [, X10 and SGR mouse reports, ESC-prefixed Alt, UTF-8
 // text) and turns each into PC events through the key tables.
-#include "platform/term_decoder.h"
+#include "platform/term/term_decoder.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 // A key past a full host queue is dropped with the BIOS's error tone.
 #include <cmath>
 #include <deque>
-#include "platform/backend.h"
+#include "platform/pc/backend.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <sys/time.h>
-#include "platform/backend.h"
+#include "platform/pc/backend.h"
 #include "platform/cp437.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #pragma once
 #include <string>
 
-#include "platform/backend.h"
-#include "platform/term_caps.h"
-#include "platform/term_input.h"
-#include "platform/term_writer.h"
+#include "platform/pc/backend.h"
+#include "platform/term/term_caps.h"
+#include "platform/term/term_input.h"
+#include "platform/term/term_writer.h"
 
 class TerminalBackend : public PcBackend {
  public:

@@ -12,9 +12,9 @@
 #include <map>
 #include <set>
 #include <string>
-#include "platform/backend.h"
+#include "platform/pc/backend.h"
 #include "platform/cp437.h"
-#include "platform/host_storage.h"
+#include "platform/host/host_storage.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Real-mode memory of the emulated PC (one megabyte) and the power-on reset of
 // the whole machine: BIOS data area, blank video memory, and every module.
 #include <cstring>
-#include "platform/backend.h"
+#include "platform/pc/backend.h"
 
 namespace {
 

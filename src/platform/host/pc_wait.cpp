@@ -7,7 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
-#include "platform/backend.h"
+#include "platform/pc/backend.h"
 
 namespace {
 

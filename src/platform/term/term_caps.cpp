@@ -1,7 +1,7 @@
 // What the terminal can do: which terminal types take REP and the VT100
 // line-drawing set (one table keyed by TERM), whether the locale asks for
 // UTF-8, the overrides, and the set-up and give-back text that follows.
-#include "platform/term_caps.h"
+#include "platform/term/term_caps.h"
 
 #include <strings.h>
 

@@ -2,7 +2,7 @@
 // PC forms (plain, Shift, Ctrl, Alt) as BIOS (character, scan code) pairs.
 #include <cstring>
 
-#include "platform/term_decoder.h"
+#include "platform/term/term_decoder.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // characters, 8.3 truncation) and is looked up entry by entry without regard
 // to case, with ".." stopping at the root; the final host path must lie
 // inside the mounted folder after symbolic links are followed.
-#include "platform/host_storage.h"
+#include "platform/host/host_storage.h"
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -2,7 +2,7 @@
 // cell), hide counter, range, and the event handler that host mouse input
 // calls with the conditions that occurred, as the driver's interrupt would.
 #include <utility>
-#include "platform/backend.h"
+#include "platform/pc/backend.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend.h"
+#include "platform/pc/backend.h"
 #include "platform/ascii.h"
-#include "platform/host_storage.h"
-#include "platform/terminal.h"
+#include "platform/host/host_storage.h"
+#include "platform/host/terminal.h"
 
 extern char** environ;
 

@@ -1,5 +1,5 @@
 // PC speaker and the timed wait: handed to the backend.
-#include "platform/backend.h"
+#include "platform/pc/backend.h"
 
 void SpeakerOn(uint16_t frequency) { PcGetBackend()->Speaker(frequency); }
 void SpeakerOff() { PcGetBackend()->Speaker(0); }

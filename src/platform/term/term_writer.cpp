@@ -1,5 +1,5 @@
 // Terminal writer: PC screen to escape text, sending only what changed.
-#include "platform/term_writer.h"
+#include "platform/term/term_writer.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 // The terminal backend: the PC's screen drawn by the writer, host input
 // decoded into PC keys and mouse events, and every way out giving the
 // terminal back as it was.
-#include "platform/terminal.h"
+#include "platform/host/terminal.h"
 
 #include <poll.h>
 #include <signal.h>

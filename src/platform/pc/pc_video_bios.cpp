@@ -3,7 +3,7 @@
 // area, as the BIOS keeps them.
 #include <cstring>
 
-#include "platform/backend.h"
+#include "platform/pc/backend.h"
 
 namespace {
 

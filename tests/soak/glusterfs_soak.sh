@@ -9,7 +9,13 @@
 # host 3 killed in the middle and started again; after a heal the three
 # copies must be identical. Skipped (77) without root, glusterfs-server, FUSE
 # or network namespaces.
+#
+# By hand, --cut station|editor S runs one soak instead in which nftables in
+# the host's namespace cuts station host .4, or editor host .6 (the second
+# editor then saves from an editor host .7 of its own), off the volume for S
+# seconds from a quarter of the soak on (give --seconds room for it).
 # Usage: glusterfs_soak.sh <quinmox> <soak_tool> <source dir> [--stations N] [--seconds S]
+#          [--cut station|editor S]
 set -uo pipefail
 QUINMOX=$(realpath "$1")
 TOOL=$(realpath "$2")
@@ -19,11 +25,12 @@ source "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib/common.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib/netns.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib/glusterfs.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/run_soak.sh"
-stations=4 seconds=15
+stations=4 seconds=15 cut= cut_seconds=0
 while [ $# -gt 0 ]; do
   case $1 in
     --stations) stations=$2; shift ;;
     --seconds) seconds=$2; shift ;;
+    --cut) cut=$2 cut_seconds=$3; shift 2 ;;
     *) stop "unknown option $1" ;;
   esac
   shift
@@ -41,19 +48,64 @@ cleanup_more() { kill_own "${pids[@]}"; }
 
 netns_wire || skip "no network namespaces here: $NETNS_ERROR"
 for n in 1 2 3; do netns_host "${NETNS_PREFIX}b$n" "$n" 0 0 "$WORK/wire$n" || stop "$NETNS_ERROR"; done
-for n in 4 5 6; do netns_host "${NETNS_PREFIX}h$n" "$n" 0 0 "$WORK/wire$n" || stop "$NETNS_ERROR"; done
+hosts=(4 5 6)
+[ "$cut" = editor ] && hosts+=(7)
+for n in "${hosts[@]}"; do netns_host "${NETNS_PREFIX}h$n" "$n" 0 0 "$WORK/wire$n" || stop "$NETNS_ERROR"; done
 GLUSTER_DIR=$WORK/gluster
 up=$SECONDS
 gluster_make_volume || stop "$GLUSTER_ERROR"
-for n in 4 5 6; do gluster_mount "${NETNS_PREFIX}h$n" "$WORK/mnt-h$n" || stop "$GLUSTER_ERROR"; done
-echo "glusterfs: volume up and mounted on three hosts in $((SECONDS - up)) s"
+for n in "${hosts[@]}"; do gluster_mount "${NETNS_PREFIX}h$n" "$WORK/mnt-h$n" || stop "$GLUSTER_ERROR"; done
+echo "glusterfs: volume up and mounted on ${#hosts[@]} hosts in $((SECONDS - up)) s"
 
 # One soak in a folder of its own on the volume.
 soak_in() {
-  local folder=$1 n
-  for n in 4 5 6; do mkdir -p "$WORK/mnt-h$n/$folder" 2>/dev/null; done
-  run_soak "glusterfs-$folder" "$WORK/mnt-h4/$folder:$WORK/mnt-h5/$folder" "$WORK/mnt-h6/$folder" "$WORK/mnt-h6/$folder"
+  local folder=$1 n editors=$WORK/mnt-h6/$1
+  for n in "${hosts[@]}"; do mkdir -p "$WORK/mnt-h$n/$folder" 2>/dev/null; done
+  [ "$cut" = editor ] && editors+=:$WORK/mnt-h7/$folder
+  run_soak "glusterfs-$folder" "$WORK/mnt-h4/$folder:$WORK/mnt-h5/$folder" "$editors" "$WORK/mnt-h6/$folder"
 }
+
+# nftables in host $1's namespace drops everything but its loopback ($2
+# on), or lets it all through again.
+cut_host() {
+  local ns=${NETNS_PREFIX}h$1
+  if [ "$2" = on ]; then
+    ip netns exec "$ns" nft -f - <<'EOF'
+table inet cut {
+  chain input { type filter hook input priority 0; policy drop; iif lo accept; }
+  chain output { type filter hook output priority 0; policy drop; oif lo accept; }
+}
+EOF
+  else
+    ip netns exec "$ns" nft delete table inet cut
+  fi
+}
+
+if [ -n "$cut" ]; then
+  need_tools nft
+  case $cut in
+    station) cut_n=4 ;;
+    editor) cut_n=6 ;;
+    *) stop "--cut station or editor" ;;
+  esac
+  cut_from=$((seconds / 4)) cut_state=0
+  soak_tick() {
+    if [ "$cut_state" = 0 ] && [ "$1" -ge "$cut_from" ]; then
+      cut_host "$cut_n" on && echo "glusterfs: host .$cut_n cut off at $1 s"
+      cut_state=1
+    elif [ "$cut_state" = 1 ] && [ "$1" -ge $((cut_from + cut_seconds)) ]; then
+      cut_host "$cut_n" off && echo "glusterfs: host .$cut_n back at $1 s"
+      cut_state=2
+    fi
+  }
+  soak_in "cut-$cut"
+  [ "$cut_state" = 1 ] && cut_host "$cut_n" off
+  unset -f soak_tick
+  check "nothing left to heal" gluster_heal
+  differ=$(gluster_copies_differ)
+  check "the three copies are identical after the heal${differ:+ (they differ: $differ)}" test -z "$differ"
+  finish
+fi
 
 soak_in steady
 

@@ -15,11 +15,12 @@ sum_of() {
 
 # One soak. $1 label, $2 the program folder as the stations see it (several
 # mounts of it separated by colons: the stations take them in turn, the
-# reader the first), $3 the same folder as the editors see it, $4 the folder
+# reader the first), $3 the same folder as the editors see it (two mounts
+# separated by a colon: one editor on each), $4 the folder
 # itself (for the checks); $5 loose: only a station that ends with
 # "damaged" fails it.
 run_soak() {
-  local label=$1 station_dirs station_dir editor_dir=$3 real_dir=$4 only_damage=${5:-}
+  local label=$1 station_dirs station_dir editor_dir=${3%%:*} other_editor_dir=${3##*:} real_dir=$4 only_damage=${5:-}
   IFS=: read -r -a station_dirs <<<"$2"
   station_dir=${station_dirs[0]}
   local log=$WORK/log-$label
@@ -40,7 +41,7 @@ run_soak() {
   local job_pids=()
   "$TOOL" save "$editor_dir" SHARED.MNU 1 "$seconds" "$launch" >"$log/editor1.out" &
   job_pids+=($!)
-  "$TOOL" save "$editor_dir" SHARED.MNU 2 "$seconds" "$launch" >"$log/editor2.out" &
+  "$TOOL" save "$other_editor_dir" SHARED.MNU 2 "$seconds" "$launch" >"$log/editor2.out" &
   job_pids+=($!)
   "$TOOL" check "$station_dir" SHARED.MNU "$seconds" >"$log/check-stations.out" 2>&1 &
   job_pids+=($!)

@@ -7,7 +7,8 @@
 # menu on its own and of a launch through the start script (an item running
 # `true`, until the menu is back), each within its limit. Skipped (77)
 # without root, glusterfs-server, FUSE or network namespaces. With
-# QMX_GLUSTER_SHOW set, each count's kinds of request are listed in order.
+# QMX_GLUSTER_SHOW set, each count's requests are listed, each with the
+# process that made it.
 # Usage: glusterfs_requests.sh <quinmox> <unused> <source dir>
 set -uo pipefail
 quinmox=$(realpath "$1")
@@ -15,6 +16,7 @@ source_dir=$(realpath "$3")
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/lib/netns.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/lib/glusterfs.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/lib/requests.sh"
 START_LIMIT=30
 LAUNCH_LIMIT=60
 
@@ -43,45 +45,14 @@ tmux_conf screen-256color
 
 counter=$(dirname "${BASH_SOURCE[0]}")/lib/fuse_requests.py
 requests() { python3 "$counter" "$dump"; }
-more_requests() { [ "$(requests)" -gt "$1" ]; }
 
-# Waits until no request has come for a second; prints the count then.
-settled() {
-  local before=-1 now
-  for _ in $(seq 100); do
-    now=$(requests)
-    [ "$now" = "$before" ] && break
-    before=$now
-    sleep 1
-  done
-  echo "$now"
-}
-
-# Checks a count against its limit, with the kinds of its requests.
-within() {
+# Prints a count with the kinds of its requests (each one, with the
+# process that made it, with QMX_GLUSTER_SHOW set) and its limit.
+report() {
   local what=$1 count=$2 limit=$3 from=$4
-  echo "$what: $count requests ($(python3 "$counter" "$dump" "$from" "$count")), limit $limit"
-  [ -n "${QMX_GLUSTER_SHOW:-}" ] && python3 "$counter" "$dump" "$from" "$count" list
-  if [ "$count" -le "$limit" ]; then pass "$what within $limit requests"; else fail "$what: $count requests"; fi
+  echo "$what: $count requests ($(python3 "$counter" "$dump" "$from" "$count")), $limit"
+  if [ -n "${QMX_GLUSTER_SHOW:-}" ]; then python3 "$counter" "$dump" "$from" "$count" list; fi
 }
 
-settled >/dev/null
-from=$(requests)
-fresh_session qmxglreq$$ "cd '$mnt' && env -u QUINMOX ./quinmox -NOEDIT; sleep 600"
-wait_text Alpha
-within "start of the menu" $(($(settled) - from)) "$START_LIMIT" "$from"
-
-# The second launch is counted (the first start found no station state).
-fresh_session qmxglreq$$ "cd / && env -u QUINMOX sh '$mnt/menu.sh'; sleep 600"
-wait_text Alpha
-keys Enter
-wait_text First
-for round in 1 2; do
-  from=$(settled)
-  keys Enter
-  wait_for more_requests "$from"
-  wait_text First
-  count=$(($(settled) - from))
-done
-within "launch" "$count" "$LAUNCH_LIMIT" "$from"
+count_start_and_launch qmxglreq$$ "$mnt" "$START_LIMIT" "$LAUNCH_LIMIT"
 finish

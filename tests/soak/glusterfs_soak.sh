@@ -62,23 +62,8 @@ soak_in() {
   local folder=$1 n editors=$WORK/mnt-h6/$1
   for n in "${hosts[@]}"; do mkdir -p "$WORK/mnt-h$n/$folder" 2>/dev/null; done
   [ "$cut" = editor ] && editors+=:$WORK/mnt-h7/$folder
-  run_soak "glusterfs-$folder" "$WORK/mnt-h4/$folder:$WORK/mnt-h5/$folder" "$editors" "$WORK/mnt-h6/$folder"
-}
-
-# nftables in host $1's namespace drops everything but its loopback ($2
-# on), or lets it all through again.
-cut_host() {
-  local ns=${NETNS_PREFIX}h$1
-  if [ "$2" = on ]; then
-    ip netns exec "$ns" nft -f - <<'EOF'
-table inet cut {
-  chain input { type filter hook input priority 0; policy drop; iif lo accept; }
-  chain output { type filter hook output priority 0; policy drop; oif lo accept; }
-}
-EOF
-  else
-    ip netns exec "$ns" nft delete table inet cut
-  fi
+  # The folder is checked through station host .5, which no cut takes.
+  run_soak "glusterfs-$folder" "$WORK/mnt-h4/$folder:$WORK/mnt-h5/$folder" "$editors" "$WORK/mnt-h5/$folder"
 }
 
 if [ -n "$cut" ]; then
@@ -91,15 +76,15 @@ if [ -n "$cut" ]; then
   cut_from=$((seconds / 4)) cut_state=0
   soak_tick() {
     if [ "$cut_state" = 0 ] && [ "$1" -ge "$cut_from" ]; then
-      cut_host "$cut_n" on && echo "glusterfs: host .$cut_n cut off at $1 s"
+      gluster_cut_host "${NETNS_PREFIX}h$cut_n" on && echo "glusterfs: host .$cut_n cut off at $1 s"
       cut_state=1
     elif [ "$cut_state" = 1 ] && [ "$1" -ge $((cut_from + cut_seconds)) ]; then
-      cut_host "$cut_n" off && echo "glusterfs: host .$cut_n back at $1 s"
+      gluster_cut_host "${NETNS_PREFIX}h$cut_n" off && echo "glusterfs: host .$cut_n back at $1 s"
       cut_state=2
     fi
   }
   soak_in "cut-$cut"
-  [ "$cut_state" = 1 ] && cut_host "$cut_n" off
+  [ "$cut_state" = 1 ] && gluster_cut_host "${NETNS_PREFIX}h$cut_n" off
   unset -f soak_tick
   check "nothing left to heal" gluster_heal
   differ=$(gluster_copies_differ)

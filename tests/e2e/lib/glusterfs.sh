@@ -135,6 +135,21 @@ gluster_copies_differ() {
   done
 }
 
+# gluster_cut_host NAMESPACE on|off: nftables in the namespace drops all
+# but its loopback, as a host whose network is cut off, or no longer.
+gluster_cut_host() {
+  if [ "$2" = on ]; then
+    ip netns exec "$1" nft -f - <<'EOF'
+table inet qmxcut {
+  chain input { type filter hook input priority 0; policy drop; iif lo accept; }
+  chain output { type filter hook output priority 0; policy drop; oif lo accept; }
+}
+EOF
+  else
+    ip netns exec "$1" nft delete table inet qmxcut
+  fi
+}
+
 glusterfs_cleanup() {
   local mount_point pid n
   for mount_point in "${GLUSTER_MOUNTS[@]}"; do

@@ -1,5 +1,5 @@
 # Request counts of a station on a network folder (sshfs_requests.sh,
-# glusterfs_requests.sh): the test defines requests (the count so far) and
+# glusterfs_station.sh): the test defines requests (the count so far) and
 # report WHAT COUNT LIMIT FROM (prints the count with its kinds); these
 # wait for the requests to settle, check a count against its limit and
 # count a start of the menu and a launch on the mount. Sourced after

@@ -1,6 +1,7 @@
 # Install rules and the Debian package: the program and the station commands
-# in bin, the demo program folder and the documentation under share, the
-# manual pages (compressed) under share/man. `cpack -G DEB` in the build
+# in bin, the demo program folder and the documentation (with the package's
+# copyright file and changelog) under share, the manual pages (compressed)
+# under share/man, lintian's overrides for the package. `cpack -G DEB` in the build
 # folder builds quinmox_<version>_<arch>.deb from the same rules.
 include(GNUInstallDirs)
 
@@ -47,9 +48,31 @@ add_custom_target(qmx_man ALL DEPENDS ${qmx_man_outputs})
 
 set(QMX_MAINTAINER "Quinmox maintainers <maintainers@quinmox.invalid>"
     CACHE STRING "Maintainer field of the Debian package")
+# The package's own revision of the program's version: a package made from
+# the program's tree, not the program's own Debian tree, so its changelog is
+# changelog.Debian.gz.
+set(QMX_DEB_RELEASE 1)
+set(QMX_DEB_VERSION ${QMX_VERSION}-${QMX_DEB_RELEASE})
+
+# The machine-readable copyright file and the package's changelog, beside
+# the README.
+install(FILES ${CMAKE_SOURCE_DIR}/cmake/debian/copyright DESTINATION ${QMX_DOCDIR})
+# What lintian is told to let pass, each with why (in the file).
+install(FILES ${CMAKE_SOURCE_DIR}/cmake/debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME quinmox)
+configure_file(${CMAKE_SOURCE_DIR}/cmake/debian/changelog.in ${CMAKE_BINARY_DIR}/debian/changelog.Debian @ONLY)
+if(QMX_GZIP)
+  set(qmx_changelog ${CMAKE_BINARY_DIR}/debian/changelog.Debian.gz)
+  add_custom_command(OUTPUT ${qmx_changelog}
+                     COMMAND ${QMX_GZIP} -9 -n -c ${CMAKE_BINARY_DIR}/debian/changelog.Debian > ${qmx_changelog}
+                     DEPENDS ${CMAKE_SOURCE_DIR}/cmake/debian/changelog.in VERBATIM)
+  add_custom_target(qmx_changelog ALL DEPENDS ${qmx_changelog})
+  install(FILES ${qmx_changelog} DESTINATION ${QMX_DOCDIR})
+endif()
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quinmox)
 set(CPACK_PACKAGE_VERSION ${QMX_VERSION})
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${QMX_DEB_RELEASE})
 set(CPACK_PACKAGE_CONTACT ${QMX_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "full-screen text-mode menu shell for shared program folders")
 set(CPACK_PACKAGE_DESCRIPTION [=[Quinmox shows hierarchical pop-up menus on an 80x25 PC text screen in a

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include "navigator/blanker.h"
+#include "navigator/navigator_state.h"
 #include "platform/pc.h"
 #include "shell/globals.h"
 #include "tui/mouse.h"
@@ -71,12 +72,10 @@ void DrawClock(int32_t now) {
   PutString(54, 2, 0, text, DisplaySettings.DesktopText);
 }
 
-bool DesktopShown = false;   // the title bar is on the screen
-
 }  // namespace
 
 void DrawDesktop() {
-  DesktopShown = true;
+  NavigatorState.DesktopShown = true;
   const DisplaySettingsRecord& s = DisplaySettings;
   DrawBox(1, 1, 80, 3, 1, s.DesktopLines);
   ClearBox(1, 1, 80, 3, s.DesktopText);
@@ -127,7 +126,7 @@ void ShowFileWait(PcWaitReason reason, int seconds) {
     snprintf(text, sizeof text, "Another save of %s is in progress: waiting for it to end", MenuFileName);
   else
     snprintf(text, sizeof text, "Waiting for the program folder ... (%d s)", seconds);
-  if (!DesktopShown) {
+  if (!NavigatorState.DesktopShown) {
     PutString(1, 25, 80, "", 0x07);
     PutString(int16_t((80 - int(strlen(text))) / 2 + 1), 25, 0, text, 0x07);
     return;

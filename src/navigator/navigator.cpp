@@ -4,6 +4,7 @@
 #include <cstring>
 #include "navigator/desktop.h"
 #include "navigator/navigator_parts.h"
+#include "navigator/navigator_state.h"
 #include "menu/menu_window.h"
 #include "shell/globals.h"
 #include "shell/cycle_services.h"
@@ -11,11 +12,9 @@
 #include "tui/regions.h"
 #include "tui/screen_output.h"
 
-namespace {
+NavigatorStateRecord NavigatorState;
 
-// The rebuild under way leaves the highlight of its last menu where the user
-// had it (the menu's LastIndex) rather than on SavedIndex.
-bool KeepHighlight = false;
+namespace {
 
 void ClearPathFrom(int16_t position) {
   if (position < 0) position = 0;
@@ -54,18 +53,16 @@ void CutReplay() {
 void ApplySavedIndex(Menu* menu) {
   if (ReplayState == ReplayOpening && PathPos == PathDepth) ReplayState = ReplayLastMenu;
   if (ReplayState != ReplayLastMenu) return;
-  if (!KeepHighlight) menu->Current = SavedIndex;
-  KeepHighlight = false;
+  if (!NavigatorState.KeepHighlight) menu->Current = SavedIndex;
+  NavigatorState.KeepHighlight = false;
   ReplayState = ReplayNone;
   if (menu->Current > menu->Count - 1 || menu->Current < 0) menu->Current = 0;
 }
 
 // A notice first; while an entry is marked, how to move it; else the
 // highlighted entry's description.
-bool TypedAhead = false;   // the key of this pass was typed before the notice came
-
 void ShowPassStatus(const Menu* menu, int16_t marked) {
-  TypedAhead = PendingNotice[0] && NoticeHeldKeys > 0;
+  NavigatorState.TypedAhead = PendingNotice[0] && NoticeHeldKeys > 0;
   if (PendingNotice[0]) {
     ShowStatus(PendingNotice);
     if (NoticeHeldKeys > 0)
@@ -94,7 +91,7 @@ void ShowHighlight(Menu* menu, int16_t marked) {
 
 }  // namespace
 
-bool KeyTypedBeforeNotice() { return TypedAhead; }
+bool KeyTypedBeforeNotice() { return NavigatorState.TypedAhead; }
 
 void PaintBar(const Menu* menu, int16_t marked) {
   int16_t attr = marked == NoMark ? menu->BarColour : (~menu->BarColour) & 0x7F;
@@ -109,7 +106,7 @@ void RemoveBar(const Menu* menu) {
 
 void RebuildKeepingHighlight(Menu* menu) {
   menu->LastIndex = menu->Current;
-  KeepHighlight = true;
+  NavigatorState.KeepHighlight = true;
   RequestRebuild();
 }
 

@@ -13,6 +13,7 @@
 #include "navigator/colour_scheme.h"
 #include "navigator/navigator.h"
 #include "navigator/navigator_parts.h"
+#include "navigator/navigator_state.h"
 #include "navigator/status_line.h"
 #include "platform/ascii.h"
 #include "shell/globals.h"
@@ -146,19 +147,15 @@ int16_t PasteKey(Menu* menu, int16_t*) {
   return KeyDone;
 }
 
-// Set when a save found the file changed elsewhere: an F10 as the very next
-// key saves over it.
-bool SaveOverNext = false;
-
 int16_t SaveKey(Menu*, int16_t*) {
-  bool over = SaveOverNext && !KeyTypedBeforeNotice();
-  SaveOverNext = false;
+  bool over = NavigatorState.SaveOverNext && !KeyTypedBeforeNotice();
+  NavigatorState.SaveOverNext = false;
   int result = SaveMenuFile(over);
   char why[60];
   switch (result) {
     case SaveDone: break;
     case SaveChanged:
-      SaveOverNext = true;
+      NavigatorState.SaveOverNext = true;
       snprintf(PendingNotice, sizeof PendingNotice,
                "%s changed since it was read here: not saved. F10 again saves over it", MenuFileName);
       break;
@@ -303,7 +300,7 @@ bool Allowed(const Menu* menu, uint8_t needs, int16_t marked) {
 
 int16_t ActOnKey(Menu* menu, int16_t* marked) {
   int16_t key = menu->LastKey;
-  if (key != KeyF10) SaveOverNext = false;
+  if (key != KeyF10) NavigatorState.SaveOverNext = false;
   if (IsSearchKey(key)) {
     if (menu->Count <= 0) return KeyRefused;
     SearchLetter(menu, key);

@@ -7,6 +7,7 @@
 #include "support/key_lists.h"
 #include "support/navigator_support.h"
 #include "support/screen_expect.h"
+#include "support/screen_picture.h"
 #include "tui/keyboard.h"
 
 namespace {
@@ -64,7 +65,7 @@ ScreenImage WithoutBar(ScreenImage image) {
   return image;
 }
 
-TEST_F(EntryDialogsTest, EntryFormPanelCellByCell) {
+TEST_F(EntryDialogsTest, EntryFormPanel) {
   struct Case { int key; const char* status; bool shows; } cases[] = {
       {KeySpace, EditText, true}, {KeyIns, ItemText, false}, {KeyAltI, MenuText, false}};
   for (const Case& c : cases) {
@@ -72,17 +73,13 @@ TEST_F(EntryDialogsTest, EntryFormPanelCellByCell) {
     station.Load(Sample());
     const Shots shot = OpenAndCancel(c.key);
 
+    std::vector<std::string> inside = {" Name = ", " Info = ", " Pass = "};
+    if (c.shows) inside = {" Name = Tools", " Info = Runs the tools", " Pass = ***"};   // the password only as stars
+    inside[0].resize(72, ' ');
+    const ScreenPicture panel = ShadowedPanel(inside, Input, 0x08);
+    EXPECT_TRUE(ImageShows(shot.during, 3, 10, panel));
     ScreenImage want = WithoutBar(shot.before);
-    SetFramedBox(want, 3, 10, 76, 14, Input);
-    SetShadow(want, 3, 10, 76, 14, 0x08);
-    SetText(want, 5, 11, "Name = ", Input);
-    SetText(want, 5, 12, "Info = ", Input);
-    SetText(want, 5, 13, "Pass = ", Input);
-    if (c.shows) {
-      SetText(want, 12, 11, "Tools", Input);
-      SetText(want, 12, 12, "Runs the tools", Input);
-      SetText(want, 12, 13, "***", Input);   // the password only as stars
-    }
+    PaintPicture(want, 3, 10, panel);
     SetStatus(want, c.status, DeskText);
     EXPECT_TRUE(want == shot.during) << DescribeDifference(want, shot.during);
     EXPECT_TRUE(shot.before == shot.after) << DescribeDifference(shot.before, shot.after);
@@ -105,7 +102,7 @@ TEST_F(EntryDialogsTest, PasswordMaskedWhileEdited) {
   }
 }
 
-TEST_F(EntryDialogsTest, TitleAndBlankDelayPanelsCellByCell) {
+TEST_F(EntryDialogsTest, TitleAndBlankDelayPanels) {
   struct Case { int key, left, right; const char* label; int field; const char* text, *status; } cases[] = {
       {KeyF4, 15, 65, "Title = ", 25, "MAIN", TitleText},
       {KeyAltB, 20, 69, "Blank Delay = ", 36, "60", DelayText},
@@ -117,11 +114,14 @@ TEST_F(EntryDialogsTest, TitleAndBlankDelayPanelsCellByCell) {
     station.Load(root);
     const Shots shot = OpenAndCancel(c.key);
 
+    std::string inside = " " + std::string(c.label);
+    inside.resize(c.field - c.left - 1, ' ');
+    inside = (inside + c.text).substr(0, c.right - c.left - 1);
+    inside.resize(c.right - c.left - 1, ' ');
+    const ScreenPicture panel = ShadowedPanel({inside}, Input, 0x08);
+    EXPECT_TRUE(ImageShows(shot.during, c.left, 11, panel));
     ScreenImage want = WithoutBar(shot.before);
-    SetFramedBox(want, c.left, 11, c.right, 13, Input);
-    SetShadow(want, c.left, 11, c.right, 13, 0x08);
-    SetText(want, c.left + 2, 12, c.label, Input);
-    SetText(want, c.field, 12, c.text, Input);
+    PaintPicture(want, c.left, 11, panel);
     SetStatus(want, c.status, DeskText);
     EXPECT_TRUE(want == shot.during) << DescribeDifference(want, shot.during);
     EXPECT_TRUE(shot.before == shot.after) << DescribeDifference(shot.before, shot.after);

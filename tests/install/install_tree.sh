@@ -19,7 +19,10 @@ bin/quinmox-menu
 bin/quinmox-new-station
 bin/quinmox-station
 share/doc/quinmox/README.md
+share/doc/quinmox/changelog.Debian.gz
+share/doc/quinmox/copyright
 share/doc/quinmox/screenshots/demo-menu.svg
+share/lintian/overrides/quinmox
 share/man/man1/quinmox-menu.1.gz
 share/man/man1/quinmox-new-station.1.gz
 share/man/man1/quinmox-station.1.gz

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # The Debian package: `cpack -G DEB` builds it, its file list and control
-# fields are the expected ones, and dpkg installs it into a private root
-# and removes it again without a trace.
+# fields are the expected ones, the program takes the system's shared C
+# library, lintian finds no error and no warning in it, and dpkg installs it
+# into a private root and removes it again without a trace.
 # Usage: package.sh <build dir> <source dir>
 set -u
 BUILD_DIR=$(realpath "$1") SOURCE_DIR=$(realpath "$2")
 source "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib/common.sh"
-need_tools cpack dpkg-deb dpkg dpkg-shlibdeps
+need_tools cpack dpkg-deb dpkg dpkg-shlibdeps lintian
 make_work
 keep_manifest "$BUILD_DIR"
 
@@ -14,7 +15,7 @@ cpack --config "$BUILD_DIR/CPackConfig.cmake" -G DEB -B "$WORK/out" >"$WORK/cpac
   { cat "$WORK/cpack.log"; stop "cpack"; }
 version=$(quinmox_version)
 arch=$(dpkg --print-architecture)
-deb=$WORK/out/quinmox_${version}_${arch}.deb
+deb=$WORK/out/quinmox_${version}-1_${arch}.deb
 [[ -f "$deb" ]] || stop "no $deb: $(ls "$WORK/out")"
 pass "built $(basename "$deb")"
 
@@ -23,7 +24,10 @@ EXPECTED="./usr/bin/quinmox
 ./usr/bin/quinmox-new-station
 ./usr/bin/quinmox-station
 ./usr/share/doc/quinmox/README.md
+./usr/share/doc/quinmox/changelog.Debian.gz
+./usr/share/doc/quinmox/copyright
 ./usr/share/doc/quinmox/screenshots/demo-menu.svg
+./usr/share/lintian/overrides/quinmox
 ./usr/share/man/man1/quinmox-menu.1.gz
 ./usr/share/man/man1/quinmox-new-station.1.gz
 ./usr/share/man/man1/quinmox-station.1.gz
@@ -41,15 +45,25 @@ echo "$LIST" | grep -q ' ./usr/bin/quinmox$' && echo "$LIST" | grep ' ./usr/bin/
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [[ "$(field Package)" == quinmox ]] || fail "Package: $(field Package)"
-[[ "$(field Version)" == "$version" ]] || fail "Version: $(field Version), want $version"
+[[ "$(field Version)" == "$version-1" ]] || fail "Version: $(field Version), want $version-1"
 [[ "$(field Architecture)" == "$arch" ]] || fail "Architecture: $(field Architecture)"
 [[ -n "$(field Maintainer)" && -n "$(field Description)" && "$(field Section)" == utils ]] || fail "Maintainer, Description or Section missing"
 deps=$(field Depends)
-if ldd "$BUILD_DIR/quinmox" >/dev/null 2>&1; then
-  [[ "$deps" == *libc6* ]] || fail "Depends has no libc6 for a dynamic program: '$deps'"
-fi
+[[ "$deps" == *libc6* ]] || fail "Depends has no libc6 for the program: '$deps'"
 [[ "$deps" == *libyaml-cpp* ]] || fail "Depends has no yaml-cpp for quinmox-menu: '$deps'"
 pass "control fields (Depends: ${deps:-none})"
+
+# The system's C library, for its security updates; the C++ run-time is the
+# program's own.
+libs=$(ldd "$BUILD_DIR/quinmox" 2>&1)
+[[ "$libs" == *libc.so.6* && "$libs" != *libstdc++* ]] && pass "quinmox takes the shared C library alone" ||
+  fail "ldd quinmox: $libs"
+
+# Debian's checks: no error and no warning (the overrides say why in the package).
+lintian "$deb" >"$WORK/lintian.log" 2>&1
+found=$(grep -E '^[EW]: ' "$WORK/lintian.log")
+[[ -z "$found" ]] && pass "lintian: no error, no warning" || fail "lintian:
+$found"
 
 # Install and remove with dpkg in a root of our own (no maintainer scripts
 # run; dependencies are not in this private database, so they are forced).

@@ -1,9 +1,10 @@
-// Menu window drawing, checked cell by cell on the scripted PC's screen.
+// Menu window drawing, checked against pictures of the scripted PC's screen.
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 #include "menu/menu_window.h"
 #include "support/scripted.h"
+#include "support/screen_picture.h"
 #include "shell/globals.h"
 #include "tui/regions.h"
 #include "tui/screen_output.h"
@@ -27,51 +28,11 @@ Menu* MakeMenu(int16_t column, int16_t row, const char* title,
   return menu;
 }
 
-// Frame pieces by sign: corners [ ] { }, edges | -, junctions < >.
-uint8_t Piece(char c, int style) {
-  const char* keys = "[]{}|-<>";
-  const uint8_t single[] = {0xDA, 0xBF, 0xC0, 0xD9, 0xB3, 0xC4, 0xC3, 0xB4};
-  const uint8_t twin[] = {0xC9, 0xBB, 0xC8, 0xBC, 0xBA, 0xCD, 0xCC, 0xB9};
-  for (int i = 0; i < 8; i++)
-    if (keys[i] == c) return style == 1 ? single[i] : twin[i];
-  return static_cast<uint8_t>(c);
+// A picture of menu window cells: frame pieces of the style by sign, and
+// attribute letters L(ines), T(itle), X (text), S(hadow), B(ackground).
+ScreenPicture MenuPicture(int style, const std::vector<std::string>& chars, const std::vector<std::string>& attrs) {
+  return {chars, attrs, FrameSigns(style), {{'L', Lines}, {'T', Title}, {'X', Text}, {'S', Shadow}, {'B', Back}}};
 }
-
-uint8_t AttrOf(char c) {
-  switch (c) {
-    case 'L': return Lines;
-    case 'T': return Title;
-    case 'X': return Text;
-    case 'S': return Shadow;
-    default: return Back;
-  }
-}
-
-// Compares the screen from (column, row) down with rows of pieces and rows
-// of attribute letters.
-void ExpectCells(int column, int row, int style, const std::vector<std::string>& chars,
-                 const std::vector<std::string>& attrs) {
-  for (size_t r = 0; r < chars.size(); r++)
-    for (size_t c = 0; c < chars[r].size(); c++) {
-      int x = column + static_cast<int>(c), y = row + static_cast<int>(r);
-      EXPECT_EQ(ScreenChar(x, y), Piece(chars[r][c], style)) << "char at " << x << "," << y;
-      EXPECT_EQ(ScreenAttr(x, y), AttrOf(attrs[r][c])) << "attr at " << x << "," << y;
-    }
-}
-
-struct Screen {
-  std::vector<uint8_t> cells;
-  static Screen Take() {
-    Screen s;
-    for (int row = 1; row <= 25; row++)
-      for (int column = 1; column <= 80; column++) {
-        s.cells.push_back(ScreenChar(column, row));
-        s.cells.push_back(ScreenAttr(column, row));
-      }
-    return s;
-  }
-  bool operator==(const Screen&) const = default;
-};
 
 void CloseMenu(Menu* menu) {
   RestoreRegion(menu->Column, menu->Row, menu->Column + menu->Width + 3,
@@ -116,7 +77,7 @@ const std::vector<std::string> MainAttrs = {
     "BBBSSSSSSSSSSSSSSSSB",
 };
 
-TEST_F(MenuWindowTest, DrawsFrameTitleEntriesDividerAndShadowCellByCell) {
+TEST_F(MenuWindowTest, DrawsFrameTitleEntriesDividerAndShadow) {
   menu = MakeMenu(10, 5, "Main", {"Alpha", "", "Backup tapes"});
   for (MenuStyle style : {MenuInactive, MenuActive}) {   // the second draw is a redraw over the first
     SCOPED_TRACE(style);
@@ -125,8 +86,8 @@ TEST_F(MenuWindowTest, DrawsFrameTitleEntriesDividerAndShadowCellByCell) {
     EXPECT_EQ(menu->Height, 3);
     EXPECT_EQ(menu->Column, 10);
     EXPECT_EQ(menu->Row, 5);
-    ExpectCells(9, 5, style, MainChars, MainAttrs);
-    ExpectCells(9, 4, style, {"...................."}, {"BBBBBBBBBBBBBBBBBBBB"});
+    EXPECT_TRUE(ScreenShowsPicture(9, 5, MenuPicture(style, MainChars, MainAttrs)));
+    EXPECT_TRUE(ScreenShowsPicture(9, 4, MenuPicture(style, {"...................."}, {"BBBBBBBBBBBBBBBBBBBB"})));
   }
 }
 
@@ -134,13 +95,13 @@ TEST_F(MenuWindowTest, TitleWiderThanNamesDecidesWidthAndIsCentredByIntegerDivis
   menu = MakeMenu(1, 4, "Programs", {"Go"});   // W 10: title at 2 + 2/2
   DrawMenu(menu, MenuActive);
   EXPECT_EQ(menu->Width, 10);
-  ExpectCells(1, 5, 2, {"| Programs |..", "<---------->..", "| Go       |.."},
-              {"LTTTTTTTTTTLSS", "LLLLLLLLLLLLSS", "LXXXXXXXXXXLSS"});
+  EXPECT_TRUE(ScreenShowsPicture(1, 5, MenuPicture(2, {"| Programs |..", "<---------->..", "| Go       |.."},
+              {"LTTTTTTTTTTLSS", "LLLLLLLLLLLLSS", "LXXXXXXXXXXLSS"})));
   Discard();
   FillScreen();
   menu = MakeMenu(1, 4, "Odd", {"Four"});   // W 6: (6 - 3) / 2 = 1
   DrawMenu(menu, MenuActive);
-  ExpectCells(1, 5, 2, {"| Odd  |"}, {"LTTTTTTL"});
+  EXPECT_TRUE(ScreenShowsPicture(1, 5, MenuPicture(2, {"| Odd  |"}, {"LTTTTTTL"})));
 }
 
 TEST_F(MenuWindowTest, EmptyMenuIsFourRowsWithWidthOfTitlePlusTwo) {
@@ -148,8 +109,8 @@ TEST_F(MenuWindowTest, EmptyMenuIsFourRowsWithWidthOfTitlePlusTwo) {
   DrawMenu(menu, MenuActive);
   EXPECT_EQ(menu->Width, 2);
   EXPECT_EQ(menu->Height, 0);
-  ExpectCells(1, 4, 2, {"[--]..", "|  |..", "<-->..", "{--}..", "......", "......"},
-              {"LLLLBB", "LTTLSS", "LLLLSS", "LLLLSS", "BBSSSS", "BBBBBB"});
+  EXPECT_TRUE(ScreenShowsPicture(1, 4, MenuPicture(2, {"[--]..", "|  |..", "<-->..", "{--}..", "......", "......"},
+              {"LLLLBB", "LTTLSS", "LLLLSS", "LLLLSS", "BBSSSS", "BBBBBB"})));
 }
 
 struct PlaceCase {
@@ -185,13 +146,13 @@ TEST_F(MenuWindowTest, KeepsTheWindowOnTheDesktopAndTheMovedPlaceSticks) {
 }
 
 TEST_F(MenuWindowTest, RedrawAfterRemovingTheWidestEntryLeavesNoRemains) {
-  Screen pristine = Screen::Take();
+  ScreenImage pristine = CaptureScreen();
   Menu* narrow = MakeMenu(20, 8, "T", {"Short", "Tiny"});
   DrawMenu(narrow, MenuActive);
-  Screen expected = Screen::Take();
+  ScreenImage expected = CaptureScreen();
   CloseMenu(narrow);
   delete narrow;
-  ASSERT_TRUE(Screen::Take() == pristine);
+  ASSERT_TRUE(CaptureScreen() == pristine);
 
   menu = MakeMenu(20, 8, "T", {"Short", "A much wider entry", "Tiny"});
   DrawMenu(menu, MenuActive);
@@ -199,9 +160,9 @@ TEST_F(MenuWindowTest, RedrawAfterRemovingTheWidestEntryLeavesNoRemains) {
   menu->Entries[1] = menu->Entries[2];
   menu->Count = 2;
   DrawMenu(menu, MenuActive);
-  EXPECT_TRUE(Screen::Take() == expected);
+  EXPECT_TRUE(CaptureScreen() == expected);
   CloseMenu(menu);
-  EXPECT_TRUE(Screen::Take() == pristine);
+  EXPECT_TRUE(CaptureScreen() == pristine);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include "support/desktop_support.h"
 #include "support/program_fixture.h"
+#include "support/screen_picture.h"
 #include "platform/pc.h"
 #include "tui/screen_output.h"
 
@@ -26,44 +27,31 @@ DisplaySettingsRecord TestColours() {
   return s;
 }
 
-// The whole screen DrawDesktop should give, built from the layout table.
-ScreenImage ExpectedDesktop(const DisplaySettingsRecord& s, bool edit, const char* name,
-                            const std::string& clock) {
-  ScreenImage img;
-  auto set = [&](int column, int row, uint8_t ch, int attr) {
-    int i = ((row - 1) * 80 + column - 1) * 2;
-    img.Bytes[i] = ch;
-    img.Bytes[i + 1] = static_cast<uint8_t>(attr);
-  };
-  auto text = [&](int column, int row, const std::string& t, int attr) {
-    for (size_t k = 0; k < t.size(); ++k) set(column + static_cast<int>(k), row, t[k], attr);
-  };
-  for (int c = 1; c <= 80; ++c) {
-    set(c, 1, 0xC4, s.DesktopLines);
-    set(c, 2, ' ', s.DesktopText);
-    set(c, 3, 0xC4, s.DesktopLines);
-    for (int r = 4; r <= 24; ++r) set(c, r, static_cast<uint8_t>(s.FillChar), s.DesktopFill);
-    set(c, 25, ' ', s.DesktopText);
-  }
-  set(1, 1, 0xDA, s.DesktopLines);
-  set(80, 1, 0xBF, s.DesktopLines);
-  set(1, 2, 0xB3, s.DesktopLines);
-  set(80, 2, 0xB3, s.DesktopLines);
-  set(1, 3, 0xC0, s.DesktopLines);
-  set(80, 3, 0xD9, s.DesktopLines);
-  text(4, 2, Title, s.DesktopText);
-  text(54, 2, clock, s.DesktopText);
+// The whole screen DrawDesktop should give: the title bar (in edit mode with
+// the menu file box), the fill and the message line.
+ScreenPicture ExpectedDesktop(const DisplaySettingsRecord& s, bool edit, const char* name,
+                              const std::string& clock) {
+  std::string top = "[" + std::string(78, '-') + "]", bottom = "{" + std::string(78, '-') + "}";
+  std::string middle = "|  " + std::string(Title) + std::string(22, ' ') + clock + "  |";
+  std::string middleAttrs = "L" + std::string(78, 'T') + "L";
   if (edit) {
-    set(34, 1, 0xC2, s.DesktopLines);
-    set(51, 1, 0xC2, s.DesktopLines);
-    set(34, 2, 0xB3, s.DesktopLines);
-    set(51, 2, 0xB3, s.DesktopLines);
-    set(34, 3, 0xC1, s.DesktopLines);
-    set(51, 3, 0xC1, s.DesktopLines);
-    std::string padded = "  " + std::string(name) + std::string(12 - strlen(name), ' ') + "  ";
-    text(35, 2, padded, s.DesktopText);
+    for (int at : {33, 50}) top[at] = 'v', middle[at] = '|', bottom[at] = '^', middleAttrs[at] = 'L';
+    middle.replace(34, 16, "  " + std::string(name) + std::string(12 - strlen(name), ' ') + "  ");
   }
-  return img;
+  ScreenPicture picture{{top, middle, bottom},
+                        {std::string(80, 'L'), middleAttrs, std::string(80, 'L')},
+                        FrameSigns(),
+                        {{'L', s.DesktopLines}, {'T', s.DesktopText}, {'F', s.DesktopFill}}};
+  picture.Signs['v'] = 0xC2;
+  picture.Signs['^'] = 0xC1;
+  picture.Signs['#'] = static_cast<uint8_t>(s.FillChar);
+  for (int row = 4; row <= 24; ++row) {
+    picture.Text.push_back(std::string(80, '#'));
+    picture.Attrs.push_back(std::string(80, 'F'));
+  }
+  picture.Text.push_back(std::string(80, ' '));
+  picture.Attrs.push_back(std::string(80, 'T'));
+  return picture;
 }
 
 class DesktopTest : public ::testing::Test {
@@ -75,7 +63,7 @@ class DesktopTest : public ::testing::Test {
   ProgramFolder folder;
 };
 
-TEST_F(DesktopTest, DrawsTheWholeFrameCellByCell) {
+TEST_F(DesktopTest, DrawsTheWholeFrame) {
   struct Case {
     bool edit;
     const char* name;
@@ -95,9 +83,7 @@ TEST_F(DesktopTest, DrawsTheWholeFrameCellByCell) {
       ClearScreen(0x07);
       DrawDesktop();
     }));
-    ScreenImage want = ExpectedDesktop(colours, c.edit, c.name, "Tue Mar 05 09:05:07 2024");
-    ScreenImage got = CaptureScreen();
-    EXPECT_TRUE(want == got) << DescribeDifference(want, got);
+    EXPECT_TRUE(ScreenShowsPicture(1, 1, ExpectedDesktop(colours, c.edit, c.name, "Tue Mar 05 09:05:07 2024")));
   }
   EXPECT_EQ(std::string(78, '\xC4'), ScreenText(1, 2, 79));   // run mode, the last case
 }
@@ -145,6 +131,21 @@ TEST_F(DesktopTest, StatusTextIsCentredOnACleanLine) {
     EXPECT_EQ(want, ScreenRow(25));
     for (int col = 1; col <= 80; ++col) ASSERT_EQ(0x1F, ScreenAttr(col, 25)) << col;
   }
+}
+
+// A wait shown before the run's first desktop has the plain message line to
+// itself, whatever desktop an earlier run in this process drew.
+TEST_F(DesktopTest, FileWaitBeforeTheDesktopIsOnAPlainMessageLine) {
+  ASSERT_EQ(0, RunOnMachine([] { DrawDesktop(); }));
+  BootFolder(folder);
+  ASSERT_EQ(0, RunOnMachine([] {
+    ClearScreen(0x07);
+    ShowFileWait(PcWaitReason::Folder, 3);
+  }));
+  std::string want = "Waiting for the program folder ... (3 s)";
+  EXPECT_EQ(std::string(20, ' ') + want + std::string(20, ' '), ScreenRow(25));
+  for (int col = 1; col <= 80; ++col) ASSERT_EQ(0x07, ScreenAttr(col, 25)) << col;
+  EXPECT_EQ(std::string(80, ' '), ScreenRow(2));
 }
 
 TEST_F(DesktopTest, OverlongStatusTextStaysOnTheMessageLine) {

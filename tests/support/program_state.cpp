@@ -1,6 +1,10 @@
-// The program-wide globals back to their start-of-process values.
+// The program-wide globals back to their start-of-process values. Every
+// object a run can change is put back here or named, with why it needs no
+// reset, in not_program_state.txt beside this file (check_program_state.sh
+// holds the two against the program's objects).
 #include "support/program_state.h"
 #include <cstring>
+#include "navigator/navigator_state.h"
 #include "shell/globals.h"
 
 void ResetProgramState() {
@@ -19,4 +23,5 @@ void ResetProgramState() {
   LastActivity = ClockShown = 0;
   LastMouseX = LastMouseY = 0;
   memset(&DisplaySettings, 0, sizeof DisplaySettings);
+  NavigatorState = {};
 }

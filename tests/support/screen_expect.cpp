@@ -24,14 +24,6 @@ void SetFramedBox(ScreenImage& image, int left, int top, int right, int bottom, 
   }
 }
 
-void SetShadow(ScreenImage& image, int left, int top, int right, int bottom, int attr) {
-  for (int c = left + 2; c <= right + 2; ++c) SetCell(image, c, bottom + 1, -1, attr);
-  for (int r = top + 1; r <= bottom + 1; ++r) {
-    SetCell(image, right + 1, r, -1, attr);
-    SetCell(image, right + 2, r, -1, attr);
-  }
-}
-
 void SetStatus(ScreenImage& image, const std::string& text, int attr) {
   std::string line(80, ' ');
   line.replace((80 - text.size()) / 2, text.size(), text);

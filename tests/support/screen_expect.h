@@ -10,8 +10,6 @@ void SetCell(ScreenImage& image, int column, int row, int ch, int attr);
 void SetText(ScreenImage& image, int column, int row, const std::string& text, int attr);
 // A single-line frame with its inside cleared, as DrawBox and ClearBox draw it.
 void SetFramedBox(ScreenImage& image, int left, int top, int right, int bottom, int attr);
-// The shadow of a panel: attributes of the row below and two columns right.
-void SetShadow(ScreenImage& image, int left, int top, int right, int bottom, int attr);
 // Row 25 holding text centred in attr.
 void SetStatus(ScreenImage& image, const std::string& text, int attr);
 // The 80-character divider of the help screens.

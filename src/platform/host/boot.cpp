@@ -110,14 +110,13 @@ void PcBootTerminal(int argc, char** argv, int* dosArgc, char*** dosArgv) {
   std::string folder = HostProgramFolder(argv0);
   std::string name = argv0 && *argv0 ? argv0 : "quinmox";
   if (name.rfind('/') != std::string::npos) name = name.substr(name.rfind('/') + 1);
-  Terminal.Start(name.c_str());
-
   PcResetMachine();
   for (char** entry = environ; entry && *entry; ++entry) {
     const char* equals = std::strchr(*entry, '=');
     if (equals == nullptr || equals == *entry) continue;
     PcSetEnv(std::string(*entry, static_cast<size_t>(equals - *entry)).c_str(), equals + 1);
   }
+  Terminal.Start(name.c_str());   // its settings come from the environment copied
   PcMountC(folder.c_str());
   PcSetMousePresent(Terminal.MouseCapable());
   PcSetBackend(&Terminal);

@@ -1,11 +1,13 @@
 // Drive C: as a host folder: DOS names resolved to host paths without regard
-// to case, never reaching outside the mounted folder. Internal to src/platform.
+// to case, never reaching outside the mounted folder. Internal to src/platform
+// (what the DOS services ask of it is in pc/dos_drive.h).
 #pragma once
 #include <sys/stat.h>
 #include <cstdint>
 #include <string>
 #include <vector>
 #include "platform/pc.h"
+#include "platform/pc/dos_drive.h"
 
 // What a resolved name must be: an existing ordinary file, an existing
 // directory, a file that may be created (existing one kept, else the
@@ -13,13 +15,11 @@
 // rename's target: a link there is the entry itself, wherever it leads).
 enum class HostWant { File, Dir, NewFile, NewName };
 
-void HostMount(const char* folder);   // also makes C:\ current
 void HostResetDir();                  // current DOS directory back to C:\ .
 bool HostResolve(const char* dosName, HostWant want, std::string* hostPath);
 // The same for an existing entry, with its stat (links followed), its size
 // and times as they are now.
 bool HostResolve(const char* dosName, HostWant want, std::string* hostPath, struct stat* st);
-int HostChangeDir(const char* dosPath);   // 0 or -1
 // Opens an existing ordinary file for reading (as HostResolve's File finds
 // it, one check of it: its name is opened as it is, never through a link,
 // unless it is a link or another spelling) and fills *st from the open
@@ -41,7 +41,6 @@ int HostCreateFile(const std::string& hostPath, int access, mode_t mode = 0666);
 // An ordinary file this process has just made at the host path (as
 // HostCreateFile notes its own), for HostTakeKnownFile.
 void HostNoteMadeFile(const std::string& hostPath);
-std::string HostCurrentFolder();          // host path of the current DOS directory
 // The full DOS name ("C:\\DIR\\NAME.EXT") of the file a name leads to, links
 // followed, host case kept; for a file that does not exist yet, its folder's
 // full name and the upper-cased name. False when it leads outside the folder,
@@ -54,14 +53,6 @@ bool DosComponent(const std::string& in, std::string* out);
 // DOS wildcard match of an 8.3 name against a pattern (* and ?), any case.
 bool DosPatternMatch(const char* pattern, const std::string& name);
 
-struct HostFound {
-  std::string Name;   // upper case
-  uint32_t Size;
-};
-// The ordinary files matching the pattern (which may carry a directory part),
-// in host directory order; false when the directory or pattern is invalid.
-// With anyAge, a listing of the folder kept from earlier in the run will do.
-bool HostFindFiles(const char* pattern, std::vector<HostFound>* found, bool anyAge = false);
 
 // Whether a listing of the host folder is kept from earlier in the run.
 bool HostHasListing(const std::string& dir);
@@ -73,5 +64,3 @@ bool HostHasListing(const std::string& dir);
 // second request asks again. flags as for fstatat; false with errno.
 bool HostIdentity(int fd, const char* path, int flags, struct stat* st);
 
-// What a DOS name is on the host (DosWhatIs).
-DosNameKind HostWhatIs(const char* dosName);

@@ -25,6 +25,22 @@ double Monotonic() {
   return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
 }
 
+// The terminal's settings, from the environment the program was started
+// with (boot copies it before the terminal starts).
+TermEnvironment Settings() {
+  TermEnvironment env;
+  env.Term = DosGetEnv("TERM");
+  env.Tmux = DosGetEnv("TMUX");
+  env.Sty = DosGetEnv("STY");
+  env.LcAll = DosGetEnv("LC_ALL");
+  env.LcCtype = DosGetEnv("LC_CTYPE");
+  env.Lang = DosGetEnv("LANG");
+  env.Rep = DosGetEnv("QMX_REP");
+  env.Charset = DosGetEnv("QMX_CHARSET");
+  env.EscDelay = DosGetEnv("ESCDELAY");
+  return env;
+}
+
 // A plain exit() from anywhere still gives the terminal back.
 void LeaveAtExit() {
   if (Active == nullptr) return;
@@ -50,12 +66,12 @@ void TerminalBackend::Refuse(const std::string& reason) {
 
 void TerminalBackend::Start(const char* programName) {
   if (programName && *programName) program_ = programName;
-  const char* term = std::getenv("TERM");
+  const char* term = DosGetEnv("TERM");
   if (term == nullptr || *term == 0) Refuse("no terminal: TERM is not set");
   if (std::strcmp(term, "dumb") == 0) Refuse("the terminal (TERM=dumb) cannot show a full screen");
   std::string failure = TtyOpen();
   if (!failure.empty()) Refuse(failure);
-  caps_ = TermChooseCapabilities(TermHostEnvironment());
+  caps_ = TermChooseCapabilities(Settings());
   input_ = TermInput(TermDecoder(caps_.Family, caps_.EscapeTimeout, caps_.Charset == TermCharset::Utf8));
   SignalsInstall();
   if (!TtyRawMode()) Refuse("cannot put the terminal in raw mode");

@@ -36,6 +36,9 @@ class PcBackend {
 // Installs the backend; the PC core calls it from then on.
 void PcSetBackend(PcBackend* backend);
 PcBackend* PcGetBackend();
+// The host's plain backend, in use until another is installed: host clock,
+// standard output, no input.
+PcBackend* PcHostOnlyBackend();
 
 // Power-on state: memory cleared, BIOS data area for an 80x25 colour screen,
 // empty keyboard, no break handler, mouse driver reset, DOS 6.22,

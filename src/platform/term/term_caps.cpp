@@ -3,11 +3,10 @@
 // UTF-8, the overrides, and the set-up and give-back text that follows.
 #include "platform/term/term_caps.h"
 
-#include <strings.h>
-
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/ascii.h"
 
 namespace {
 
@@ -43,7 +42,7 @@ bool Set(const char* value) { return value != nullptr && *value != 0; }
 
 bool OneOf(const char* value, const char* const* names) {
   for (; *names; ++names)
-    if (strcasecmp(value, *names) == 0) return true;
+    if (SameIgnoringCase(value, *names)) return true;
   return false;
 }
 
@@ -104,23 +103,9 @@ bool TermLocaleIsUtf8(const char* lcAll, const char* lcCtype, const char* lang) 
   if (dot == nullptr) return false;
   std::string codeset;
   for (const char* c = dot + 1; *c && *c != '@'; ++c) {
-    if (*c != '-' && *c != '_') codeset.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(*c))));
+    if (*c != '-' && *c != '_') codeset.push_back(LowerAscii(*c));
   }
   return codeset == "utf8";
-}
-
-TermEnvironment TermHostEnvironment() {
-  TermEnvironment env;
-  env.Term = std::getenv("TERM");
-  env.Tmux = std::getenv("TMUX");
-  env.Sty = std::getenv("STY");
-  env.LcAll = std::getenv("LC_ALL");
-  env.LcCtype = std::getenv("LC_CTYPE");
-  env.Lang = std::getenv("LANG");
-  env.Rep = std::getenv("QMX_REP");
-  env.Charset = std::getenv("QMX_CHARSET");
-  env.EscDelay = std::getenv("ESCDELAY");
-  return env;
 }
 
 // Terminal families that cannot do what xterm does: the Linux console has

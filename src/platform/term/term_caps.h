@@ -30,7 +30,6 @@ struct TermEnvironment {
   const char* Charset = nullptr;    // QMX_CHARSET
   const char* EscDelay = nullptr;   // ESCDELAY
 };
-TermEnvironment TermHostEnvironment();
 
 struct TermCapabilities {
   TermFamily Family = TermFamily::Xterm;

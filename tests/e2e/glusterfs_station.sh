@@ -8,8 +8,8 @@
 #   running `true`, until the menu is back), each within its limit; with
 #   QMX_GLUSTER_SHOW set, each count's requests are listed, each with the
 #   process that made it.
-# - The start script with a stand-in program that cuts the station host off
-#   (nftables in its namespace) right after writing the launch file: past
+# - The start script with a stand-in program after whose launch file the
+#   station host is cut off (nftables in its namespace): past
 #   the volume's ping timeout (5 s here) the mount is not connected, the
 #   script waits, and once the host is back it runs the launch file.
 # Skipped (77) without root, glusterfs-server, FUSE or network namespaces.
@@ -68,22 +68,22 @@ cut=$mnt/cut
 mkdir -p "$cut"
 ln -s "$source_dir/station/menu.sh" "$cut/menu.sh"
 printf 'echo ran >RAN.TXT\r\nC:\r\nCD C:\\\r\nMENU.BAT\r\n' >"$cut/L1"
+# The stand-in's first run leaves its launch file and has the test cut its
+# host off before it ends (30 s at most); a later run ends with status 1.
 cat >"$cut/quinmox" <<EOF
 #!/bin/sh
-# The first run leaves its launch file and cuts its host off; a later one ends with status 1.
 [ -e RUN1 ] && exit 1
 : >RUN1
 cp L1 LOCAL.BAT
-ip netns exec '$host' nft -f - <<'CUT'
-table inet qmxcut {
-  chain input { type filter hook input priority 0; policy drop; iif lo accept; }
-  chain output { type filter hook output priority 0; policy drop; oif lo accept; }
-}
-CUT
+: >'$WORK/cut-me'
+for i in \$(seq 300); do [ -e '$WORK/cut-done' ] && break; sleep 0.1; done
 EOF
 chmod 755 "$cut/quinmox"
 (cd / && env -u QUINMOX QMX_FOLDER_WAIT=60 sh "$cut/menu.sh" </dev/null >"$WORK/cut.out" 2>&1; echo $? >"$WORK/cut.status") &
 script_pid=$!
+wait_for test -e "$WORK/cut-me" || stop "the stand-in did not run: $(cat "$WORK/cut.out")"
+gluster_cut_host "$host" on
+: >"$WORK/cut-done"
 waiting() { grep -q 'menu.sh: Waiting for the program folder' "$WORK/cut.out"; }
 check_soon "the start script waits for the folder that is not connected" waiting
 sleep 2

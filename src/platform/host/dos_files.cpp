@@ -355,7 +355,7 @@ FILE* DosCreateNewFile(const char* name) {
   }
   int fd = HostCreateFile(path, O_WRONLY, 0600);
   if (fd < 0) {
-    LastError = ErrorOfErrno(errno);
+    LastError = errno == EEXIST ? DosErrorFileExists : ErrorOfErrno(errno);
     return nullptr;
   }
   if (FILE* file = fdopen(fd, "wb")) return Track(GiveWriteBuffer(file));

@@ -10,12 +10,13 @@
 # copies must be identical. Skipped (77) without root, glusterfs-server, FUSE
 # or network namespaces.
 #
-# By hand, --cut station|editor S runs one soak instead in which nftables in
-# the host's namespace cuts station host .4, or editor host .6 (the second
-# editor then saves from an editor host .7 of its own), off the volume for S
-# seconds from a quarter of the soak on (give --seconds room for it).
+# By hand, --cut station|editor|brick S runs one soak instead in which
+# nftables in the host's namespace cuts station host .4, editor host .6 (the
+# second editor then saves from an editor host .7 of its own) or brick host
+# .3 off for S seconds from a quarter of the soak on (give --seconds room
+# for it); what is left to heal is shown before a heal is started.
 # Usage: glusterfs_soak.sh <quinmox> <soak_tool> <source dir> [--stations N] [--seconds S]
-#          [--cut station|editor S]
+#          [--cut station|editor|brick S]
 set -uo pipefail
 QUINMOX=$(realpath "$1")
 TOOL=$(realpath "$2")
@@ -44,7 +45,8 @@ use_socket qmxgluster$$
 tmux_conf screen-256color
 tmx() { tm -f "$WORK/tmux.conf" "$@"; }
 pids=()
-cleanup_more() { kill_own "${pids[@]}"; }
+probe=""
+cleanup_more() { kill_own "${pids[@]}" "$probe"; }
 
 netns_wire || skip "no network namespaces here: $NETNS_ERROR"
 for n in 1 2 3; do netns_host "${NETNS_PREFIX}b$n" "$n" 0 0 "$WORK/wire$n" || stop "$NETNS_ERROR"; done
@@ -69,23 +71,33 @@ soak_in() {
 if [ -n "$cut" ]; then
   need_tools nft
   case $cut in
-    station) cut_n=4 ;;
-    editor) cut_n=6 ;;
-    *) stop "--cut station or editor" ;;
+    station) cut_ns=${NETNS_PREFIX}h4 ;;
+    editor) cut_ns=${NETNS_PREFIX}h6 ;;
+    brick) cut_ns=${NETNS_PREFIX}b3 ;;
+    *) stop "--cut station, editor or brick" ;;
   esac
   cut_from=$((seconds / 4)) cut_state=0
   soak_tick() {
     if [ "$cut_state" = 0 ] && [ "$1" -ge "$cut_from" ]; then
-      gluster_cut_host "${NETNS_PREFIX}h$cut_n" on && echo "glusterfs: host .$cut_n cut off at $1 s"
+      gluster_cut_host "$cut_ns" on && echo "glusterfs: $cut host cut off at $1 s"
       cut_state=1
     elif [ "$cut_state" = 1 ] && [ "$1" -ge $((cut_from + cut_seconds)) ]; then
-      gluster_cut_host "${NETNS_PREFIX}h$cut_n" off && echo "glusterfs: host .$cut_n back at $1 s"
+      gluster_cut_host "$cut_ns" off && echo "glusterfs: $cut host back at $1 s"
       cut_state=2
     fi
   }
+  # A look at the folder from station host .5, which no cut takes, every
+  # 0.2 s: the longest wait is how long the cut froze the hosts not cut.
+  mkdir -p "$WORK/mnt-h5/cut-$cut"
+  (while :; do stat "$WORK/mnt-h5/cut-$cut" >/dev/null 2>&1; date +%s.%N; sleep 0.2; done) >"$WORK/probe" &
+  probe=$!
   soak_in "cut-$cut"
-  [ "$cut_state" = 1 ] && gluster_cut_host "${NETNS_PREFIX}h$cut_n" off
+  kill_own "$probe"
+  echo "glusterfs: the longest look at the folder from station host .5 took" \
+    "$(awk 'NR > 1 && $1 - last > most { most = $1 - last } { last = $1 } END { printf "%.1f", most - 0.2 }' "$WORK/probe") s"
+  [ "$cut_state" = 1 ] && gluster_cut_host "$cut_ns" off
   unset -f soak_tick
+  echo "glusterfs: before a heal was started, $(gluster_heal_pending) entries to heal"
   check "nothing left to heal" gluster_heal
   differ=$(gluster_copies_differ)
   check "the three copies are identical after the heal${differ:+ (they differ: $differ)}" test -z "$differ"

@@ -68,6 +68,15 @@ soak_in() {
   run_soak "glusterfs-$folder" "$WORK/mnt-h4/$folder:$WORK/mnt-h5/$folder" "$editors" "$WORK/mnt-h5/$folder"
 }
 
+# A heal, then the three copies compared.
+heal_and_compare() {
+  local healing=$SECONDS differ
+  gluster_heal || { fail "$GLUSTER_ERROR"; return; }
+  echo "glusterfs: healed in $((SECONDS - healing)) s"
+  differ=$(gluster_copies_differ)
+  check "the three copies are identical after the heal${differ:+ (they differ: $differ)}" test -z "$differ"
+}
+
 if [ -n "$cut" ]; then
   need_tools nft
   case $cut in
@@ -98,9 +107,7 @@ if [ -n "$cut" ]; then
   [ "$cut_state" = 1 ] && gluster_cut_host "$cut_ns" off
   unset -f soak_tick
   echo "glusterfs: before a heal was started, $(gluster_heal_pending) entries to heal"
-  check "nothing left to heal" gluster_heal
-  differ=$(gluster_copies_differ)
-  check "the three copies are identical after the heal${differ:+ (they differ: $differ)}" test -z "$differ"
+  heal_and_compare
   finish
 fi
 
@@ -123,12 +130,5 @@ soak_tick() {
 soak_in outage
 unset -f soak_tick
 check "brick host 3 came back" wait_for -t 300 gluster_all_online
-healing=$SECONDS
-if gluster_heal; then
-  echo "glusterfs: healed in $((SECONDS - healing)) s"
-  differ=$(gluster_copies_differ)
-  check "the three copies are identical after the heal${differ:+ (they differ: $differ)}" test -z "$differ"
-else
-  fail "$GLUSTER_ERROR"
-fi
+heal_and_compare
 finish

@@ -15,8 +15,10 @@
 # second editor then saves from an editor host .7 of its own) or brick host
 # .3 off for S seconds from a quarter of the soak on (give --seconds room
 # for it); what is left to heal is shown before a heal is started.
+# --loose runs the first soak alone, on a volume and mounts with GlusterFS's
+# own defaults instead of the README's options.
 # Usage: glusterfs_soak.sh <quinmox> <soak_tool> <source dir> [--stations N] [--seconds S]
-#          [--cut station|editor|brick S]
+#          [--cut station|editor|brick S] [--loose]
 set -uo pipefail
 QUINMOX=$(realpath "$1")
 TOOL=$(realpath "$2")
@@ -26,12 +28,13 @@ source "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib/common.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib/netns.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib/glusterfs.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/run_soak.sh"
-stations=4 seconds=15 cut= cut_seconds=0
+stations=4 seconds=15 cut= cut_seconds=0 loose=0
 while [ $# -gt 0 ]; do
   case $1 in
     --stations) stations=$2; shift ;;
     --seconds) seconds=$2; shift ;;
     --cut) cut=$2 cut_seconds=$3; shift 2 ;;
+    --loose) GLUSTER_VOLUME_OPTIONS=() GLUSTER_MOUNT_OPTIONS=() loose=1 ;;
     *) stop "unknown option $1" ;;
   esac
   shift
@@ -112,6 +115,7 @@ if [ -n "$cut" ]; then
 fi
 
 soak_in steady
+[ "$loose" = 1 ] && finish
 
 # Brick host 3 killed a little into the soak, as a server that crashed, and
 # started again a few seconds later.

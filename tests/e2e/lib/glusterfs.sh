@@ -31,6 +31,7 @@ need_glusterfs_tools() {
   done
   [ ${#missing[@]} -eq 0 ] || { GLUSTER_ERROR="missing ${missing[*]} (scripts/setup test installs glusterfs-server)"; return 1; }
   [ -c /dev/fuse ] || { GLUSTER_ERROR="no /dev/fuse: FUSE mounts are not possible here"; return 1; }
+  unshare --mount --pid --fork true 2>/dev/null || { GLUSTER_ERROR="no mount or pid namespaces here (not root?)"; return 1; }
 }
 
 # gluster_cli N ARGS...: the gluster command on brick host N, in its

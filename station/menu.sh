@@ -63,6 +63,14 @@ await_folder() {
   end_wait
 }
 
+# Whether the program could not be started (status $1 126 or 127) because
+# the folder went away just then; it is waited for, to start it again.
+program_away() {
+  case $1 in 126 | 127) ;; *) return 1 ;; esac
+  out_of_reach "$home/quinmox" || out_of_reach "$home" missing || return 1
+  await_folder "$home" "$home/quinmox" test -x "$home/quinmox"
+}
+
 # The end of a wait: its line cleared, what was typed meanwhile dropped.
 end_wait() {
   [ -n "$wait_start" ] && [ -t 2 ] && printf '\r\033[K' >&2
@@ -337,6 +345,7 @@ while :; do
   ./quinmox -NOEDIT "$@"
   status=$?
   [ -n "$notice" ] && kill "$notice" 2>/dev/null
+  program_away "$status" && continue
   case $status in
     0) ;;
     1 | 2)

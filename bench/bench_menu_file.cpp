@@ -19,6 +19,7 @@
 #include "menu/menu_file.h"
 #include "menu/menu_tree.h"
 #include "menu/menu_yaml.h"
+#include "bench_tree.h"
 #include "platform/pc.h"
 #include "support/scripted.h"
 #include "shell/globals.h"
@@ -69,33 +70,6 @@ struct BenchFolder {
   std::string Path;
 };
 
-// A tree of `items` command items, filled level by level: each menu holds up
-// to 12 items and 4 submenus, every fourth item has a password.
-Menu* GeneratedTree(int items) {
-  Menu* root = new Menu("", "", "", 1, 4);
-  root->SetTitle("MAIN MENU");
-  std::deque<Menu*> open = {root};
-  int made = 0;
-  while (made < items && !open.empty()) {
-    Menu* menu = open.front();
-    open.pop_front();
-    for (int i = 0; i < 12 && made < items; ++i, ++made) {
-      std::string n = std::to_string(made);
-      CommandItem* item = new CommandItem(("Program " + n).c_str(), ("Runs program number " + n).c_str(),
-                                          made % 4 ? "" : "secret");
-      item->AddLine(("CD \\APPS\\P" + n).c_str());
-      item->AddLine(("P" + n + ".EXE /X").c_str());
-      menu->AddCommand(item);
-    }
-    for (int i = 0; i < 4 && made < items; ++i) {
-      Menu* sub = menu->AddSubmenu(new Menu(("Group " + std::to_string(made)).c_str(), "A group", "", 10, 6));
-      sub->SetTitle("GROUP");
-      open.push_back(sub);
-    }
-  }
-  return root;
-}
-
 const int Sizes[] = {10, 100, 1000, 10000, 100000};
 
 void SizeArgs(benchmark::internal::Benchmark* b) {
@@ -127,13 +101,14 @@ void BM_ReadMenuFile(benchmark::State& state) {
     long held = BlockBytes;
     PeakBlockBytes = held;
     FILE* f = DosOpenFile("BENCH.MNU", "rb");
-    ReadSettings(f);
-    Menu* root = ReadMenu(f);
+    MenuFileReading reading;
+    ReadSettings(f, &reading);
+    Menu* root = ReadMenu(f, &reading);
     peak = size_t(PeakBlockBytes - held);
     DosCloseFile(f);
     heap = HeapBytes - before;
     state.PauseTiming();   // destroying the tree is not part of the read
-    if (MenuFileDamaged()) state.SkipWithError("damaged");
+    if (reading.Damaged) state.SkipWithError("damaged");
     delete root;
     state.ResumeTiming();
   }

@@ -2,7 +2,9 @@
 // station, time to the first frame, key-to-frame latency, bytes per frame,
 // memory and CPU under a flood of input (QMX_FLOOD_MB, 100 by default), and
 // the station round trip through the real start script, against a static
-// stand-in and in a folder of 50,000 other station files.
+// stand-in, in a folder of 50,000 other station files and on a big menu;
+// stations launching together against stand-ins; and the run-mode start at
+// big menus beside a floor that reads the file and counts its lines.
 // Usage: bench_station [--quinmox=PATH] [benchmark flags]; without a path the
 // program is taken from the build tree (../quinmox beside this binary). The
 // Time column is the measured figure (manual time); CPU is this harness's own.
@@ -19,9 +21,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 #include "bench_program.h"
+#include "bench_tree.h"
 #include "menu/menu_file.h"
 #include "menu/menu_tree.h"
 #include "shell/globals.h"
@@ -34,6 +38,7 @@ namespace {
 std::string QuinmoxPath;
 std::string OneBytePath;   // the bare process, beside this binary
 std::string StandInPath;   // the static stand-in for quinmox, beside it too
+std::string LineCountPath; // the floor of a start at a big menu, beside it too
 
 double Seconds(Clock::time_point a, Clock::time_point b) {
   return std::chrono::duration<double>(b - a).count();
@@ -45,12 +50,13 @@ const char* const ItemNames[] = {"Editor", "Spreadsheet", "Database", "Mail",
 
 // A program folder with a link to the program, the start script and a
 // station menu file whose items run `command`; with `others`, that many
-// files of other stations beside them.
+// files of other stations beside them; with `items`, the menu is the
+// generated tree of that many items, its first running `command`.
 class StationFolder {
  public:
   explicit StationFolder(const std::string& command = "echo bench", int others = 0,
-                         const std::string& program = QuinmoxPath)
-      : command_(command) {
+                         const std::string& program = QuinmoxPath, int items = 0)
+      : command_(command), items_(items) {
     std::string pattern = (fs::temp_directory_path() / "qmxbench.XXXXXX").string();
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back(0);
@@ -73,6 +79,23 @@ class StationFolder {
 
  private:
   void WriteMenu() {
+    Menu* root = items_ ? GeneratedTree(items_) : EightItems();
+    if (items_) {   // its first item, without the password the tree gives it
+      CommandItem* first = static_cast<CommandItem*>(root->Entries[0]);
+      const char* line = command_.c_str();
+      first->SetLines(&line, 1);
+      first->SetStrings(first->Name, first->Info, "");
+    }
+    FILE* f = fopen((path_ + "/LOCAL.MNU").c_str(), "wb");
+    DisplaySettingsRecord saved = DisplaySettings;
+    DisplaySettings = DefaultDisplaySettings;
+    WriteMenuFile(root, f);
+    DisplaySettings = saved;
+    fclose(f);
+    delete root;
+  }
+
+  Menu* EightItems() {
     Menu* root = new Menu("", "", "", 10, 5);
     root->SetColours(0x3F, 0x3F, 0x3F, 0x0F);
     root->SetTitle("MAIN MENU");
@@ -82,17 +105,11 @@ class StationFolder {
       item->AddLine(command_.c_str());
       root->AddCommand(item);
     }
-    FILE* f = fopen((path_ + "/LOCAL.MNU").c_str(), "wb");
-    DisplaySettingsRecord saved = DisplaySettings;
-    DisplaySettings = DefaultDisplaySettings;
-    WriteSettings(f);
-    ::WriteMenu(root, f);
-    DisplaySettings = saved;
-    fclose(f);
-    delete root;
+    return root;
   }
 
   std::string command_;
+  int items_;
   std::string path_;
 };
 
@@ -273,6 +290,10 @@ class PtyProcess {
   }
 
   bool Alive() const { return waitpid(pid_, nullptr, WNOHANG) == 0; }
+
+  int Fd() const { return fd_; }
+  // What the terminal has now, without waiting (answering its queries).
+  void TakeOutput(std::string* out) { ReadSome(0, out); }
 
   Clock::time_point Started;
 
@@ -522,15 +543,15 @@ double RoundTrip(PtyProcess* station, const std::string& text) {
 // Round trips of two stations taken in turn, so that both see the same
 // load: the figures of the first beside those of the second, the floor or
 // reference, and their ratio.
-void CompareRoundTrips(benchmark::State& state, PtyProcess* a, const char* aText, PtyProcess* b,
-                       const char* bText, const char* aName, const char* bName) {
+void CompareRoundTrips(benchmark::State& state, int rounds, PtyProcess* a, const char* aText,
+                       PtyProcess* b, const char* bText, const char* aName, const char* bName) {
   if (StartToText(a, aText) < 0 || StartToText(b, bText) < 0) {
     state.SkipWithError("a station did not start");
     return;
   }
   std::vector<double> first, second;
   for (auto _ : state) {
-    for (int round = 0; round < int(state.range(0)); ++round) {
+    for (int round = 0; round < rounds; ++round) {
       first.push_back(RoundTrip(a, aText));
       second.push_back(RoundTrip(b, bText));
     }
@@ -549,14 +570,35 @@ void CompareRoundTrips(benchmark::State& state, PtyProcess* a, const char* aText
   state.counters["ratio"] = m / f;
 }
 
+// The stand-in draws the program's own first frame: the bytes the program
+// sends up to its first complete frame in `from`, its status request left
+// out (the stand-in reads no reply).
+std::string FirstFrame(const StationFolder& from) {
+  Station station(from);
+  std::string frame = station.ReadFrame(LastEntry, 5000).Bytes;
+  for (size_t at; (at = frame.find("\x1b[5n")) != std::string::npos;) frame.erase(at, 4);
+  return frame;
+}
+
+// Puts the frame where the stand-in of `to` reads it.
+void GiveStandInFrame(const std::string& frame, const StationFolder& to) {
+  if (FILE* f = fopen((to.Path() + "/STANDIN.FRM").c_str(), "wb")) {
+    fwrite(frame.data(), 1, frame.size(), f);
+    fclose(f);
+  }
+}
+
 // The station round trip (Enter on an item running `true`, through the
 // real start script, until the menu is back on it) against the same script
-// running a static stand-in that does the same file work in its place.
+// running a static stand-in that does the same file work in its place and
+// draws the same first frame. The goal is a ratio of at most 1.15.
 void BM_RoundTrip(benchmark::State& state) {
   StationFolder folder("true");
   StationFolder floorFolder("true", 0, StandInPath);
+  GiveStandInFrame(FirstFrame(folder), floorFolder);
   ScriptStation station(folder), floor(floorFolder);
-  CompareRoundTrips(state, &station, LastEntry, &floor, "x", "quinmox", "floor");
+  CompareRoundTrips(state, int(state.range(0)), &station, LastEntry, &floor, LastEntry, "quinmox",
+                    "floor");
 }
 BENCHMARK(BM_RoundTrip)->Arg(200)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -565,9 +607,110 @@ BENCHMARK(BM_RoundTrip)->Arg(200)->Iterations(1)->UseManualTime()->Unit(benchmar
 void BM_RoundTripManyFiles(benchmark::State& state) {
   StationFolder crowded("true", 50000), alone("true");
   ScriptStation station(crowded), reference(alone);
-  CompareRoundTrips(state, &station, LastEntry, &reference, LastEntry, "crowded", "alone");
+  CompareRoundTrips(state, int(state.range(0)), &station, LastEntry, &reference, LastEntry, "crowded",
+                    "alone");
 }
 BENCHMARK(BM_RoundTripManyFiles)->Arg(100)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The last entry of a generated tree's root menu (12 items, then 4 groups).
+const char GroupEntry[] = "Group 12";
+
+// The round trip on the generated tree of 61,440 items (a launch reads the
+// whole file again) against the one on the eight-item menu; the goal is a
+// ratio of at most 4.
+void BM_RoundTripBigMenu(benchmark::State& state) {
+  StationFolder big("true", 0, QuinmoxPath, int(state.range(0))), small("true");
+  ScriptStation station(big), reference(small);
+  CompareRoundTrips(state, int(state.range(1)), &station, GroupEntry, &reference, LastEntry, "big",
+                    "small");
+}
+BENCHMARK(BM_RoundTripBigMenu)->Args({61440, 100})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Run-mode start to the first frame at the generated tree of range(0)
+// items, beside its floor: a static process that reads the whole file,
+// counts its lines and writes the count. Rounds take the two in turn; the
+// goal is a ratio of at most 2.
+void BM_StartAtBigMenu(benchmark::State& state) {
+  StationFolder folder("true", 0, QuinmoxPath, int(state.range(0)));
+  std::vector<double> quinmox, floor;
+  for (auto _ : state) {
+    for (int round = 0; round < int(state.range(1)); ++round) {
+      PtyProcess counter(folder.Path(), {LineCountPath});
+      floor.push_back(StartToText(&counter, " x"));
+      Station station(folder);
+      quinmox.push_back(StartToText(&station, GroupEntry));
+    }
+  }
+  if (!AllCame(quinmox) || !AllCame(floor)) {
+    state.SkipWithError("a program did not draw its first frame");
+    return;
+  }
+  double q = Median(quinmox), f = Median(floor);
+  state.SetIterationTime(q);
+  state.counters["quinmox_ms"] = q * 1000;
+  state.counters["floor_ms"] = f * 1000;
+  state.counters["ratio"] = q / f;
+}
+BENCHMARK(BM_StartAtBigMenu)
+    ->Args({10000, 21})->Args({100000, 11})->Args({1000000, 5})
+    ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Round trips a second of stations launching together, each pressing Enter
+// again as soon as its menu is back, for `seconds`.
+double LaunchesPerSecond(std::vector<std::unique_ptr<ScriptStation>>& stations, double seconds) {
+  std::vector<std::string> out(stations.size());
+  std::vector<pollfd> fds;
+  for (auto& s : stations) fds.push_back({s->Fd(), POLLIN, 0});
+  for (auto& s : stations) s->Send("\r");
+  long launches = 0;
+  Clock::time_point start = Clock::now();
+  while (Seconds(start, Clock::now()) < seconds) {
+    if (poll(fds.data(), fds.size(), 10) <= 0) continue;
+    for (size_t i = 0; i < stations.size(); ++i) {
+      if (!fds[i].revents) continue;
+      stations[i]->TakeOutput(&out[i]);
+      if (out[i].find(LastEntry) == std::string::npos) continue;
+      out[i].clear();
+      ++launches;
+      stations[i]->Send("\r");
+    }
+  }
+  double rate = double(launches) / Seconds(start, Clock::now());
+  for (auto& s : stations) s->Read(20, 2000);   // the launches under way come back
+  return rate;
+}
+
+// range(0) stations in folders of their own, the program's and then the
+// stand-in's (drawing the program's first frame), in turn three times: the
+// medians of their launches a second and the ratio, whose goal is 0.95 or more.
+void BM_StationsAtOnce(benchmark::State& state) {
+  size_t n = size_t(state.range(0));
+  std::vector<std::unique_ptr<StationFolder>> mine, standIns;
+  std::string frame;
+  for (size_t i = 0; i < n; ++i) {
+    mine.push_back(std::make_unique<StationFolder>("true"));
+    standIns.push_back(std::make_unique<StationFolder>("true", 0, StandInPath));
+    if (i == 0) frame = FirstFrame(*mine[0]);
+    GiveStandInFrame(frame, *standIns.back());
+  }
+  std::vector<double> quinmox, floor;
+  for (auto _ : state) {
+    for (int round = 0; round < 3; ++round) {
+      for (auto* folders : {&mine, &standIns}) {
+        std::vector<std::unique_ptr<ScriptStation>> stations;
+        for (auto& f : *folders) stations.push_back(std::make_unique<ScriptStation>(*f));
+        for (auto& s : stations) s->ReadUntil(LastEntry, 20, 5000);
+        (folders == &mine ? quinmox : floor).push_back(LaunchesPerSecond(stations, 3.0));
+      }
+    }
+  }
+  double q = Median(quinmox), f = Median(floor);
+  state.SetIterationTime(1 / q);
+  state.counters["quinmox_per_s"] = q;
+  state.counters["floor_per_s"] = f;
+  state.counters["ratio"] = q / f;
+}
+BENCHMARK(BM_StationsAtOnce)->Arg(1)->Arg(4)->Arg(16)->Arg(64)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The folder of this binary (build/bench).
 fs::path SelfFolder() {
@@ -581,6 +724,7 @@ fs::path SelfFolder() {
 int main(int argc, char** argv) {
   OneBytePath = (SelfFolder() / "bench_one_byte").string();
   StandInPath = (SelfFolder() / "bench_stand_in").string();
+  LineCountPath = (SelfFolder() / "bench_line_count").string();
   BenchProgram program;
   QuinmoxPath = (SelfFolder().parent_path() / "quinmox").string();
   return BenchProgramMain(argc, argv, "bench_station", &program, {{"--quinmox=", &QuinmoxPath}});

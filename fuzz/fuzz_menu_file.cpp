@@ -24,12 +24,12 @@ void RemoveFolder() {
 Menu* ReadFile(const char* name, bool* damaged) {
   FILE* f = DosOpenFile(name, "rb");
   if (!f) abort();
-  ClearMenuFileDamage();
-  ReadSettings(f);
-  Menu* root = ReadMenu(f);
+  MenuFileReading reading;
+  ReadSettings(f, &reading);
+  Menu* root = ReadMenu(f, &reading);
   DosCloseFile(f);
   if (!root) abort();
-  *damaged = MenuFileDamaged();
+  *damaged = reading.Damaged;
   return root;
 }
 

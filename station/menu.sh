@@ -298,29 +298,62 @@ exit "$qmx_status"'
 # After a launch, when the menu is not back within a second (a slow or
 # unreachable program folder), one line says so and the terminal stops
 # echoing what is typed until the menu takes it (the program then gives it
-# back as it found it). Ends with status 0 when it did so. The terminal is
-# on standard input.
-slow_notice() {
-  trap 'kill "$timer" 2>/dev/null; exit 1' TERM
-  sleep 1 &
-  timer=$!
-  wait "$timer" || exit 1
-  case $(stty -a 2>/dev/null) in
-    *-icanon*) exit 1 ;;   # raw: the menu has the terminal
-  esac
-  stty -echo 2>/dev/null || exit 1
-  printf '\rmenu.sh: starting the menu again ...\033[K\n' >&2
-  exit 0
+# back as it found it); echo comes back when the menu has ended. One helper
+# does this for the station's whole life, so a launch starts no process for
+# it: bash, for its timed read, reading "go" (the menu is starting again)
+# and "back" (it has ended) from one pipe and answering each "back" on
+# another once the terminal echoes again. The terminal is on descriptor 3.
+notice_helper='while IFS= read -r word; do
+  [ "$word" = go ] || continue
+  stopped=0
+  IFS= read -r -t 1 word
+  waited=$?
+  [ "$waited" -gt 128 ] || [ "$waited" = 0 ] || exit 0
+  if [ "$waited" -gt 128 ]; then   # a second went by
+    case $(stty -a <&3 2>/dev/null) in
+      *-icanon*) ;;   # raw: the menu has the terminal
+      *) stty -echo <&3 2>/dev/null && stopped=1 &&
+        printf "\rmenu.sh: starting the menu again ...\033[K\n" >&2 ;;
+    esac
+    IFS= read -r word || exit 0
+  fi
+  [ "$stopped" = 1 ] && stty echo <&3 2>/dev/null
+  echo back >&4
+done'
+
+# Starts the helper on descriptors 7 (to it) and 8 (from it), through two
+# named pipes that are gone again once both ends are open. Without bash
+# there is no notice.
+start_notice() {
+  command -v bash >/dev/null 2>&1 || return 0
+  pipes=$(mktemp -d 2>/dev/null) || return 0
+  mkfifo "$pipes/to" "$pipes/from" 2>/dev/null || { rm -rf "$pipes"; return 0; }
+  # (an asynchronous command's standard input is /dev/null: the terminal
+  # goes to it through descriptor 9)
+  { bash -c "$notice_helper" 3<&9 9<&- <"$pipes/to" 4>"$pipes/from" & } 9<&0
+  notice=$!
+  exec 7>"$pipes/to" 8<"$pipes/from"
+  rm -rf "$pipes"
 }
 
-# The slow notice of this run, told to stop when the menu came back, has
-# ended; the terminal echoes again if it stopped it. Waited for only before
-# the terminal is used again, so that the notice ends while the script reads
-# the launch file.
+# Tells the helper a word, unless it is gone (a write to it then would end
+# this script), in which case there is no notice any more.
+tell_notice() {
+  if kill -0 "$notice" 2>/dev/null; then
+    echo "$1" >&7
+    told=$1
+  else
+    notice= told=
+  fi
+}
+
+# Waits until the helper has seen the menu end (and the terminal echoes
+# again if it stopped it); only before the terminal is used again, so that
+# the helper's answer comes while the script reads the launch file.
 end_notice() {
-  [ -n "$notice" ] || return 0
-  wait "$notice" && stty echo 2>/dev/null
-  notice=
+  [ "$told" = back ] || return 0
+  IFS= read -r told <&8
+  told=
 }
 
 # A program killed by a signal could not give the terminal back: its modes
@@ -338,13 +371,14 @@ tty_mode=
 [ -t 0 ] && tty_mode=$(stty -g 2>/dev/null)
 # Ctrl-\ is handled as Ctrl-C: it ends the command, not the station.
 trap ':' QUIT
-notice=
+notice= told=
+[ -n "$tty_mode" ] && start_notice
 status=0
 while :; do
   await_folder "$home" "$home" cd_home || { cd "$home"; exit 2; }
-  ./quinmox -NOEDIT "$@"
+  ./quinmox -NOEDIT "$@" 7>&- 8>&-
   status=$?
-  [ -n "$notice" ] && kill "$notice" 2>/dev/null
+  [ "$told" = go ] && tell_notice back
   program_away "$status" && continue
   case $status in
     0) ;;
@@ -373,12 +407,9 @@ while :; do
   end_notice
   status=0
   if [ -n "$commands" ]; then
-    sh -c "$run_lines" sh "$commands" "$NL"
+    sh -c "$run_lines" sh "$commands" "$NL" 7>&- 8>&-
     status=$?
   fi
   [ "$back" -eq 1 ] || exit "$status"
-  if [ -n "$tty_mode" ]; then
-    { slow_notice <&9 9<&- & } 9<&0
-    notice=$!
-  fi
+  [ -n "$notice" ] && tell_notice go
 done

@@ -83,9 +83,7 @@ int ReadCodedFieldChecked(char* buffer, FILE* file) {
   return DecodeCodedLine(CodedLine, buffer);
 }
 
-void ReadCodedField(char* buffer, FILE* file) {
-  if (ReadCodedFieldChecked(buffer, file) < 0) MarkMenuFileDamaged("a coded password that is not valid");
-}
+void ReadCodedField(char* buffer, FILE* file) { ReadCodedFieldChecked(buffer, file); }
 
 int WriteCodedField(const char* text, FILE* file) { return WriteLine(EncodeCodedLine(text), file); }
 

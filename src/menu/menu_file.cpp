@@ -9,12 +9,15 @@
 
 namespace {
 
-bool Damaged;
-int LineNumber;            // of the line read last
-MenuFileNote FirstDamage, FirstLoss;
+// The record of the reading under way: the caller's, or OwnReading.
+MenuFileReading OwnReading;
+MenuFileReading* Reading = &OwnReading;
 char LineBuffer[100];
 char HeaderLine1[80], HeaderLine2[80];   // read, never compared
-char NameBuffer[32], InfoBuffer[82], PassBuffer[32], TitleBuffer[32];
+char PassBuffer[32];
+// The texts of the record being read, in place in the block the file is
+// read through: HoldLines keeps them there while the record is read.
+const char *NameText = "", *InfoText = "", *TitleText = "";
 
 const char* const FirstHeader = "QUINMOX MENU FILE";
 const char* const SecondHeader = "WARNING!!  WARNING!!  DO NOT MODIFY THIS MENU FILE!";
@@ -22,13 +25,17 @@ const char* const SecondHeader = "WARNING!!  WARNING!!  DO NOT MODIFY THIS MENU 
 // ---- Reading ----------------------------------------------------------------
 
 void Damage(int line, const char* what) {
-  Damaged = true;
-  FirstDamage = {line, what};
+  Reading->Damaged = true;
+  Reading->Damage = {line, what};
 }
 
 void NoteLoss(int line, const char* what) {
-  if (!FirstLoss.Line) FirstLoss = {line, what};
+  if (!Reading->FirstLoss.Line) Reading->FirstLoss = {line, what};
 }
+
+bool Damaged() { return Reading->Damaged; }
+
+void Begin(MenuFileReading* reading) { Reading = reading ? reading : &OwnReading; }
 
 // Why a line is not whole.
 const char* LineFault(const TextLine& line, int most) {
@@ -45,27 +52,35 @@ size_t LineLength;
 // The next whole line, its CR LF removed: a line that ends in LF within 99
 // bytes and holds no NUL byte. Once the file is damaged nothing more is read.
 bool NextLine() {
-  if (Damaged) return false;
-  TextLine line = NextTextLine(sizeof LineBuffer - 1);
-  char* text = WholeLineText(line, &LineLength);
-  ++LineNumber;
+  if (Damaged()) return false;
+  TextLine line;
+  char* text = NextWholeLine(sizeof LineBuffer - 1, &LineLength, &line);
+  ++Reading->LineNumber;
   if (text) {
     Line = text;
     return true;
   }
-  Damage(LineNumber, LineFault(line, sizeof LineBuffer - 1));
+  Damage(Reading->LineNumber, LineFault(line, sizeof LineBuffer - 1));
   return false;
 }
 
-// A text line into a field buffer, cut to the buffer; the field keeps its
+// The most a record's kept lines take: an entry's kind line, an item's four
+// field lines and its 100 command lines (a menu's head is shorter), each at
+// most 99 bytes with its line end. Held at the record's start, it leaves the
+// 99 bytes a line is looked for in even for the last line, so no refill
+// moves the block within the record.
+constexpr size_t EntryRecordMost = (1 + 4 + MaxLines) * (sizeof LineBuffer - 1);
+
+// A text line, cut to `most` characters where it lies; the field keeps its
 // value when the line cannot be read.
-bool ReadText(char* field, size_t size) {
+bool ReadText(const char** field, size_t most) {
   if (!NextLine()) return false;
-  size_t length = LineLength < size - 1 ? LineLength : size - 1;
-  if (length < LineLength) NoteLoss(LineNumber, size > 32 ? "a description longer than 81 characters"
-                                                          : "a text longer than 31 characters");
-  memcpy(field, Line, length);
-  field[length] = 0;
+  if (LineLength > most) {
+    NoteLoss(Reading->LineNumber, most > MaxNameText ? "a description longer than 81 characters"
+                                                     : "a text longer than 31 characters");
+    Line[most] = 0;
+  }
+  *field = Line;
   return true;
 }
 
@@ -73,11 +88,11 @@ bool ReadText(char* field, size_t size) {
 // accepted, NUL bytes too; only a line cut by the end of the file or longer
 // than a text line is damage.
 bool ReadHeader(char* field, size_t size) {
-  if (Damaged) return false;
+  if (Damaged()) return false;
   TextLine line = NextTextLine(sizeof LineBuffer - 1);
-  ++LineNumber;
+  ++Reading->LineNumber;
   if (!line.EndsInLf) {
-    Damage(LineNumber, LineFault(line, sizeof LineBuffer - 1));
+    Damage(Reading->LineNumber, LineFault(line, sizeof LineBuffer - 1));
     return false;
   }
   memcpy(LineBuffer, line.Text, size_t(line.Length));
@@ -89,12 +104,16 @@ bool ReadHeader(char* field, size_t size) {
   return true;
 }
 
+// Most passwords are empty: "00".
 bool ReadPassword() {
-  if (Damaged) return false;
   if (!NextLine()) return false;
+  if (LineLength == 2 && Line[0] == '0' && Line[1] == '0') {
+    PassBuffer[0] = 0;
+    return true;
+  }
   if (DecodeCodedLine(Line, PassBuffer) == 0) return true;
   memset(PassBuffer, 0, sizeof PassBuffer);
-  Damage(LineNumber, "a coded password that is not valid");
+  Damage(Reading->LineNumber, "a coded password that is not valid");
   return false;
 }
 
@@ -111,7 +130,7 @@ bool ReadNumber(int32_t* value) {
   uint32_t v = 0;
   for (; *p >= '0' && *p <= '9'; ++p) v = v * 10 + uint32_t(*p - '0');
   if (!digits) {
-    Damage(LineNumber, "a number line without a number");
+    Damage(Reading->LineNumber, "a number line without a number");
     return false;
   }
   *value = int32_t(negative ? 0u - v : v);
@@ -134,53 +153,55 @@ struct MenuHead {
 };
 
 bool ReadMenuHead(MenuHead* head) {
-  NameBuffer[0] = InfoBuffer[0] = TitleBuffer[0] = 0;
-  memset(PassBuffer, 0, sizeof PassBuffer);
+  NameText = InfoText = TitleText = "";
+  PassBuffer[0] = 0;
   *head = {1, 4, DisplaySettings.DefaultMenuLines, DisplaySettings.DefaultMenuTitle,
            DisplaySettings.DefaultMenuText, DisplaySettings.DefaultMenuBar, 0};
-  return ReadText(NameBuffer, sizeof NameBuffer) &&
-         ReadText(InfoBuffer, sizeof InfoBuffer) && ReadPassword() &&
-         ReadText(TitleBuffer, sizeof TitleBuffer) && ReadNumber16(&head->Column) &&
+  return ReadText(&NameText, MaxNameText) && ReadText(&InfoText, MaxInfoText) && ReadPassword() &&
+         ReadText(&TitleText, MaxNameText) && ReadNumber16(&head->Column) &&
          ReadNumber16(&head->Row) && ReadNumber16(&head->Lines) &&
          ReadNumber16(&head->Title) && ReadNumber16(&head->Text) &&
          ReadNumber16(&head->Bar) && ReadNumber(&head->Count);
 }
 
 Menu* NewMenuFromHead(const MenuHead& head) {
-  Menu* menu = NewMenu(NameBuffer, InfoBuffer, PassBuffer, TitleBuffer, head.Column, head.Row);
+  Menu* menu = NewMenu(NameText, InfoText, PassBuffer, TitleText, head.Column, head.Row);
   menu->SetColours(head.Lines, head.Title, head.Text, head.Bar);
   if (head.Count > 0) menu->ReserveEntries(int16_t(head.Count < MaxEntries ? head.Count : MaxEntries));
   return menu;
 }
 
-// An item's lines until they are all read: the block the file is read
-// through moves on, and the item is made in one piece from them.
-char CommandTexts[MaxLines][sizeof LineBuffer];
+// An item's lines as they lie in the block; the item is made in one piece
+// from them.
 const char* CommandLinesRead[MaxLines];
 
 // A command item record after its kind line; nullptr when it is incomplete.
+// An item with more than 100 lines is made from its first 100 before the
+// rest are read (and dropped), which may move the block on.
 CommandItem* ReadCommandItem() {
   int32_t lines = 0;
-  if (!ReadText(NameBuffer, sizeof NameBuffer) ||
-      !ReadText(InfoBuffer, sizeof InfoBuffer) || !ReadPassword() ||
+  if (!ReadText(&NameText, MaxNameText) || !ReadText(&InfoText, MaxInfoText) || !ReadPassword() ||
       !ReadNumber(&lines))
     return nullptr;
   if (lines < 0) {
-    Damage(LineNumber, "a negative line count");
+    Damage(Reading->LineNumber, "a negative line count");
     return nullptr;
   }
   int16_t kept = 0;
+  CommandItem* item = nullptr;
   for (int32_t i = 0; i < lines; ++i) {
-    if (!NextLine()) return nullptr;
-    if (kept == MaxLines) {
-      NoteLoss(LineNumber, "more than 100 command lines");
+    if (!NextLine()) {
+      delete item;
+      return nullptr;
+    }
+    if (kept < MaxLines) {
+      CommandLinesRead[kept++] = Line;
       continue;
     }
-    memcpy(CommandTexts[kept], Line, LineLength + 1);
-    CommandLinesRead[kept] = CommandTexts[kept];
-    ++kept;
+    if (!item) item = NewCommandItem(NameText, InfoText, PassBuffer, CommandLinesRead, kept);
+    NoteLoss(Reading->LineNumber, "more than 100 command lines");
   }
-  return NewCommandItem(NameBuffer, InfoBuffer, PassBuffer, CommandLinesRead, kept);
+  return item ? item : NewCommandItem(NameText, InfoText, PassBuffer, CommandLinesRead, kept);
 }
 
 Menu* ReadMenuRecord(int depth);
@@ -188,9 +209,10 @@ Menu* ReadMenuRecord(int depth);
 // One entry record into the menu; an entry beyond the 16th is read and
 // dropped, an incomplete one is not added.
 void ReadEntry(Menu* menu, int depth) {
+  HoldLines(EntryRecordMost);
   int16_t kind = 0;
   if (!ReadNumber16(&kind)) return;
-  int kindLine = LineNumber;
+  int kindLine = Reading->LineNumber;
   MenuNode* dropped = nullptr;
   if (kind == KindMenu) {
     Menu* submenu = ReadMenuRecord(depth + 1);
@@ -209,15 +231,16 @@ void ReadEntry(Menu* menu, int depth) {
 // returned.
 Menu* ReadMenuRecord(int depth) {
   if (depth > MaxMenuDepth) {
-    Damage(LineNumber + 1, "menus nested more than 200 deep");
+    Damage(Reading->LineNumber + 1, "menus nested more than 200 deep");
     return nullptr;
   }
+  HoldLines(EntryRecordMost);
   MenuHead head;
   bool whole = ReadMenuHead(&head);
   if (!whole && depth > 1) return nullptr;
   Menu* menu = NewMenuFromHead(head);
-  if (whole && head.Count < 0) Damage(LineNumber, "a negative entry count");
-  for (int32_t i = 0; i < head.Count && !Damaged; ++i) ReadEntry(menu, depth);
+  if (whole && head.Count < 0) Damage(Reading->LineNumber, "a negative entry count");
+  for (int32_t i = 0; i < head.Count && !Damaged(); ++i) ReadEntry(menu, depth);
   return menu;
 }
 
@@ -299,7 +322,7 @@ bool PutMenuRecord(const Menu* menu, int depth) {
 void ReadFileEnd() {
   int c;
   while ((c = NextTextByte()) == ' ' || (c >= '\t' && c <= '\r') || c == 0x1A) {}
-  if (c != EOF) Damage(LineNumber + 1, "more lines than the menu's counts give");
+  if (c != EOF) Damage(Reading->LineNumber + 1, "more lines than the menu's counts give");
 }
 
 // The header and settings lines into the output block.
@@ -317,20 +340,9 @@ void PutSettingsLines() {
 
 }  // namespace
 
-bool MenuFileDamaged() { return Damaged; }
-MenuFileNote MenuFileDamage() { return Damaged ? FirstDamage : MenuFileNote{0, ""}; }
-MenuFileNote MenuFileLoss() { return FirstLoss; }
-
-void ClearMenuFileDamage() {
-  Damaged = false;
-  LineNumber = 0;
-  FirstDamage = FirstLoss = {0, ""};
-}
-
-void MarkMenuFileDamaged(const char* what) { Damage(LineNumber, what); }
-
-void ReadSettings(FILE* file) {
-  ClearMenuFileDamage();
+void ReadSettings(FILE* file, MenuFileReading* reading) {
+  Begin(reading);
+  *Reading = MenuFileReading();
   BeginLines(file);
   ReadSettingsLines();
   EndLines();
@@ -342,10 +354,14 @@ int WriteSettings(FILE* file) {
   return EndOutput();
 }
 
-Menu* ReadMenu(FILE* file) {
+// A big file's tree (about twice its size) is carved from large blocks.
+Menu* ReadMenu(FILE* file, MenuFileReading* reading) {
+  Begin(reading);
+  DosFileStamp stamp;
+  if (DosStampOfFile(file, &stamp) == 0) ExpectLargeTree(2 * stamp.Size);
   BeginLines(file);
   Menu* root = ReadMenuRecord(1);
-  if (!Damaged) ReadFileEnd();
+  if (!Damaged()) ReadFileEnd();
   EndLines();
   return root;
 }

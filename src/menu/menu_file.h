@@ -10,27 +10,30 @@ uint8_t RotateLeft8(uint8_t value, int n);
 uint8_t RotateRight8(uint8_t value, int n);
 void ReadCodedField(char* buffer, FILE* file);   // buffer of 32 bytes
 int WriteCodedField(const char* text, FILE* file);
-void ReadSettings(FILE* file);
+// Where a reading met trouble: the file's line (from 1) and what it was;
+// Line 0 when there was none.
+struct MenuFileNote {
+  int Line = 0;
+  const char* What = "";
+};
+// What a reading of a menu file found, from ReadSettings (which starts it
+// afresh) on through ReadMenu: pass the same record to both. Damage (a
+// truncated or malformed file, menus nested too deep) stops the reader,
+// which still returns the tree read so far; a loss (a text cut to its field,
+// an entry beyond the 16th or a line beyond the 100th dropped) does not,
+// and the first one is kept. Without a record the reader keeps its own,
+// which no one reads.
+struct MenuFileReading {
+  bool Damaged = false;
+  MenuFileNote Damage, FirstLoss;
+  int LineNumber = 0;   // of the line read last
+};
+void ReadSettings(FILE* file, MenuFileReading* reading = nullptr);
 int WriteSettings(FILE* file);
-Menu* ReadMenu(FILE* file);
+Menu* ReadMenu(FILE* file, MenuFileReading* reading = nullptr);
 int WriteMenu(const Menu* menu, FILE* file);
 // Settings and tree, as WriteSettings then WriteMenu write them, in one go.
 int WriteMenuFile(const Menu* menu, FILE* file);
-
-// Whether the last ReadSettings/ReadMenu met a damaged file (truncated,
-// malformed, nested too deep); the tree read so far is still returned.
-bool MenuFileDamaged();
-void ClearMenuFileDamage();   // also starts the line count afresh
-// Where the last reading met trouble: the file's line (from 1) and what it
-// was; Line 0 when there was none. Damage stops the reader; a loss (a text
-// cut to its field, an entry beyond the 16th or a line beyond the 100th
-// dropped) does not, and the first one is kept.
-struct MenuFileNote {
-  int Line;
-  const char* What;
-};
-MenuFileNote MenuFileDamage();
-MenuFileNote MenuFileLoss();
 
 // Saves DisplaySettings and RootMenu to MenuFileName, keeping the previous
 // file as the .BAK copy. A failed or refused save changes no file.
@@ -61,9 +64,6 @@ constexpr int MaxNameText = 31;      // names, passwords, titles
 constexpr int MaxInfoText = 81;      // descriptions
 constexpr int MaxCommandText = 97;   // command lines
 
-// Sets the damage flag; ReadSettings and ReadMenu read nothing more until
-// ClearMenuFileDamage or the next ReadSettings clears it.
-void MarkMenuFileDamaged(const char* what);
 // Reads a coded line into a 32-byte buffer: 0, or -1 when the line is not a
 // whole line of comma-separated hex numbers holding a length of at most 31
 // followed by at least that many numbers.

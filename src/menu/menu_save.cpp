@@ -130,12 +130,12 @@ Leftover LookAtLeftoverAndTarget(DosFileStamp* target, bool* found) {
 uint32_t ChecksumOfFile(const char* name, bool* read) {
   static char buffer[1 << 16];
   FILE* file = DosOpenFile(name, "rb");
-  uint32_t sum = ChecksumStart;
+  ByteSum sum = StartByteSum(ChecksumStart);
   size_t n;
-  while (file && (n = fread(buffer, 1, sizeof buffer, file)) > 0) sum = ChecksumBytes(sum, buffer, n);
+  while (file && (n = fread(buffer, 1, sizeof buffer, file)) > 0) AddToByteSum(&sum, buffer, n);
   *read = file && !ferror(file);
   if (file) DosCloseFile(file);
-  return sum;
+  return ByteSumValue(sum);
 }
 
 // Whether the target, as found now (`now` null: no file), is still the

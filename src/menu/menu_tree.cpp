@@ -1,18 +1,116 @@
 // The menu tree classes: owned texts (on the heap or after the object), the
 // entry and line tables, and the depth-first destruction of a subtree.
 #include "menu/menu_tree.h"
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include "platform/pc.h"
 #include "shell/globals.h"
 #include "tui/out_of_memory.h"
 
 namespace {
 
-void* TreeBytes(size_t size) {
+// ---- The blocks a tree is carved from ---------------------------------------
+// Nodes made by NewMenu and NewCommandItem (a file's tree, a document's) and
+// the entry tables are carved one after the other from a few large blocks,
+// so a big tree costs few heap blocks and little beside its bytes. A block
+// goes back to the heap once every piece carved from it is freed; pieces
+// from elsewhere (nodes the editor makes with new) are freed as usual.
+struct TreeBlock {
+  void* Heap;      // as the heap gave it
+  char* Start;     // where the pieces are carved from
+  size_t Size, Used;
+  size_t Live;   // pieces carved from it and not yet freed
+};
+// Blocks double from 2 KB to 1 MB; the next ones are large blocks of 8 MB
+// that begin on a 2 MB boundary and ask the host for large pages.
+constexpr size_t FirstBlockSize = size_t(1) << 11;
+constexpr size_t LastSmallBlockSize = size_t(1) << 20;
+constexpr size_t LargeBlockSize = size_t(1) << 23;
+constexpr size_t LargePage = size_t(1) << 21;
+constexpr int MaxTreeBlocks = 4096;   // beyond: pieces straight from the heap
+TreeBlock Blocks[MaxTreeBlocks];      // in the order of their addresses
+int BlockCount = 0;
+int Current = -1;                     // the block pieces are carved from now
+size_t NextBlockSize = FirstBlockSize;
+
+// A tree expected this large is carved from large blocks from its start.
+constexpr uint64_t LargeTreeFrom = uint64_t(1) << 20;
+
+void* HeapBytes(size_t size) {
   void* bytes = ::operator new(size, std::nothrow);
   if (!bytes) OutOfMemoryAbort();
   return bytes;
+}
+
+// The block holding p, or nullptr.
+TreeBlock* BlockOf(const void* p) {
+  const char* at = static_cast<const char*>(p);
+  int low = 0, high = BlockCount;
+  while (low < high) {
+    int mid = (low + high) / 2;
+    if (Blocks[mid].Start <= at) low = mid + 1;
+    else high = mid;
+  }
+  if (low == 0) return nullptr;
+  TreeBlock* block = &Blocks[low - 1];
+  return at < block->Start + block->Size ? block : nullptr;
+}
+
+// A new block, kept in address order; false when the table is full.
+bool AddBlock(size_t least) {
+  if (BlockCount == MaxTreeBlocks) return false;
+  size_t size = NextBlockSize > least ? NextBlockSize : least;
+  bool large = NextBlockSize >= LargePage;
+  NextBlockSize = NextBlockSize < LastSmallBlockSize ? 2 * NextBlockSize : LargeBlockSize;
+  void* heap = HeapBytes(large ? size + LargePage : size);
+  char* start = static_cast<char*>(heap);
+  if (large) {
+    start += (LargePage - reinterpret_cast<uintptr_t>(heap) % LargePage) % LargePage;
+    PcAdviseLargePages(start, size);
+  }
+  int at = BlockCount;
+  while (at > 0 && Blocks[at - 1].Start > start) {
+    Blocks[at] = Blocks[at - 1];
+    --at;
+  }
+  Blocks[at] = {heap, start, size, 0, 0};
+  ++BlockCount;
+  Current = at;
+  return true;
+}
+
+void DropBlock(TreeBlock* block) {
+  ::operator delete(block->Heap);
+  int at = int(block - Blocks);
+  memmove(static_cast<void*>(block), block + 1, sizeof(TreeBlock) * size_t(BlockCount - at - 1));
+  --BlockCount;
+  if (Current == at) Current = -1;
+  if (Current > at) --Current;
+  if (BlockCount == 0) NextBlockSize = FirstBlockSize;
+}
+
+void* TreeBytes(size_t size) {
+  size = (size + 7) & ~size_t(7);
+  bool room = Current >= 0 && Blocks[Current].Size - Blocks[Current].Used >= size;
+  if (!room && !AddBlock(size)) return HeapBytes(size);
+  TreeBlock& block = Blocks[Current];
+  void* piece = block.Start + block.Used;
+  block.Used += size;
+  ++block.Live;
+  return piece;
+}
+
+// A block whose pieces are all freed goes back to the heap; once none is
+// left, the next tree starts again with a small one.
+void FreeTreeBytes(void* p) {
+  TreeBlock* block = p ? BlockOf(p) : nullptr;
+  if (!block) {
+    ::operator delete(p);
+    return;
+  }
+  if (--block->Live == 0) DropBlock(block);
 }
 
 size_t TextSize(const char* text) { return strlen(text) + 1; }
@@ -20,9 +118,7 @@ size_t TextSize(const char* text) { return strlen(text) + 1; }
 // Copies text to `at` and moves `at` past it; returns where it went.
 char* PutText(char*& at, const char* text) {
   char* start = at;
-  size_t size = TextSize(text);
-  memcpy(at, text, size);
-  at += size;
+  at = stpcpy(at, text) + 1;
   return start;
 }
 
@@ -55,6 +151,14 @@ const char* OrEmpty(const char* text) { return text ? text : ""; }
 
 }  // namespace
 
+// The first large block is sized to the tree (in whole large pages), up to
+// the size of the others.
+void ExpectLargeTree(uint64_t bytes) {
+  if (bytes < LargeTreeFrom) return;
+  uint64_t pages = (bytes + LargePage - 1) / LargePage * LargePage;
+  NextBlockSize = pages < LargeBlockSize ? size_t(pages) : LargeBlockSize;
+}
+
 char* CopyString(const char* text) {
   if (!text) text = "";
   size_t length = strlen(text);
@@ -65,7 +169,7 @@ char* CopyString(const char* text) {
 }
 
 void* MenuNode::operator new(size_t size) { return ::operator new(size); }
-void MenuNode::operator delete(void* node) { ::operator delete(node); }
+void MenuNode::operator delete(void* node) { FreeTreeBytes(node); }
 
 MenuNode::MenuNode(const char* name, const char* info, const char* password)
     : Name(nullptr), Info(nullptr), Password(nullptr), InTail(0) {
@@ -128,7 +232,7 @@ Menu::~Menu() {
   for (int16_t i = 0; i < Count; ++i) {
     if ((Kinds[i] == KindMenu || Kinds[i] == KindCommand) && Entries[i]) delete Entries[i];
   }
-  ::operator delete(Entries);
+  FreeTreeBytes(Entries);
   free(SavedBackground);
 }
 
@@ -144,7 +248,7 @@ void Menu::ReserveEntries(int16_t count) {
     memcpy(static_cast<void*>(entries), Entries, sizeof(MenuNode*) * size_t(Count));
     memcpy(kinds, Kinds, sizeof(EntryKind) * size_t(Count));
   }
-  ::operator delete(Entries);
+  FreeTreeBytes(Entries);
   Entries = entries;
   Kinds = kinds;
   EntryRoom = uint8_t(count);
@@ -185,11 +289,10 @@ void Menu::SetColours(int16_t lines, int16_t title, int16_t text, int16_t bar) {
 CommandItem::CommandItem(const char* name, const char* info, const char* password)
     : MenuNode(name, info, password), LineCount(0), Lines{nullptr} {}
 
+// NewCommandItem made the room and found how many of the texts fit.
 CommandItem::CommandItem(char* tail, const char* name, const char* info, const char* password,
                          const char* const* texts, int16_t count)
-    : MenuNode(tail, name, info, password), LineCount(0), Lines{nullptr} {
-  size_t size = 0;   // NewCommandItem made the room
-  LineCount = LinesThatFit(texts, count, &size);
+    : MenuNode(tail, name, info, password), LineCount(count), Lines{nullptr} {
   if (LineCount == 0) return;
   Lines.Block = tail;
   PutLines(tail, texts, LineCount);
@@ -239,9 +342,9 @@ CommandItem* NewCommandItem(const char* name, const char* info, const char* pass
                             const char* const* lines, int16_t count) {
   name = OrEmpty(name), info = OrEmpty(info), password = OrEmpty(password);
   size_t linesSize = 0;
-  LinesThatFit(lines, count, &linesSize);
+  int16_t fit = LinesThatFit(lines, count, &linesSize);
   size_t room = StringsSize(name, info, password) + linesSize;
   void* bytes = TreeBytes(sizeof(CommandItem) + room);
   char* tail = static_cast<char*>(bytes) + sizeof(CommandItem);
-  return ::new (bytes) CommandItem(tail, name, info, password, lines, count);
+  return ::new (bytes) CommandItem(tail, name, info, password, lines, fit);
 }

@@ -3,9 +3,9 @@
 // node's name, description and password share one block (Name at its start),
 // an item's lines another, a menu's title its own; each is replaced whole
 // (SetStrings, SetLines, SetTitle). A node made by NewMenu or NewCommandItem
-// holds its first texts in its own allocation, right after the object, so a
-// tree read from a file costs one heap block per node and one per menu's
-// entry table.
+// holds its first texts in its own allocation, right after the object; such
+// nodes and the entry tables are carved from a few large blocks, so a tree
+// read from a file costs few heap blocks however large it is.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -108,6 +108,10 @@ Menu* NewMenu(const char* name, const char* info, const char* password, const ch
               int16_t column, int16_t row);
 CommandItem* NewCommandItem(const char* name, const char* info, const char* password,
                             const char* const* lines, int16_t count);
+
+// A tree of about `bytes` is about to be made (a big file is read): from
+// now on its nodes are carved from the large blocks at once.
+void ExpectLargeTree(uint64_t bytes);
 
 // Copy of a string in a block of exactly its length plus one.
 char* CopyString(const char* text);

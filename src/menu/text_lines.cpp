@@ -11,7 +11,7 @@ struct InputBlock {
   size_t Want;        // bytes asked of the stream at a time
   size_t Pos, End;    // the unused bytes are Data[Pos..End)
   bool AtEnd;
-  bool HoldsNul;      // a NUL byte among the unused bytes
+  bool HoldsNul;      // a NUL byte may be among the unused bytes
   char Data[1 << 16];
 };
 InputBlock Input;
@@ -19,7 +19,7 @@ InputBlock Input;
 // The checksum of a file's bytes from its start, each byte counted once
 // however often the blocks read it again.
 struct FileSum {
-  uint32_t Sum;
+  ByteSum Sum;
   long SummedTo;   // bytes counted so far
   long At;         // file position of the block's next fread
 };
@@ -28,7 +28,7 @@ FileSum Summed;
 void SumRead(const char* data, size_t n) {
   long end = Summed.At + long(n);
   if (Summed.At <= Summed.SummedTo && end > Summed.SummedTo) {
-    Summed.Sum = ChecksumBytes(Summed.Sum, data + (Summed.SummedTo - Summed.At), size_t(end - Summed.SummedTo));
+    AddToByteSum(&Summed.Sum, data + (Summed.SummedTo - Summed.At), size_t(end - Summed.SummedTo));
     Summed.SummedTo = end;
   }
   Summed.At = end;
@@ -38,25 +38,34 @@ void StartBlock(FILE* file, size_t want) {
   Input.File = file;
   long at = ftell(file);
   Input.Want = at >= 0 ? want : 1;
-  if (at == 0) Summed = {ChecksumStart, 0, 0};
+  if (at == 0) Summed = {StartByteSum(ChecksumStart), 0, 0};
   Summed.At = at;
   Input.Pos = Input.End = 0;
   Input.AtEnd = Input.HoldsNul = false;
 }
 
-// Keeps the unused bytes and adds more after them; false at the end.
-bool Refill() {
-  if (Input.AtEnd) return false;
+// The unused bytes moved to the block's start.
+void Compact() {
   size_t left = Input.End - Input.Pos;
   memmove(Input.Data, Input.Data + Input.Pos, left);
   Input.Pos = 0;
-  size_t room = sizeof Input.Data - left;
+  Input.End = left;
+  if (Input.HoldsNul) Input.HoldsNul = memchr(Input.Data, 0, left) != nullptr;
+}
+
+// Adds bytes after the unused ones, moving them to the block's start only
+// when the block has no room left after them, so that the lines taken since
+// the last HoldLines stay where they are; false at the end.
+bool Refill() {
+  if (Input.AtEnd) return false;
+  if (Input.End == sizeof Input.Data) Compact();
+  size_t room = sizeof Input.Data - Input.End;
   size_t asked = room < Input.Want ? room : Input.Want;
-  size_t n = fread(Input.Data + left, 1, asked, Input.File);
-  if (Summed.At >= 0) SumRead(Input.Data + left, n);
-  Input.End = left + n;
+  size_t n = fread(Input.Data + Input.End, 1, asked, Input.File);
+  if (Summed.At >= 0) SumRead(Input.Data + Input.End, n);
+  if (!Input.HoldsNul) Input.HoldsNul = memchr(Input.Data + Input.End, 0, n) != nullptr;
+  Input.End += n;
   Input.AtEnd = n < asked;   // fread stops short only at the end or on an error
-  Input.HoldsNul = memchr(Input.Data, 0, Input.End) != nullptr;
   return n > 0;
 }
 
@@ -70,6 +79,12 @@ bool LineInBlock(size_t most) {
 }  // namespace
 
 void BeginLines(FILE* file) { StartBlock(file, sizeof Input.Data); }
+
+void HoldLines(size_t bytes) {
+  if (Input.End - Input.Pos >= bytes || Input.AtEnd) return;
+  Compact();
+  if (Input.Want > 1) Refill();
+}
 
 void EndLines() {
   if (Input.End > Input.Pos) fseek(Input.File, -long(Input.End - Input.Pos), SEEK_CUR);
@@ -98,18 +113,110 @@ char* WholeLineText(TextLine line, size_t* length) {
   return line.Text;
 }
 
+char* NextWholeLine(int most, size_t* length, TextLine* line) {
+  size_t left = Input.End - Input.Pos;
+  char* text = Input.Data + Input.Pos;
+  if (most > 0 && left >= size_t(most) && size_t(most) <= sizeof Input.Data) {
+    const char* lf = static_cast<const char*>(memchr(text, '\n', size_t(most)));
+    size_t n = lf ? size_t(lf - text) + 1 : 0;
+    if (lf && !(Input.HoldsNul && memchr(text, 0, n))) {
+      Input.Pos += n;
+      size_t kept = n >= 2 ? n - 2 : 0;
+      text[kept] = 0;
+      *length = kept;
+      return text;
+    }
+  }
+  *line = NextTextLine(most);
+  return WholeLineText(*line, length);
+}
+
 int NextTextByte() {
   if (Input.Pos == Input.End && !Refill()) return EOF;
   return (unsigned char)Input.Data[Input.Pos++];
 }
 
-uint32_t ChecksumBytes(uint32_t sum, const void* data, size_t size) {
-  const unsigned char* bytes = static_cast<const unsigned char*>(data);
-  for (size_t i = 0; i < size; ++i) sum = (sum ^ bytes[i]) * 16777619u;
+namespace {
+
+// Each lane step is a bijection of the lane, so a change of one word always
+// changes its lane; the rotation carries high bits down for the next word.
+constexpr uint64_t SumFactor = 0x9E3779B97F4A7C15ull;
+
+inline uint64_t SumStep(uint64_t lane, uint64_t word) {
+  lane = (lane ^ word) * SumFactor;
+  return (lane << 31) | (lane >> 33);
+}
+
+inline uint64_t Word(const unsigned char* bytes) {
+  uint64_t w;
+  memcpy(&w, bytes, sizeof w);
+  return w;
+}
+
+void SumGroups(uint64_t* lanes, const unsigned char* bytes, size_t groups) {
+  uint64_t a = lanes[0], b = lanes[1], c = lanes[2], d = lanes[3];
+  for (; groups > 0; --groups, bytes += 32) {
+    a = SumStep(a, Word(bytes));
+    b = SumStep(b, Word(bytes + 8));
+    c = SumStep(c, Word(bytes + 16));
+    d = SumStep(d, Word(bytes + 24));
+  }
+  lanes[0] = a, lanes[1] = b, lanes[2] = c, lanes[3] = d;
+}
+
+inline uint64_t Mixed(uint64_t v) {
+  v ^= v >> 33;
+  v *= 0xFF51AFD7ED558CCDull;
+  v ^= v >> 33;
+  v *= 0xC4CEB9FE1A85EC53ull;
+  return v ^ (v >> 33);
+}
+
+}  // namespace
+
+ByteSum StartByteSum(uint32_t seed) {
+  ByteSum sum = {};
+  for (int i = 0; i < 4; ++i) sum.Lanes[i] = Mixed(seed + uint64_t(i) * SumFactor);
   return sum;
 }
 
-uint32_t LinesChecksum() { return Summed.Sum; }
+void AddToByteSum(ByteSum* sum, const void* data, size_t size) {
+  const unsigned char* bytes = static_cast<const unsigned char*>(data);
+  size_t held = sum->Length % 32;
+  sum->Length += size;
+  if (held) {
+    size_t take = size < 32 - held ? size : 32 - held;
+    memcpy(sum->Held + held, bytes, take);
+    bytes += take;
+    size -= take;
+    if (held + take < 32) return;
+    SumGroups(sum->Lanes, sum->Held, 1);
+  }
+  SumGroups(sum->Lanes, bytes, size / 32);
+  memcpy(sum->Held, bytes + size / 32 * 32, size % 32);
+}
+
+// The bytes held last, padded with zeros, and the length tell apart pieces
+// that end in zero bytes.
+uint32_t ByteSumValue(const ByteSum& sum) {
+  uint64_t lanes[4] = {sum.Lanes[0], sum.Lanes[1], sum.Lanes[2], sum.Lanes[3]};
+  if (size_t held = sum.Length % 32) {
+    unsigned char last[32] = {};
+    memcpy(last, sum.Held, held);
+    SumGroups(lanes, last, 1);
+  }
+  uint64_t v = Mixed(sum.Length);
+  for (uint64_t lane : lanes) v = Mixed(v ^ lane);
+  return uint32_t(v ^ (v >> 32));
+}
+
+uint32_t ChecksumBytes(uint32_t seed, const void* data, size_t size) {
+  ByteSum sum = StartByteSum(seed);
+  AddToByteSum(&sum, data, size);
+  return ByteSumValue(sum);
+}
+
+uint32_t LinesChecksum() { return ByteSumValue(Summed.Sum); }
 
 TextLine ReadTextLine(char* buffer, int size, FILE* file) {
   if (size < 1) return {buffer, -1, false, false};

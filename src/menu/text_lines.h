@@ -34,17 +34,35 @@ struct TextLine {
 // at a time instead. One file is read this way at a time.
 void BeginLines(FILE* file);
 TextLine NextTextLine(int most);
+// The lines taken after this call stay where they are (their Text valid)
+// until the next HoldLines, as long as they are at most `bytes` (at most
+// 32 KB) in all; one that reads ahead makes sure that many bytes are in the
+// block, unless the file ends first.
+void HoldLines(size_t bytes);
 // The line's text if it is whole (it ends in LF within the bytes asked for
 // and holds no NUL byte), its last two characters removed as ReadWholeLine
 // removes them; nullptr otherwise. *length is the length of what is left.
 char* WholeLineText(TextLine line, size_t* length);
+// NextTextLine and WholeLineText in one; *line is set only when the result
+// is nullptr (the line is not whole).
+char* NextWholeLine(int most, size_t* length, TextLine* line);
 int NextTextByte();   // the next byte, or EOF
 void EndLines();
 
-// A checksum of bytes (32-bit FNV-1a): ChecksumBytes(ChecksumStart, ...),
-// then on with each further part.
+// A checksum of bytes taken a word at a time in four lanes, so that it
+// costs little beside reading them. The bytes may come in pieces of any
+// size: the same bytes give the same sum however they are cut.
+// ChecksumBytes(ChecksumStart, ...) is the checksum of one piece.
+struct ByteSum {
+  uint64_t Lanes[4];
+  uint64_t Length;               // bytes taken so far
+  unsigned char Held[32];        // the last Length % 32 of them, not yet summed
+};
 constexpr uint32_t ChecksumStart = 2166136261u;
-uint32_t ChecksumBytes(uint32_t sum, const void* data, size_t size);
+ByteSum StartByteSum(uint32_t seed);
+void AddToByteSum(ByteSum* sum, const void* data, size_t size);
+uint32_t ByteSumValue(const ByteSum& sum);
+uint32_t ChecksumBytes(uint32_t seed, const void* data, size_t size);
 // The checksum of the bytes the block has read from the start of the file it
 // last began at the start (each byte once, however often it was read).
 uint32_t LinesChecksum();

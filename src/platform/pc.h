@@ -2,6 +2,7 @@
 // speaker services. Every service keeps its PC meaning; the backend behind it
 // (host terminal or test script) is chosen once at boot and never seen here.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -12,6 +13,9 @@ uint8_t PeekByte(uint16_t segment, uint16_t offset);
 uint16_t PeekWord(uint16_t segment, uint16_t offset);
 void PokeByte(uint16_t segment, uint16_t offset, uint8_t value);
 void PokeWord(uint16_t segment, uint16_t offset, uint16_t value);
+// Asks the host to back the whole 2 MB pieces of a large heap block with
+// large pages, so that filling it costs a few page faults (a big menu tree).
+void PcAdviseLargePages(void* block, size_t size);
 
 // BIOS data area words and bytes (segment 0x0040) the toolkit reads.
 constexpr uint16_t BiosDataSeg = 0x0040;

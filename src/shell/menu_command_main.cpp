@@ -51,35 +51,37 @@ bool ReadWhole(const char* path, std::string* text) {
 
 // The menu file read as run mode reads it into DisplaySettings and
 // RootMenu; false when it does not open.
-bool ReadMenuFileAt(const char* path) {
+bool ReadMenuFileAt(const char* path, MenuFileReading* reading) {
   FILE* file = PcOpenHostFile(path);
   if (!file) return false;
-  ReadSettings(file);
-  RootMenu = ReadMenu(file);
+  ReadSettings(file, reading);
+  RootMenu = ReadMenu(file, reading);
   DosCloseFile(file);
   return true;
 }
 
-// The first thing about the file read last that run mode would not show as
-// it stands; empty when there is none.
-std::string Unsound(const char* path) {
-  MenuFileNote damage = MenuFileDamage(), loss = MenuFileLoss();
+// The first thing about a reading that run mode would not show as the file
+// stands; empty when there is none.
+std::string Unsound(const char* path, const MenuFileReading& reading) {
+  const MenuFileNote &damage = reading.Damage, &loss = reading.FirstLoss;
   if (damage.Line) return At(path, damage.Line) + damage.What + " (run mode refuses the file)";
   if (loss.Line) return At(path, loss.Line) + loss.What + " (run mode drops what does not fit)";
   return "";
 }
 
 int Check(const char* path) {
-  if (!ReadMenuFileAt(path)) return Say("quinmox-menu: cannot open " + std::string(path), StatusFault);
-  std::string problem = Unsound(path);
+  MenuFileReading reading;
+  if (!ReadMenuFileAt(path, &reading)) return Say("quinmox-menu: cannot open " + std::string(path), StatusFault);
+  std::string problem = Unsound(path, reading);
   return problem.empty() ? 0 : Say(problem, StatusFault);
 }
 
 // A damaged file is refused; one with a loss is shown as run mode reads it.
 int Export(const char* path, bool clearPasswords) {
-  if (!ReadMenuFileAt(path)) return Say("quinmox-menu: cannot open " + std::string(path), StatusFault);
-  std::string problem = Unsound(path);
-  if (MenuFileDamaged()) return Say(problem, StatusFault);
+  MenuFileReading reading;
+  if (!ReadMenuFileAt(path, &reading)) return Say("quinmox-menu: cannot open " + std::string(path), StatusFault);
+  std::string problem = Unsound(path, reading);
+  if (reading.Damaged) return Say(problem, StatusFault);
   if (!problem.empty()) Say(problem, 0);
   return Print(MenuYamlExport(DisplaySettings, RootMenu, clearPasswords));
 }

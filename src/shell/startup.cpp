@@ -90,11 +90,11 @@ void StartEmptyMenu() {
 
 // One read of the open file into DisplaySettings and RootMenu, noted for
 // the checks of later saves; the file is closed.
-uint32_t ReadOpenMenuFile(FILE* file) {
+uint32_t ReadOpenMenuFile(FILE* file, MenuFileReading* reading) {
   DosFileStamp stamp{};
   DosStampOfFile(file, &stamp);
-  ReadSettings(file);
-  RootMenu = ReadMenu(file);
+  ReadSettings(file, reading);
+  RootMenu = ReadMenu(file, reading);
   DosCloseFile(file);
   if (!RootMenu) RootMenu = new Menu("", "", "", 1, 4);
   uint32_t sum = LinesChecksum();
@@ -107,16 +107,17 @@ uint32_t ReadOpenMenuFile(FILE* file) {
 // read again after a pause, until a read is sound or two damaged reads
 // agree.
 ReadOutcome ReadMenuFileSettled(FILE* file) {
-  uint32_t sum = ReadOpenMenuFile(file);
-  for (int attempt = 1; MenuFileDamaged(); ++attempt) {
+  MenuFileReading reading;
+  uint32_t sum = ReadOpenMenuFile(file, &reading);
+  for (int attempt = 1; reading.Damaged; ++attempt) {
     if (attempt == ReadAttempts) return ReadOutcome::Changing;
     PcDelay(uint16_t(RereadPauseMs << (attempt - 1)));
     FILE* again = DosOpenFile(MenuFileName, "rb");
     if (!again) return ReadOutcome::Damaged;
     DestroyTree();
     uint32_t previous = sum;
-    sum = ReadOpenMenuFile(again);
-    if (MenuFileDamaged() && sum == previous) return ReadOutcome::Damaged;
+    sum = ReadOpenMenuFile(again, &reading);
+    if (reading.Damaged && sum == previous) return ReadOutcome::Damaged;
   }
   return ReadOutcome::Sound;
 }

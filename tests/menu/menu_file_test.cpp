@@ -1,6 +1,7 @@
 // The menu file on host files: line primitives, the coded field, the exact
 // layout, round trips, number conversion, and damaged files of every kind.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -49,13 +50,13 @@ struct Loaded {
 
 Loaded Load(const std::string& bytes) {
   File f = FileOf(bytes);
-  ClearMenuFileDamage();
-  ReadSettings(f.get());
+  MenuFileReading reading;
+  ReadSettings(f.get(), &reading);
   Loaded out;
-  out.Root.reset(ReadMenu(f.get()));
-  out.Damaged = MenuFileDamaged();
-  out.Damage = MenuFileDamage();
-  out.Loss = MenuFileLoss();
+  out.Root.reset(ReadMenu(f.get(), &reading));
+  out.Damaged = reading.Damaged;
+  out.Damage = reading.Damage;
+  out.Loss = reading.FirstLoss;
   out.Settings = DisplaySettings;
   DisplaySettings = DefaultDisplaySettings;
   return out;
@@ -222,6 +223,31 @@ std::vector<std::string> ItemLines(const std::string& name, const std::vector<st
 
 // ---- Line primitives and rotations --------------------------------------------
 
+// The checksum of bytes taken in pieces is that of the whole, however they
+// are cut (the reader's blocks and a save's reads cut them differently); a
+// changed byte or a zero byte more gives another.
+TEST(MenuFileLines, ChecksumIsThatOfTheWholeInAnyPieces) {
+  std::string bytes;
+  for (int i = 0; i < 300; ++i) bytes += char(i * 7 + 1);
+  uint32_t whole = ChecksumBytes(ChecksumStart, bytes.data(), bytes.size());
+  for (size_t piece : {1, 5, 31, 32, 33, 64, 299}) {
+    ByteSum sum = StartByteSum(ChecksumStart);
+    for (size_t at = 0; at < bytes.size(); at += piece)
+      AddToByteSum(&sum, bytes.data() + at, std::min(piece, bytes.size() - at));
+    EXPECT_EQ(ByteSumValue(sum), whole) << "pieces of " << piece;
+  }
+  for (size_t at : {0, 31, 32, 299}) {
+    std::string changed = bytes;
+    changed[at] ^= 0x01;
+    EXPECT_NE(ChecksumBytes(ChecksumStart, changed.data(), changed.size()), whole) << "byte " << at;
+  }
+  for (size_t length : {0, 1, 31, 32, 33}) {
+    std::string zeros(length, '\0');
+    EXPECT_NE(ChecksumBytes(ChecksumStart, zeros.data(), length),
+              ChecksumBytes(ChecksumStart, (zeros + '\0').data(), length + 1)) << length << " zeros";
+  }
+}
+
 TEST(MenuFileLines, CutTailRemovesUpToNCharacters) {
   struct Case { const char* text; int16_t n; const char* left; int16_t removed; };
   const Case cases[] = {{"a", 2, "", 1}, {"abc", 2, "a", 2}, {"", 2, "", 0}, {"ab", 0, "ab", 0}, {"ab\r\n", 2, "ab", 2}};
@@ -278,13 +304,13 @@ TEST(MenuFileLines, EachReadingLeavesTheStreamJustPastItsLines) {
   std::string bytes = WrittenMenu(tree.get());
   ASSERT_GT(bytes.size(), 4u << 16);
   File f = FileOf(bytes + "tail\r\n");
-  ClearMenuFileDamage();
-  ReadSettings(f.get());
+  MenuFileReading reading;
+  ReadSettings(f.get(), &reading);
   size_t settingsEnd = 0;
   for (int i = 0; i < 13; ++i) settingsEnd = bytes.find('\n', settingsEnd) + 1;
   EXPECT_EQ(ftell(f.get()), long(settingsEnd));
-  std::unique_ptr<Menu> root(ReadMenu(f.get()));
-  EXPECT_TRUE(MenuFileDamaged());   // the tail line
+  std::unique_ptr<Menu> root(ReadMenu(f.get(), &reading));
+  EXPECT_TRUE(reading.Damaged);   // the tail line
   EXPECT_EQ(Describe(root.get()), Describe(tree.get()));
   rewind(f.get());
   ReadSettings(f.get());
@@ -305,17 +331,16 @@ TEST(MenuFileLines, PipeReadsLikeAFile) {
   std::ofstream(path, std::ios::binary) << bytes << "\r\n";
   FILE* pipe = popen(("cat " + path).c_str(), "r");
   ASSERT_NE(pipe, nullptr);
-  ClearMenuFileDamage();
   ReadSettings(pipe);
   char buf[100];
   ASSERT_TRUE(ReadWholeLine(buf, 100, pipe));   // the root's name line
   EXPECT_STREQ(buf, "");
   pclose(pipe);
   pipe = popen(("cat " + path).c_str(), "r");
-  ClearMenuFileDamage();
-  ReadSettings(pipe);
-  std::unique_ptr<Menu> root(ReadMenu(pipe));
-  EXPECT_FALSE(MenuFileDamaged());
+  MenuFileReading reading;
+  ReadSettings(pipe, &reading);
+  std::unique_ptr<Menu> root(ReadMenu(pipe, &reading));
+  EXPECT_FALSE(reading.Damaged);
   EXPECT_EQ(Describe(root.get()), Describe(tree.get()));
   pclose(pipe);
   std::remove(path.c_str());
@@ -365,6 +390,35 @@ TEST(MenuFileLines, LinesOfEveryLengthComeBackByteForByte) {
   std::string bytes = Join(lines);
   ASSERT_GT(bytes.size(), size_t(2 << 16));
   ExpectWrittenBackWhole(bytes);
+}
+
+// Items whose every line takes all 99 bytes a line may (numbers after
+// blanks, a coded line with numbers after its length, texts cut to their
+// fields), one after the other across the reader's blocks: each read whole,
+// so the texts taken where they lie stay put to the record's last line.
+TEST(MenuFileLines, RecordsOfTheLongestLinesAreReadWhole) {
+  auto padded = [](const std::string& text) { return std::string(97 - text.size(), ' ') + text; };
+  std::string coded = "00";
+  while (coded.size() + 3 <= 97) coded += ",00";
+  coded += std::string(97 - coded.size(), '0');   // the last number's leading zeros
+  std::vector<std::string> lines = StartOfSixteenEntryFile();
+  for (int i = 0; i < 16; ++i) {
+    std::vector<std::string> item = {padded("2"), std::string(97, char('A' + i)), std::string(97, 'i'), coded,
+                                     padded("100")};
+    for (int n = 0; n < 100; ++n) item.push_back(std::string(97, char('a' + (i + n) % 26)));
+    lines = lines + item;
+  }
+  Loaded read = Load(Join(lines));
+  ASSERT_FALSE(read.Damaged) << read.Damage.Line << ": " << read.Damage.What;
+  ASSERT_EQ(read.Root->Count, 16);
+  for (int i = 0; i < 16; ++i) {
+    const CommandItem* item = static_cast<const CommandItem*>(read.Root->Entries[i]);
+    EXPECT_EQ(std::string(item->Name), std::string(31, char('A' + i)));
+    EXPECT_EQ(std::string(item->Info), std::string(81, 'i'));
+    EXPECT_STREQ(item->Password, "");
+    ASSERT_EQ(item->LineCount, 100);
+    for (int n = 0; n < 100; ++n) EXPECT_EQ(std::string(item->Lines[n]), std::string(97, char('a' + (i + n) % 26)));
+  }
 }
 
 // A file of several of the writer's blocks (up to 1 MB), each started on its
@@ -423,10 +477,8 @@ TEST(MenuFileCoded, ExamplesAreWrittenExactly) {
     EXPECT_EQ(StreamBytes(f.get()), c.line + "\r\n");
     rewind(f.get());
     char buf[32];
-    ClearMenuFileDamage();
     ReadCodedField(buf, f.get());
     EXPECT_STREQ(buf, c.text.c_str());
-    EXPECT_FALSE(MenuFileDamaged());
   }
 }
 
@@ -831,17 +883,18 @@ TEST(MenuFileDamage, MalformedLines) {
 
 TEST(MenuFileDamage, ReadingStopsAtTheFirstDamage) {
   File f = FileOf(Join({"H1", "H2", "1", "bad"}) + Join(EmptyRootLines("0")));
-  ReadSettings(f.get());
-  EXPECT_TRUE(MenuFileDamaged());
-  std::unique_ptr<Menu> root(ReadMenu(f.get()));
-  EXPECT_TRUE(MenuFileDamaged());
+  MenuFileReading reading;
+  ReadSettings(f.get(), &reading);
+  EXPECT_TRUE(reading.Damaged);
+  std::unique_ptr<Menu> root(ReadMenu(f.get(), &reading));
+  EXPECT_TRUE(reading.Damaged);
   EXPECT_EQ(root->Count, 0);
   EXPECT_STREQ(root->Name, "");
   // The next file starts clean.
   File good = FileOf(Join(ExampleLines));
-  ReadSettings(good.get());
-  std::unique_ptr<Menu> example(ReadMenu(good.get()));
-  EXPECT_FALSE(MenuFileDamaged());
+  ReadSettings(good.get(), &reading);
+  std::unique_ptr<Menu> example(ReadMenu(good.get(), &reading));
+  EXPECT_FALSE(reading.Damaged);
   EXPECT_EQ(example->Count, 2);
   DisplaySettings = DefaultDisplaySettings;
 }

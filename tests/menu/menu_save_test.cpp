@@ -136,10 +136,11 @@ TEST_F(MenuSave, EverySaveKeepsThePreviousFileAsBackup) {
   // What was saved reads back through the DOS services as the same tree.
   FILE* f = DosOpenFile("LOCAL.MNU", "rb");
   ASSERT_NE(f, nullptr);
-  ReadSettings(f);
-  Menu* read = ReadMenu(f);
+  MenuFileReading reading;
+  ReadSettings(f, &reading);
+  Menu* read = ReadMenu(f, &reading);
   DosCloseFile(f);
-  EXPECT_FALSE(MenuFileDamaged());
+  EXPECT_FALSE(reading.Damaged);
   EXPECT_EQ(WrittenMenu(read), Expected());
   delete read;
 }

@@ -42,8 +42,9 @@ Loaded Read(const std::string& bytes) {
   FILE* f = tmpfile();
   fwrite(bytes.data(), 1, bytes.size(), f);
   rewind(f);
-  ReadSettings(f);
-  Loaded out{DisplaySettings, std::unique_ptr<Menu>(ReadMenu(f)), MenuFileDamaged()};
+  MenuFileReading reading;
+  ReadSettings(f, &reading);
+  Loaded out{DisplaySettings, std::unique_ptr<Menu>(ReadMenu(f, &reading)), reading.Damaged};
   fclose(f);
   DisplaySettings = DefaultDisplaySettings;
   return out;

@@ -37,7 +37,7 @@ const char kReader[] =
 // already, open to everyone.
 class Station {
  public:
-  explicit Station(double answerAfter, bool openMemory = false) {
+  explicit Station(double answerAfter, bool openMemory = false, const std::string& term = "xterm-256color") {
     fs::copy_file(QMX_SOURCE_DIR "/station/menu.sh", folder_.Path() + "/menu.sh");
     fs::create_symlink(QMX_PROGRAM, folder_.Path() + "/quinmox");
     folder_.Write("reader.sh", kReader);
@@ -51,7 +51,7 @@ class Station {
     }
     pty_.AnswerAfter(answerAfter);
     started_ = pty_.Start(folder_.Path(), {"/bin/sh", folder_.Path() + "/menu.sh"},
-                           {"TERM=xterm-256color", "LANG=C.UTF-8", "QMX_REP=0",
+                           {"TERM=" + term, "LANG=C.UTF-8", "QMX_REP=0",
                             "XDG_RUNTIME_DIR=" + folder_.Path() + "/run", "TMUX", "STY",
                             "QUINMOX", "QMX_HOME", "LC_ALL", "LC_CTYPE", "QMX_CHARSET"});
   }
@@ -85,9 +85,9 @@ class Station {
   }
 
  private:
-  // The screen set up (alternate screen on), then the menu drawn.
+  // The screen set up (line wrap off, on every terminal), then the menu drawn.
   bool MenuShown() const {
-    size_t start = sent_.rfind("\x1b[?1049h");
+    size_t start = sent_.rfind("\x1b[?7l");
     return start != std::string::npos && sent_.find("Reader", start) != std::string::npos;
   }
 
@@ -98,14 +98,16 @@ class Station {
 };
 
 // Three launches; the status requests the program sent in all, counted to
-// the menu after the last.
-void ExpectNoReplyReachesTheCommand(double answerAfter, int requests, bool openMemory = false) {
-  Station station(answerAfter, openMemory);
+// the menu after the last. A terminal of `term` "vt220" sends no mouse reports.
+void ExpectNoReplyReachesTheCommand(double answerAfter, int requests, bool openMemory = false,
+                                    const std::string& term = "xterm-256color") {
+  Station station(answerAfter, openMemory, term);
   ASSERT_TRUE(station.Started());
   station.WaitForMenu();
+  int mouseOff = term == "vt220" ? 0 : 1;
   for (int run = 1; run <= 3; ++run) {
     std::string sent = station.Launch(run);
-    EXPECT_EQ(Count(sent, "\x1b[?1000l"), 1) << "mouse tracking turned off once, run " << run;
+    EXPECT_EQ(Count(sent, "\x1b[?1000l"), mouseOff) << "mouse tracking turned off once, run " << run;
   }
   EXPECT_EQ(station.Got(), "") << "the launched command read a reply";
   EXPECT_EQ(station.Pty().StatusRequests(), requests);
@@ -114,6 +116,12 @@ void ExpectNoReplyReachesTheCommand(double answerAfter, int requests, bool openM
 // Asked at each of the four starts and at each of the three exits.
 TEST(TerminalReplies, TerminalAnsweringAtOnce) { ExpectNoReplyReachesTheCommand(0, 7); }
 TEST(TerminalReplies, TerminalAnsweringLate) { ExpectNoReplyReachesTheCommand(0.4, 7); }
+// Without mouse reports, a terminal that has answered has nothing more to
+// send: asked at the four starts only, and an exit waits for nothing.
+TEST(TerminalReplies, TerminalWithoutMouseAskedAtStartsOnly) {
+  ExpectNoReplyReachesTheCommand(0, 4, false, "vt220");
+  ExpectNoReplyReachesTheCommand(0.4, 4, false, "vt220");
+}
 // Asked at the first start only, then remembered.
 TEST(TerminalReplies, TerminalNeverAnswering) { ExpectNoReplyReachesTheCommand(-1, 1); }
 // Where others could plant or remove the note, none is kept: asked at every start.

@@ -64,10 +64,10 @@ bool WholeSave(const Menu* root) {
 int CheckFile(const std::string& path, std::string* tag = nullptr) {
   FILE* file = fopen(path.c_str(), "rb");
   if (!file) return -1;
-  ClearMenuFileDamage();
-  ReadSettings(file);
-  Menu* root = ReadMenu(file);
-  bool whole = root && !MenuFileDamaged() && fgetc(file) == EOF && !ferror(file) && WholeSave(root);
+  MenuFileReading reading;
+  ReadSettings(file, &reading);
+  Menu* root = ReadMenu(file, &reading);
+  bool whole = root && !reading.Damaged && fgetc(file) == EOF && !ferror(file) && WholeSave(root);
   if (whole && tag) *tag = std::string(root->Info, strcspn(root->Info, " "));
   delete root;
   fclose(file);

@@ -131,19 +131,21 @@ void TerminalBackend::AskFor80x25() {
 // ---- Status requests ---------------------------------------------------------
 // No reply to a request may be left for the next reader of the terminal (the
 // shell, a launched command). The program asks once at start, unless the
-// terminal is known not to answer; a terminal that answered is asked again
-// at exit, and every reply is waited for, the input before it thrown away:
-// keys typed and mouse reports sent while leaving must not reach the shell
-// either. A terminal that has not answered by the end is given a little
-// longer, then remembered as one that does not, and never asked again.
+// terminal is known not to answer; every reply is waited for at exit, the
+// input before it thrown away. A terminal that sent mouse reports is asked
+// again at exit, after the mouse is switched off, so that no report still on
+// its way reaches the shell either; one without them that has answered has
+// nothing more to send, and its input is only thrown away. A terminal that
+// has not answered by the end is given a little longer, then remembered as
+// one that does not, and never asked again.
 
 constexpr double kAnswerWait = 2.0;      // for the replies of a terminal that answers
 constexpr double kFirstAnswerWait = 1.0; // from the first request, for one not known yet
 constexpr double kLastAnswerWait = 0.3;  // ... and at least this long at the end
 
-void TerminalBackend::AskStatus() {
+void TerminalBackend::AskStatus(const std::string& before) {
   if (asked_++ == 0) askedAt_ = Monotonic();
-  Send("\x1b[5n");
+  Send(before + "\x1b[5n");
 }
 
 // Reads and throws away input until `replies` status replies have come in
@@ -166,10 +168,13 @@ bool TerminalBackend::AwaitReplies(int replies, double until) {
   return true;
 }
 
-// `ask`: leaving for good, so the input typed meanwhile goes too.
-void TerminalBackend::DrainInput(bool ask) {
+// `ask`: leaving for good, so the input typed meanwhile goes too. `first`
+// goes out first (the mouse switched off), with the request when there is one.
+void TerminalBackend::DrainInput(bool ask, const std::string& first) {
   TermEvent e;
   while (input_.Take(&e)) {}
+  bool askNow = ask && asked_ > 0 && input_.StatusReports() >= asked_ && !first.empty();
+  if (!askNow) Send(first);
   if (asked_ > 0 && input_.StatusReports() == 0) {   // not known yet: does it answer?
     double now = Monotonic();
     double until = std::max(now + kLastAnswerWait, askedAt_ + kFirstAnswerWait);
@@ -180,11 +185,12 @@ void TerminalBackend::DrainInput(bool ask) {
       return;
     }
   }
-  if (asked_ == 0) {                    // known not to answer: nothing can come
+  bool nothingToCome = asked_ == 0 || (first.empty() && input_.StatusReports() >= asked_);
+  if (nothingToCome) {
     if (ask) TtyDiscardInput();
     return;
   }
-  if (ask) AskStatus();
+  if (ask) AskStatus(askNow ? first : "");
   AwaitReplies(asked_, Monotonic() + kAnswerWait);
 }
 
@@ -192,9 +198,9 @@ void TerminalBackend::Leave(bool drain) {
   if (!active_) return;
   active_ = false;
   leaving_ = true;
-  if (!lost_ && shown_ && caps_.Mouse) Send(TermMouseOffText());   // first, so the drain sees no more reports
   TtySize(&columns_, &rows_);           // a resize not yet taken decides the give-back
-  if (!lost_) DrainInput(drain);
+  // The mouse off first, so that the drain sees no more reports.
+  if (!lost_) DrainInput(drain, shown_ && caps_.Mouse ? TermMouseOffText() : "");
   if (!lost_) Send(LeaveText(false));
   TtyRestoreMode();
   TtySetEmergencyText("");
@@ -203,7 +209,7 @@ void TerminalBackend::Leave(bool drain) {
 
 void TerminalBackend::Exit(int status) {
   Leave(true);
-  SignalsRemove();
+  SignalsAtExit();
   int column, row, start, end;
   PcCursorInfo(&column, &row, &start, &end);
   std::string screen = TermScreenText(PcActivePage(), row, caps_.Charset);
@@ -227,7 +233,7 @@ void TerminalBackend::Abort(const char* text, int status) {
 // or read, so the program ends in order with status 1.
 void TerminalBackend::Lost(const char* what) {
   Leave(false);                         // as far as the terminal still takes it
-  SignalsRemove();
+  SignalsAtExit();
   FlushStdout();
   std::fprintf(stderr, "%s: %s; ending.\n", program_.c_str(), what);
   Active = nullptr;

@@ -51,9 +51,9 @@ class TerminalBackend : public PcBackend {
   void Overflowed(const TermInput::Overflow& overflow);
   void Break();
   int Deliver();
-  void AskStatus();
+  void AskStatus(const std::string& before = "");
   bool AwaitReplies(int replies, double until);
-  void DrainInput(bool ask);
+  void DrainInput(bool ask, const std::string& first);
   void Send(const std::string& text);
   bool TooSmall() const { return columns_ < TermScreenColumns || rows_ < TermScreenRows; }
   TermOptions Options() const;
@@ -110,5 +110,6 @@ struct SignalNews {
 };
 void SignalsInstall();
 void SignalsRemove();
+void SignalsAtExit();   // the process ends: the handlers are left as they are
 int SignalWakeFd();                      // readable when a signal came
 SignalNews SignalsTake();

@@ -83,10 +83,23 @@ void Handle(int signal, void (*handler)(int), int flags) {
   sigaction(signal, &action, nullptr);
 }
 
-bool AtDefault(int signal) {
-  struct sigaction now = {};
-  return sigaction(signal, nullptr, &now) == 0 && !(now.sa_flags & SA_SIGINFO) &&
-         now.sa_handler == SIG_DFL;
+bool AtDefault(const struct sigaction& action) {
+  return !(action.sa_flags & SA_SIGINFO) && action.sa_handler == SIG_DFL;
+}
+
+// A fatal signal is taken only from its default: another handler found
+// there is put back at once.
+void TakeFatal(size_t i) {
+  struct sigaction action = {}, before = {};
+  action.sa_handler = OnCrash;
+  action.sa_flags = SA_RESETHAND | SA_NODEFER | SA_ONSTACK;
+  sigfillset(&action.sa_mask);
+  if (sigaction(kFatalSignals[i], &action, &before) != 0) return;
+  if (FatalTaken[i] || AtDefault(before)) {
+    FatalTaken[i] = true;
+    return;
+  }
+  sigaction(kFatalSignals[i], &before, nullptr);
 }
 
 }  // namespace
@@ -95,12 +108,15 @@ void SignalsInstall() {
   if (Wake[0] < 0 && pipe2(Wake, O_CLOEXEC | O_NONBLOCK) != 0) Wake[0] = Wake[1] = -1;
   UseCrashStack();
   for (int s : kCrashSignals) Handle(s, OnCrash, SA_RESETHAND | SA_NODEFER | SA_ONSTACK);
-  for (size_t i = 0; i < sizeof kFatalSignals / sizeof kFatalSignals[0]; ++i) {
-    if (!FatalTaken[i] && !AtDefault(kFatalSignals[i])) continue;
-    Handle(kFatalSignals[i], OnCrash, SA_RESETHAND | SA_NODEFER | SA_ONSTACK);
-    FatalTaken[i] = true;
-  }
+  for (size_t i = 0; i < sizeof kFatalSignals / sizeof kFatalSignals[0]; ++i) TakeFatal(i);
   for (int s : kNewsSignals) Handle(s, OnNews, SA_RESTART);
+}
+
+// The handlers stay to the end (each gives the terminal back as far as it
+// is still taken, which is not at all once it is given back); only the
+// alarm of an orderly end asked for must not cut the exit short.
+void SignalsAtExit() {
+  if (End) alarm(0);
 }
 
 void SignalsRemove() {

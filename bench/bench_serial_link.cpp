@@ -66,7 +66,9 @@ std::vector<std::string> Record(const Mode& mode) {
               {std::string("TERM=") + mode.Term, std::string("LANG=") + mode.Lang,
                std::string("QMX_REP=") + mode.Rep, "XDG_RUNTIME_DIR=" + folder, "QUINMOX", "TMUX",
                "LC_ALL", "LC_CTYPE", "QMX_CHARSET"});
-    steps.push_back(pty.Read("Leave the menu", 150, 5000));
+    // The message line ends the frame; its words go out in one piece in
+    // every character set ("Leave" is L, a shift to G0, eave without UTF-8).
+    steps.push_back(pty.Read("menu comes back", 150, 5000));
     for (const char* key : {"\x1b[B", "\r"}) {
       pty.Read("", 50, 1500);                  // the next clock tick
       if (!pty.Type(key)) break;

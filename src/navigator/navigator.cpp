@@ -8,6 +8,7 @@
 #include "menu/menu_window.h"
 #include "shell/globals.h"
 #include "shell/cycle_services.h"
+#include "tui/cursor.h"
 #include "tui/keyboard.h"
 #include "tui/regions.h"
 #include "tui/screen_output.h"
@@ -79,12 +80,17 @@ void ShowPassStatus(const Menu* menu, int16_t marked) {
   ShowStatus(info ? info : "");
 }
 
+// The focus is on the highlighted entry's name, or on the title row of a
+// menu without entries.
 void ShowHighlight(Menu* menu, int16_t marked) {
   if (menu->Count > 0) {
     // An index left from an earlier shape of the menu is kept in range.
     if (menu->Current > menu->Count - 1) menu->Current = menu->Count - 1;
     if (menu->Current < 0) menu->Current = 0;
     PaintBar(menu, marked);
+    FocusAt(menu->Column + 2, menu->Row + 3 + menu->Current);
+  } else {
+    FocusAt(menu->Column + 1, menu->Row + 1);
   }
   ShowPassStatus(menu, marked);
 }

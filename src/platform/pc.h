@@ -43,6 +43,11 @@ void BiosGetVideoMode(uint8_t* mode, uint8_t* columns, uint8_t* page); // fn 0x0
 void BiosSetBlink(uint8_t mode);                // fn 0x10, AL 0x03: 0 bright bg, 1 blink
 uint8_t BiosEgaInfo(uint8_t bl);                // fn 0x12: returns BL after the call
 uint16_t BiosEquipment();                       // interrupt 0x11
+// Not a BIOS service: the cell the user's attention is on (a menu's
+// highlighted entry, a list's bar), 0-based. Screen readers follow the
+// terminal's cursor, so the backend rests it there while the PC cursor is
+// hidden; the PC's cursor and screen stay as they are.
+void PcSetFocus(uint8_t row, uint8_t column);
 
 // ---- Keyboard and DOS console ---------------------------------------------
 // Console input without echo (DOS fn 0x07): waits; an extended key gives 0,

@@ -2,6 +2,7 @@
 // the 3x3 mark drawn over it with the cells beneath kept aside.
 #include "tui/colour_picker.h"
 #include <cstdlib>
+#include "tui/cursor.h"
 #include "tui/keyboard.h"
 #include "tui/regions.h"
 #include "tui/screen_output.h"
@@ -70,6 +71,7 @@ int16_t ColourPicker(int16_t x, int16_t y, int16_t attribute) {
   int16_t f = static_cast<int16_t>(attribute & 0x0F), b = static_cast<int16_t>((attribute >> 4) & 0x0F);
   for (;;) {
     MarkCell(mark, x, y, f, b, 1);
+    FocusAt(static_cast<int16_t>(x + 4 + 3 * f), static_cast<int16_t>(y + 2 + b));   // the sample's "*"
     int16_t key = GetKey(0);
     MarkCell(mark, x, y, f, b, 0);
     if (key == KeyEnter) {

@@ -1,5 +1,5 @@
 // The hardware cursor of the active page: position, shape from the shape
-// table (colour or monochrome), and saving and restoring both.
+// table (colour or monochrome), and saving and restoring both; the focus.
 #include "tui/cursor.h"
 #include "platform/pc.h"
 
@@ -15,6 +15,10 @@ uint8_t ActivePage() {
 
 void SetCursor(int16_t column, int16_t row) {
   BiosSetCursorPos(ActivePage(), static_cast<uint8_t>(row - 1), static_cast<uint8_t>(column - 1));
+}
+
+void FocusAt(int16_t column, int16_t row) {
+  PcSetFocus(static_cast<uint8_t>(row - 1), static_cast<uint8_t>(column - 1));
 }
 
 void CursorVisible(int16_t shape) {

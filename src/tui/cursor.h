@@ -1,4 +1,5 @@
-// The hardware text cursor: place, shape, and saving and restoring both.
+// The hardware text cursor: place, shape, and saving and restoring both;
+// and the focus, where the terminal rests its cursor for screen readers.
 #pragma once
 #include <cstdint>
 
@@ -16,3 +17,7 @@ void SetCursor(int16_t column, int16_t row);    // 1-based
 void CursorVisible(int16_t shape);              // 0 hidden, 1 underline, 2 half, 3 block
 void SaveCursor(CursorState* state);
 int16_t RestoreCursor(const CursorState* state); // 0, or -1 for a mouse record
+// Where the user's attention is (1-based): the highlighted entry of a menu or
+// a list. The terminal rests its cursor there while the cursor is hidden, so
+// that screen readers follow the highlight; place and shape stay as they are.
+void FocusAt(int16_t column, int16_t row);

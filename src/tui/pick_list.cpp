@@ -5,6 +5,7 @@
 #include <cstring>
 #include "platform/pc.h"
 #include "platform/ascii.h"
+#include "tui/cursor.h"
 #include "tui/keyboard.h"
 #include "tui/regions.h"
 #include "tui/screen_output.h"
@@ -224,6 +225,7 @@ int16_t PickList::Select(int16_t frameAttr, int16_t textAttr, int16_t barAttr,
   DrawPage(textAttr);
   for (;;) {
     DrawItem(BarRow, Current, barAttr);
+    FocusAt(static_cast<int16_t>(Left + 1), static_cast<int16_t>(Top + 1 + BarRow));
     while (!DosInputStatus()) Idle();
     int16_t key = GetKey(0);
     DrawItem(BarRow, Current, textAttr);

@@ -477,4 +477,42 @@ TEST_F(NavigatorTest, AFloodOfTypedKeysIsCutAndTheMenuGoesOn) {
   EXPECT_TRUE(station.Folder.Exists("LOCAL.BAT"));
 }
 
+// The focus (where the terminal rests its hidden cursor for screen readers)
+// follows the highlight through menus, an empty menu (its title row), the
+// file and fill lists and the colour chart (the marked sample's star), and
+// comes back to the entry when each closes.
+TEST_F(NavigatorTest, FocusFollowsTheHighlightThroughMenusAndLists) {
+  Menu* sub = Placed(ItemMenu("Sub", {"One", "Two"}), 40, 8);
+  Menu* empty = Placed(ItemMenu("Empty", {}), 60, 12);
+  station.Load(WithEntries(Placed(ItemMenu("", {"Alpha"}), 10, 6), {sub, empty}));
+  struct Step { int Key; ScriptFocus Focus; };
+  const Step steps[] = {
+      {0, {12, 9}},
+      {KeyDown, {12, 10}},
+      {KeyEnter, {42, 11}},   // Sub's first entry
+      {KeyDown, {42, 12}},
+      {KeyEsc, {12, 10}},
+      {KeyDown, {12, 11}},
+      {KeyEnter, {61, 13}},   // Empty: its title row
+      {KeyEsc, {12, 11}},
+      {KeyF9, {33, 6}},       // the file list's LOCAL.MNU
+      {KeyEsc, {12, 11}},
+      {KeyF2, {33, 21}},      // fill character 177 on the list's last row
+      {KeyUp, {33, 20}},
+      {KeyEsc, {12, 11}},
+      {KeyF5, {49, 7}},       // frame colour 0x1A: foreground 10 of background 1
+      {KeyRight, {52, 7}},
+      {KeyEsc, {12, 11}},
+  };
+  for (const Step& step : steps) {
+    if (step.Key) ScriptKey(step.Key);
+    ScriptDo([step] {
+      ScriptFocus at = ScreenFocus();
+      EXPECT_EQ(at, step.Focus) << "after key " << step.Key << ": " << at.Column << "," << at.Row;
+    });
+  }
+  EXPECT_EQ(station.Edit(), ScriptEnded);
+  EXPECT_FALSE(ScreenCursor().Visible);
+}
+
 }  // namespace

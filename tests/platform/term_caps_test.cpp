@@ -102,6 +102,18 @@ TEST(TermCapabilities, EscDelayBoundedAndSaturating) {
   }
 }
 
+// NO_COLOR counts when it is set and not empty, whatever its value.
+TEST(TermCapabilities, NoColorSetAndNotEmpty) {
+  struct Case { const char* Text; bool NoColour; };
+  const Case cases[] = {{nullptr, false}, {"", false}, {"1", true}, {"0", true}, {"no", true}};
+  for (const Case& c : cases) {
+    TermEnvironment env;
+    env.Term = "xterm";
+    env.NoColor = c.Text;
+    EXPECT_EQ(TermChooseCapabilities(env).NoColour, c.NoColour) << (c.Text ? c.Text : "-");
+  }
+}
+
 TEST(TermCapabilities, EnterAndLeaveText) {
   TermEnvironment env;
   env.Term = "xterm";

@@ -52,13 +52,14 @@ void ExpectShows(const VtScreen& vt, const Screen& s, const TermOptions& options
       uint8_t code = s.Cells[i * 2];
       bool block = code == 0xDB && options.Charset != TermCharset::Utf8;
       TermStyle style = TermCellStyle(s.Cells[i * 2 + 1], s.View.Blink, (i == pointer) != block,
-                                      options.EightColours);
+                                      options.EightColours, options.NoColour);
       const VtCell& cell = vt.At(column, row);
       ASSERT_EQ(cell.Glyph, ShownGlyph(code, options.Charset)) << "cell " << column << "," << row;
-      ASSERT_EQ(cell.Fg, style.Fg) << "cell " << column << "," << row;
-      ASSERT_EQ(cell.Bg, style.Bg) << "cell " << column << "," << row;
+      ASSERT_EQ(cell.Fg, style.NoColour ? -1 : style.Fg) << "cell " << column << "," << row;
+      ASSERT_EQ(cell.Bg, style.NoColour ? -1 : style.Bg) << "cell " << column << "," << row;
       ASSERT_EQ(cell.Blink, style.Blink) << "cell " << column << "," << row;
       ASSERT_EQ(cell.Bold, style.Bold) << "cell " << column << "," << row;
+      ASSERT_EQ(cell.Reverse, style.Reverse) << "cell " << column << "," << row;
     }
   }
   ASSERT_TRUE(vt.Unknown().empty()) << vt.Unknown().front();
@@ -191,6 +192,45 @@ TEST(TermWriterFrame, CursorMovesOnlyWhenNeeded) {
   ExpectShows(vt, s, options);
 }
 
+// While the cursor is hidden the terminal's cursor comes back to the focus
+// after every frame (a clock written elsewhere, a full redraw); a focus that
+// moves alone costs just the move; a shown cursor is placed where the PC has
+// it, whatever the focus.
+TEST(TermWriterFrame, HiddenCursorRestsAtTheFocus) {
+  Screen s;
+  TermWriter writer;
+  TermOptions options;
+  VtScreen vt;
+  s.View.FocusColumn = 11;
+  s.View.FocusRow = 8;
+  auto expectAt = [&](int column, int row, bool visible, const char* what) {
+    EXPECT_EQ(vt.CursorColumn(), column) << what;
+    EXPECT_EQ(vt.CursorRow(), row) << what;
+    EXPECT_EQ(vt.CursorVisible(), visible) << what;
+  };
+  vt.Feed(writer.Frame(s.View, options));
+  expectAt(11, 8, false, "first frame");
+  s.Text(72, 1, "12:34:56", 0x1F);
+  vt.Feed(writer.Frame(s.View, options));
+  expectAt(11, 8, false, "after the clock");
+  s.View.FocusRow = 9;
+  EXPECT_EQ(writer.Frame(s.View, options), "\n");
+  writer.Invalidate();
+  vt.Feed(writer.Frame(s.View, options));
+  expectAt(11, 9, false, "after a full redraw");
+  s.View.CursorColumn = 30;
+  s.View.CursorRow = 12;
+  s.View.CursorStart = 6;
+  s.View.CursorEnd = 7;
+  s.Text(0, 24, "message", 0x1F);
+  vt.Feed(writer.Frame(s.View, options));
+  expectAt(30, 12, true, "a field's cursor");
+  s.View.CursorStart = 0x20;
+  vt.Feed(writer.Frame(s.View, options));
+  expectAt(11, 9, false, "hidden again");
+  ExpectShows(vt, s, options);
+}
+
 TEST(TermWriterFrame, CursorShapeAndVisibility) {
   Screen s;
   TermWriter writer;
@@ -254,6 +294,71 @@ TEST(TermWriterFrame, EightColours) {
   EXPECT_EQ(vt.At(0, 0).Fg, 3);
   EXPECT_EQ(vt.At(0, 0).Bg, 1);                        // light red shows as red
   EXPECT_EQ(vt.At(0, 1).Bg, 1);
+}
+
+// NO_COLOR: what differs in colour on the default screen still differs in
+// look (the bar and the marked bar from the entries, a list's bar from its
+// items, menus and dialogs from the desktop, shadows from what they cover),
+// and no colour parameter goes out, whatever the attribute.
+TEST(TermWriterFrame, NoColourKeepsTheDefaultScreenApart) {
+  struct Case { uint8_t Attr; bool Inverted; const char* Sgr; };
+  const Case cases[] = {
+      {0x3F, false, "\x1b[0;1m"},      // menu entries: bright on cyan
+      {0x0F, false, "\x1b[0;1;7m"},    // the menu bar: bright on black
+      {0x70, false, "\x1b[0;7m"},      // the marked entry's bar: dark on light
+      {0x1F, false, "\x1b[0;1;7m"},    // desktop, title bar, message line
+      {0x4F, false, "\x1b[0;1m"},      // dialogs and lists
+      {0x30, false, "\x1b[0;7m"},      // a list's bar
+      {0x08, false, "\x1b[0m"},        // shadow
+      {0x07, false, "\x1b[0m"},        // plain text
+      {0x07, true, "\x1b[0;7m"},       // the mouse pointer swaps
+      {0x0F, true, "\x1b[0;1m"},
+  };
+  for (const Case& c : cases) {
+    TermStyle style = TermCellStyle(c.Attr, false, c.Inverted, false, true);
+    EXPECT_EQ(TermSgr(nullptr, style), c.Sgr) << int(c.Attr) << " " << c.Inverted;
+  }
+  const uint8_t apart[][2] = {{0x0F, 0x3F}, {0x70, 0x3F}, {0x70, 0x07}, {0x30, 0x4F},
+                              {0x1F, 0x3F}, {0x1F, 0x4F}, {0x08, 0x1F}};
+  for (const auto& pair : apart)
+    EXPECT_NE(TermCellStyle(pair[0], false, false, false, true),
+              TermCellStyle(pair[1], false, false, false, true))
+        << int(pair[0]) << " " << int(pair[1]);
+
+  Screen s;
+  for (int i = 0; i < 80 * 25; ++i) s.Cells[i * 2 + 1] = static_cast<uint8_t>(i * 7);
+  s.View.PointerShown = true;
+  s.View.PointerX = 8 * 5;
+  TermOptions options;
+  options.NoColour = true;
+  options.Columns = 100;                                // the black outside too
+  options.EightColours = true;
+  for (bool blink : {false, true}) {
+    SCOPED_TRACE(blink);
+    TermWriter writer;
+    VtScreen vt(100, 25);
+    s.View.Blink = blink;
+    std::string out = writer.Frame(s.View, options);
+    vt.Feed(out);
+    ExpectShows(vt, s, options);
+    EXPECT_EQ(vt.At(90, 3).Bg, -1);
+    for (int i = 0; i < 80 * 25; i += 3) s.Cells[i * 2 + 1] ^= 0x5A;   // SGR changes, not resets
+    std::string change = writer.Frame(s.View, options);
+    vt.Feed(change);
+    ExpectShows(vt, s, options);
+    out += change;
+    for (size_t at = out.find("\x1b["); at != std::string::npos; at = out.find("\x1b[", at + 2)) {
+      size_t end = out.find_first_not_of("0123456789;", at + 2);
+      if (end == std::string::npos || out[end] != 'm') continue;
+      std::string params = out.substr(at + 2, end - at - 2) + ";";
+      for (size_t from = 0, semi; (semi = params.find(';', from)) != std::string::npos; from = semi + 1) {
+        std::string p = params.substr(from, semi - from);
+        EXPECT_TRUE(p == "" || p == "0" || p == "1" || p == "5" || p == "7" || p == "22" ||
+                    p == "25" || p == "27")
+            << "SGR parameter " << p << " in " << out.substr(at, end - at + 1);
+      }
+    }
+  }
 }
 
 TEST(TermWriterFrame, PointerIsTheCellInverted) {

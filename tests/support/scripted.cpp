@@ -229,6 +229,12 @@ ScriptCursor ScreenCursor() {
   return {column + 1, row + 1, start, end, (start & 0x20) == 0};
 }
 
+ScriptFocus ScreenFocus() {
+  int column, row;
+  PcFocusInfo(&column, &row);
+  return {column + 1, row + 1};
+}
+
 bool ScriptBlinkEnabled() { return PcBlinkEnabled(); }
 const std::vector<ScriptTone>& ScriptTones() { return Tones; }
 void ScriptClearTones() { Tones.clear(); }

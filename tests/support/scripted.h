@@ -47,6 +47,8 @@ uint8_t ScreenAttr(int column, int row);
 std::string ScreenRow(int row);            // the 80 characters of a row
 struct ScriptCursor { int Column, Row, Start, End; bool Visible; };  // 1-based place
 ScriptCursor ScreenCursor();
+struct ScriptFocus { int Column, Row; bool operator==(const ScriptFocus&) const = default; };
+ScriptFocus ScreenFocus();                 // 1-based; 0, 0 when none was set
 bool ScriptBlinkEnabled();
 struct ScriptTone { int Frequency, Milliseconds; };
 const std::vector<ScriptTone>& ScriptTones();

@@ -170,6 +170,8 @@ void VtScreen::Sgr(const std::string& params) {
     else if (v == 22) pen_.Bold = false;
     else if (v == 5) pen_.Blink = true;
     else if (v == 25) pen_.Blink = false;
+    else if (v == 7) pen_.Reverse = true;
+    else if (v == 27) pen_.Reverse = false;
     else if (v >= 30 && v <= 37) pen_.Fg = v - 30;
     else if (v >= 90 && v <= 97) pen_.Fg = v - 90 + 8;
     else if (v >= 40 && v <= 47) pen_.Bg = v - 40;

@@ -10,7 +10,7 @@
 struct VtCell {
   char32_t Glyph = U' ';
   int Fg = -1, Bg = -1;     // ANSI colour index 0-15; -1 the terminal default
-  bool Bold = false, Blink = false;
+  bool Bold = false, Blink = false, Reverse = false;
   bool operator==(const VtCell&) const = default;
 };
 

@@ -70,6 +70,32 @@ TEST_F(KeyboardTest, RejectKeyConsumesEveryKeyTypedAheadThenBeeps) {
   EXPECT_EQ(ScriptTones()[0].Milliseconds, 100);
 }
 
+// However many keys wait (past the BIOS buffer's 15 too), they go without a
+// wait for input: the clock moves by the tone alone, and the key typed after
+// the beep is the next one read.
+TEST_F(KeyboardTest, RejectKeyDropsTypeAheadWithoutWaiting) {
+  for (int ahead : {0, 1, 5, 50}) {
+    ScriptReset(folder_.Path().c_str());
+    std::vector<int> keys;
+    for (int i = 0; i < ahead; ++i) keys.push_back(i % 2 ? int(KeyRight) : 'a' + i % 26);
+    ScriptTypeAhead(keys);
+    ScriptKey('n');
+    double took = -1;
+    int next = 0;
+    EXPECT_EQ(Run([&] {
+                double before = ScriptClock();
+                RejectKey();
+                took = ScriptClock() - before;
+                next = GetKey(0);
+              }),
+              0);
+    EXPECT_EQ(next, 'n') << ahead;
+    ASSERT_EQ(ScriptTones().size(), 1u) << ahead;
+    EXPECT_EQ(ScriptTones()[0].Milliseconds, 100) << ahead;
+    EXPECT_NEAR(took, 0.1, 0.002) << ahead;
+  }
+}
+
 // Counting the keys typed ahead (as a failed save does before its notice)
 // is no status call of its own: the program's next one still finds them at
 // once instead of waiting up to a second for more input.

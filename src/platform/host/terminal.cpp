@@ -38,6 +38,7 @@ TermEnvironment Settings() {
   env.Rep = DosGetEnv("QMX_REP");
   env.Charset = DosGetEnv("QMX_CHARSET");
   env.EscDelay = DosGetEnv("ESCDELAY");
+  env.NoColor = DosGetEnv("NO_COLOR");
   return env;
 }
 
@@ -75,6 +76,7 @@ void TerminalBackend::Start(const char* programName) {
   input_ = TermInput(TermDecoder(caps_.Family, caps_.EscapeTimeout, caps_.Charset == TermCharset::Utf8));
   SignalsInstall();
   if (!TtyRawMode()) Refuse("cannot put the terminal in raw mode");
+  TtyDiscardInput();   // typed before the program started: meant for what ran before
   Active = this;
   stdout_.reserve(4096);   // the exit message is kept without taking memory then
   stderr_.reserve(4096);
@@ -310,9 +312,11 @@ void TerminalBackend::Break() {
 }
 
 // Hands queued events to the PC in order; keys and mouse while the screen
-// is too small to be seen are dropped. A change of the mouse buttons ends the
-// batch: a press and its release read together would set and clear the
-// program's click flag before it polls, so the rest waits for the next Pump.
+// is too small to be seen are dropped, and so are keys that came before the
+// first frame: the user typed them at what was shown before. A change of
+// the mouse buttons ends the batch: a press and its release read together
+// would set and clear the program's click flag before it polls, so the rest
+// waits for the next Pump.
 // Returns how many reached the PC.
 int TerminalBackend::Deliver() {
   int delivered = 0;
@@ -321,7 +325,7 @@ int TerminalBackend::Deliver() {
   while (!buttonsChanged && input_.Take(&e)) {
     if (e.Kind == TermEventKind::Break) {
       Break();
-    } else if (e.Kind == TermEventKind::Key && !TooSmall()) {
+    } else if (e.Kind == TermEventKind::Key && shown_ && !TooSmall()) {
       PcQueueKey(e.Char, e.Scan);
     } else if (e.Kind == TermEventKind::Mouse && caps_.Mouse && !TooSmall()) {
       PcMouseInput(e.X, e.Y, e.Buttons);
@@ -365,6 +369,7 @@ TermOptions TerminalBackend::Options() const {
   options.Columns = columns_;
   options.Rows = rows_;
   options.EightColours = caps_.EightColours;
+  options.NoColour = caps_.NoColour;
   options.CursorStyle = caps_.CursorStyle;
   options.Charset = caps_.Charset;
   options.Rep = caps_.Rep;
@@ -397,6 +402,7 @@ void TerminalBackend::Present() {
   view.Cells = PcActivePage();
   view.Blink = PcBlinkEnabled();
   PcCursorInfo(&view.CursorColumn, &view.CursorRow, &view.CursorStart, &view.CursorEnd);
+  PcFocusInfo(&view.FocusColumn, &view.FocusRow);
   // Until the terminal reports where the mouse is, the driver's position is
   // not the user's: a pointer drawn there would be a stray cell.
   view.PointerShown = caps_.Mouse && pointerSeen_ && PcPointerShown(&view.PointerX, &view.PointerY);

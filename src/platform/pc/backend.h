@@ -68,9 +68,10 @@ void PcInputDropped();
 const uint8_t* PcActivePage();                       // 80x25 cells of the page being shown
 bool PcBlinkEnabled();
 void PcCursorInfo(int* column, int* row, int* start, int* end);  // 0-based position
+void PcFocusInfo(int* column, int* row);             // 0-based; -1 when none was set
 bool PcPointerShown(int* x, int* y);                 // driver units
-// True when the shown page, the cursor, the blink mode or the pointer
-// changed since the last call (the first call: true).
+// True when the shown page, the cursor, the focus, the blink mode or the
+// pointer changed since the last call (the first call: true).
 bool PcScreenChanged();
 int PcPointerHideCount();
 bool PcMouseHandlerInstalled();
@@ -84,6 +85,7 @@ bool PcInputIdle();
 void PcResetKeyboard();
 void PcResetMouseDriver();
 void PcResetDos();
+void PcResetVideo();
 void PcCloseOpenFiles();
 BreakHandler PcBreakHandler();                      // the installed handler or nullptr
 void PcNoteInput();                                  // host input arrived: the next poll returns at once

@@ -74,6 +74,7 @@ void PcResetMachine() {
   ResetBiosData();
   BlankVideo(0xB800);
   BlankVideo(0xB000);
+  PcResetVideo();
   PcResetKeyboard();
   PcResetMouseDriver();
   PcResetDos();

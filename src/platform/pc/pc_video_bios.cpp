@@ -49,12 +49,14 @@ void SetCellWord(int row, int column, uint16_t word) {
 struct ShownScreen {
   uint8_t Cells[80 * 25 * 2];
   int Cursor[4];                      // column, row, start and end line
+  int Focus[2];                       // column, row
   int Blink, Pointer, PointerX, PointerY;
   bool operator==(const ShownScreen& other) const { return std::memcmp(this, &other, sizeof other) == 0; }
 };
-static_assert(sizeof(ShownScreen) == 80 * 25 * 2 + 8 * sizeof(int), "no padding to compare");
+static_assert(sizeof(ShownScreen) == 80 * 25 * 2 + 10 * sizeof(int), "no padding to compare");
 ShownScreen LastShown;
 bool LastShownValid = false;
+int FocusColumn = -1, FocusRow = -1;
 
 struct Window { int top, left, bottom, right; };
 
@@ -156,10 +158,23 @@ void PcCursorInfo(int* column, int* row, int* start, int* end) {
   *end = e;
 }
 
+void PcSetFocus(uint8_t row, uint8_t column) {
+  FocusColumn = column;
+  FocusRow = row;
+}
+
+void PcFocusInfo(int* column, int* row) {
+  *column = FocusColumn;
+  *row = FocusRow;
+}
+
+void PcResetVideo() { FocusColumn = FocusRow = -1; }
+
 bool PcScreenChanged() {
   ShownScreen now;
   std::memcpy(now.Cells, PcActivePage(), sizeof now.Cells);
   PcCursorInfo(&now.Cursor[0], &now.Cursor[1], &now.Cursor[2], &now.Cursor[3]);
+  PcFocusInfo(&now.Focus[0], &now.Focus[1]);
   now.Blink = PcBlinkEnabled();
   now.Pointer = PcPointerShown(&now.PointerX, &now.PointerY);
   bool changed = !LastShownValid || !(now == LastShown);

@@ -119,6 +119,7 @@ TermCapabilities TermChooseCapabilities(const TermEnvironment& env) {
   bool vt = StartsWith(term, "vt") || StartsWith(term, "ansi") || StartsWith(term, "cons");
   caps.Mouse = !console && !vt;
   caps.EightColours = console || vt;
+  caps.NoColour = Set(env.NoColor);
   caps.CursorStyle = console ? TermCursorStyle::LinuxConsole
                    : vt ? TermCursorStyle::None : TermCursorStyle::Decscusr;
   caps.XtermControls = !console && !vt;

@@ -1,6 +1,7 @@
 // What the terminal can do, chosen from TERM, the locale and the overrides
-// (QMX_REP, QMX_CHARSET, ESCDELAY), and the text that sets it up for the
-// screen and gives it back. Pure: the caller passes the environment in.
+// (QMX_REP, QMX_CHARSET, ESCDELAY, NO_COLOR), and the text that sets it up
+// for the screen and gives it back. Pure: the caller passes the environment
+// in.
 #pragma once
 #include <string>
 
@@ -29,12 +30,14 @@ struct TermEnvironment {
   const char* Rep = nullptr;        // QMX_REP
   const char* Charset = nullptr;    // QMX_CHARSET
   const char* EscDelay = nullptr;   // ESCDELAY
+  const char* NoColor = nullptr;    // NO_COLOR: set and not empty, no colours
 };
 
 struct TermCapabilities {
   TermFamily Family = TermFamily::Xterm;
   bool Mouse = true;                // mouse reports
   bool EightColours = false;
+  bool NoColour = false;
   bool XtermControls = true;        // alternate screen, window size, meta key modes
   TermCursorStyle CursorStyle = TermCursorStyle::Decscusr;
   TermCharset Charset = TermCharset::Utf8;

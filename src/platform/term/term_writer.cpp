@@ -11,6 +11,9 @@ namespace {
 constexpr int kCells = TermScreenColumns * TermScreenRows;
 // PC colour order (blue, green, cyan, red, ...) to ANSI order (red, green, ...).
 constexpr uint8_t kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+// Lightness of the 16 PC colours (the luma of the VGA palette, 0-255).
+constexpr uint8_t kLightness[16] = {0,  19,  100, 119, 51,  70,  101, 170,
+                                    85, 104, 185, 204, 136, 155, 236, 255};
 
 std::string Num(int n) { return std::to_string(n); }
 
@@ -30,18 +33,39 @@ std::string ResetSgr(const TermStyle& to) {
   std::string params = "0";
   if (to.Bold) AddParam(&params, 1);
   if (to.Blink) AddParam(&params, 5);
+  if (to.Reverse) AddParam(&params, 7);
+  if (to.NoColour) return JoinSgr(params);
   AddParam(&params, FgCode(to.Fg));
   AddParam(&params, BgCode(to.Bg));
   return JoinSgr(params);
 }
 
+// Between two styles of one kind: both with colours or both without.
 std::string ChangeSgr(const TermStyle& from, const TermStyle& to) {
   std::string params;
   if (from.Bold != to.Bold) AddParam(&params, to.Bold ? 1 : 22);
   if (from.Blink != to.Blink) AddParam(&params, to.Blink ? 5 : 25);
+  if (from.Reverse != to.Reverse) AddParam(&params, to.Reverse ? 7 : 27);
   if (from.Fg != to.Fg) AddParam(&params, FgCode(to.Fg));
   if (from.Bg != to.Bg) AddParam(&params, BgCode(to.Bg));
   return JoinSgr(params);
+}
+
+// Without colour, what differs in colour still differs in look: a dark
+// foreground on a lighter background, and a bright one on black or blue
+// (the menu bar, the desktop), are reverse video; bright foregrounds are
+// bold. So the default menus and dialogs (bright on cyan, on red) are bold,
+// the menu bar and the desktop reverse and bold, the marked entry's bar and
+// the lists' bars (dark on light) reverse, shadows and plain text normal.
+TermStyle MonoStyle(int fg, int bg, bool inverted, bool blink) {
+  TermStyle style;
+  style.NoColour = true;
+  style.Fg = style.Bg = 0;
+  style.Blink = blink;
+  style.Bold = fg >= 9;
+  bool reverse = kLightness[bg] > kLightness[fg] || (style.Bold && kLightness[bg] < 40);
+  style.Reverse = reverse != inverted;
+  return style;
 }
 
 bool IsBlankGlyph(uint8_t code) { return code == 0 || code == 0x20 || code == 0xFF; }
@@ -128,13 +152,15 @@ std::string Position(int row, int column) {
 
 }  // namespace
 
-TermStyle TermCellStyle(uint8_t attribute, bool blinkMode, bool inverted, bool eightColours) {
+TermStyle TermCellStyle(uint8_t attribute, bool blinkMode, bool inverted, bool eightColours,
+                        bool noColour) {
   int fg = attribute & 15, bg = attribute >> 4;
   TermStyle style;
   if (blinkMode) {
     style.Blink = (bg & 8) != 0;
     bg &= 7;
   }
+  if (noColour) return MonoStyle(fg, bg, inverted, style.Blink);
   if (inverted) std::swap(fg, bg);
   if (eightColours) {
     style.Bold = (fg & 8) != 0;
@@ -149,7 +175,7 @@ TermStyle TermCellStyle(uint8_t attribute, bool blinkMode, bool inverted, bool e
 std::string TermSgr(const TermStyle* from, const TermStyle& to) {
   if (from != nullptr && *from == to) return "";
   std::string reset = ResetSgr(to);
-  if (from == nullptr) return reset;
+  if (from == nullptr || from->NoColour != to.NoColour) return reset;
   std::string change = ChangeSgr(*from, to);
   return change.size() <= reset.size() ? change : reset;
 }
@@ -181,7 +207,7 @@ void TermWriter::Render(const TermView& view, const TermOptions& options) {
     if (column >= 0 && column < TermScreenColumns && row >= 0 && row < TermScreenRows)
       pointer = row * TermScreenColumns + column;
   }
-  const StyleTable& styles = Styles(view.Blink, options.EightColours);
+  const StyleTable& styles = Styles(view.Blink, options);
   for (int i = 0; i < kCells; ++i) {
     uint8_t glyph = view.Cells[i * 2];
     // Without UTF-8 the full block is a blank in swapped colours: exact.
@@ -193,14 +219,15 @@ void TermWriter::Render(const TermView& view, const TermOptions& options) {
 
 // The styles of all attributes, plain and inverted, made again only when the
 // blink mode or the colours change.
-const TermWriter::StyleTable& TermWriter::Styles(bool blinkMode, bool eightColours) {
-  int key = (blinkMode ? 1 : 0) | (eightColours ? 2 : 0);
+const TermWriter::StyleTable& TermWriter::Styles(bool blinkMode, const TermOptions& options) {
+  int key = (blinkMode ? 1 : 0) | (options.EightColours ? 2 : 0) | (options.NoColour ? 4 : 0);
   if (styles_.Key == key) return styles_;
   styles_.Key = key;
   for (int inverted = 0; inverted < 2; ++inverted)
     for (int attribute = 0; attribute < 256; ++attribute)
-      styles_.Of[inverted][attribute] =
-          TermCellStyle(static_cast<uint8_t>(attribute), blinkMode, inverted != 0, eightColours);
+      styles_.Of[inverted][attribute] = TermCellStyle(static_cast<uint8_t>(attribute), blinkMode,
+                                                      inverted != 0, options.EightColours,
+                                                      options.NoColour);
   return styles_;
 }
 
@@ -327,13 +354,22 @@ void TermWriter::PlaceCursor(std::string* out, const TermView& view, const TermO
   cursorVisible_ = 1;
 }
 
+// The hidden cursor goes back to the focus after every frame: a screen
+// reader reads where it rests, not where the clock was last written.
+void TermWriter::RestAtFocus(std::string* out, const TermView& view) {
+  if (view.FocusRow < 0 || view.FocusRow >= TermScreenRows || view.FocusColumn < 0 ||
+      view.FocusColumn >= TermScreenColumns)
+    return;
+  MoveTo(out, view.FocusRow, view.FocusColumn);
+}
+
 // A terminal larger than 80x25 shows black beyond the screen, the PC's own
-// black, not its default background. Every cell there is written as a
-// blank: an erase alone keeps the default on terminals without
-// back-colour erase. Ends with the cursor at the top left.
+// black, not its default background (without colour, the default). Every
+// cell there is written as a blank: an erase alone keeps the default on
+// terminals without back-colour erase. Ends with the cursor at the top left.
 void TermWriter::PaintOutside(std::string* out, const TermOptions& options) const {
   if (options.Columns <= TermScreenColumns && options.Rows <= TermScreenRows) return;
-  *out += "\x1b[40m";
+  if (!options.NoColour) *out += "\x1b[40m";
   for (int row = 0; row < options.Rows; ++row) {
     int from = row < TermScreenRows ? TermScreenColumns : 0, count = options.Columns - from;
     if (count <= 0) continue;
@@ -370,6 +406,7 @@ std::string TermWriter::Frame(const TermView& view, const TermOptions& options) 
   WriteCells(&out);
   valid_ = true;
   if (cursorShown) PlaceCursor(&out, view, options);
+  else RestAtFocus(&out, view);
   return out;
 }
 

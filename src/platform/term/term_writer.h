@@ -14,6 +14,9 @@ struct TermView {
   bool Blink = true;                // attribute bit 7: blink (true) or bright background
   int CursorColumn = 0, CursorRow = 0;   // 0-based
   int CursorStart = 0x20, CursorEnd = 0; // scan lines; start bit 5 hides it
+  // Where the terminal's cursor rests while the PC's is hidden (the user's
+  // focus, for screen readers), 0-based; -1: where the frame leaves it.
+  int FocusColumn = -1, FocusRow = -1;
   bool PointerShown = false;
   int PointerX = 0, PointerY = 0;   // driver units, 8 per cell
 };
@@ -32,21 +35,25 @@ enum class TermRep { None, Ascii, Any };
 struct TermOptions {
   int Columns = 80, Rows = 25;
   bool EightColours = false;        // bright fg as bold, bright bg as dark
+  bool NoColour = false;            // no colours at all: normal, bold and reverse video
   TermCursorStyle CursorStyle = TermCursorStyle::Decscusr;
   TermCharset Charset = TermCharset::Utf8;
   TermRep Rep = TermRep::None;
 };
 
-// How one cell shows: ANSI colour indices 0-15 (already in ANSI order).
+// How one cell shows: ANSI colour indices 0-15 (already in ANSI order), or
+// the terminal's own colours (NoColour, Fg and Bg 0).
 struct TermStyle {
   uint8_t Fg = 7, Bg = 0;
-  bool Blink = false, Bold = false;
+  bool Blink = false, Bold = false, Reverse = false, NoColour = false;
   bool operator==(const TermStyle&) const = default;
 };
 
 // The style of a PC attribute byte: PC colour order to ANSI order, bit 7 as
-// blink or bright background, the pointer's inversion, the 8-colour fallback.
-TermStyle TermCellStyle(uint8_t attribute, bool blinkMode, bool inverted, bool eightColours);
+// blink or bright background, the pointer's inversion, the 8-colour
+// fallback; without colour, normal, bold or reverse video.
+TermStyle TermCellStyle(uint8_t attribute, bool blinkMode, bool inverted, bool eightColours,
+                        bool noColour = false);
 // SGR text that changes the terminal from `from` (nullptr: unknown) to `to`;
 // empty when nothing changes.
 std::string TermSgr(const TermStyle* from, const TermStyle& to);
@@ -78,7 +85,7 @@ class TermWriter {
     TermStyle Of[2][256];           // [inverted][attribute]
   };
   void Render(const TermView& view, const TermOptions& options);
-  const StyleTable& Styles(bool blinkMode, bool eightColours);
+  const StyleTable& Styles(bool blinkMode, const TermOptions& options);
   void WriteCells(std::string* out);
   void WriteCell(std::string* out, int index, bool lineForm);
   int RunAfter(int index, bool* lineForm) const;
@@ -89,6 +96,7 @@ class TermWriter {
   std::string MoveText(int row, int column) const;
   void MoveTo(std::string* out, int row, int column);
   void PlaceCursor(std::string* out, const TermView& view, const TermOptions& options);
+  void RestAtFocus(std::string* out, const TermView& view);
   void PaintOutside(std::string* out, const TermOptions& options) const;
 
   Cell shown_[TermScreenColumns * TermScreenRows];

@@ -1,7 +1,8 @@
 // Benchmarks of the menu file: reading, writing and saving generated trees
 // from a few items to 100,000, so the growth with the size shows; also the
 // heap bytes a read allocates per byte of file, and the tree as a YAML
-// document and back.
+// document and back (in process, and through quinmox-menu with its peak
+// memory).
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <atomic>
@@ -14,6 +15,10 @@
 #include <fstream>
 #include <iterator>
 #include <malloc.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <fcntl.h>
 #include <new>
 #include <string>
 #include "menu/menu_file.h"
@@ -70,6 +75,14 @@ struct BenchFolder {
   std::string Path;
 };
 
+// BENCH.MNU in the folder, saved from a generated tree.
+void SaveGeneratedTree(int items) {
+  RootMenu = GeneratedTree(items);
+  SaveMenuFile();
+  delete RootMenu;
+  RootMenu = nullptr;
+}
+
 const int Sizes[] = {10, 100, 1000, 10000, 100000};
 
 void SizeArgs(benchmark::internal::Benchmark* b) {
@@ -90,10 +103,7 @@ double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).coun
 // from the last tree as in use and so miss a small tree's first blocks.
 void BM_ReadMenuFile(benchmark::State& state) {
   BenchFolder folder;
-  RootMenu = GeneratedTree(int(state.range(0)));
-  SaveMenuFile();
-  delete RootMenu;
-  RootMenu = nullptr;
+  SaveGeneratedTree(int(state.range(0)));
   size_t fileBytes = fs::file_size(folder.Path + "/BENCH.MNU");
   size_t heap = 0, peak = 0;
   for (auto _ : state) {
@@ -253,6 +263,58 @@ void BM_ImportMenuYaml(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations() * document.size()));
 }
 BENCHMARK(BM_ImportMenuYaml)->Apply(SizeArgs);
+
+// quinmox-menu itself, as an administrator runs it: export of the saved file
+// into a file (range 1 = 0), or import of that document through the full
+// save (range 1 = 1). peak_per_document_byte: the process's peak resident
+// memory (from wait4) beside the document's size, which the goal allows 4
+// times; the peak includes the program and its libraries (peak_mb shows it
+// whole). A child's peak starts from what its parent held when it was
+// started (Linux counts the memory it shares until exec), so the benchmark
+// gives back its free heap and restarts its own peak first.
+void ShrinkForChildren() {
+  malloc_trim(0);
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+int RunCommand(const std::vector<std::string>& words, const std::string& out, rusage* usage) {
+  std::vector<char*> argv;
+  for (const std::string& w : words) argv.push_back(const_cast<char*>(w.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = 0;
+  int status = -1;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) wait4(pid, &status, 0, usage);
+  posix_spawn_file_actions_destroy(&actions);
+  return status;
+}
+
+void BM_MenuCommand(benchmark::State& state) {
+  BenchFolder folder;
+  SaveGeneratedTree(int(state.range(0)));
+  std::string mnu = folder.Path + "/BENCH.MNU", yaml = folder.Path + "/bench.yaml";
+  rusage usage;
+  if (RunCommand({QMX_MENU_COMMAND, "export", mnu}, yaml, &usage) != 0) state.SkipWithError("export failed");
+  bool import = state.range(1) == 1;
+  std::vector<std::string> words = import ? std::vector<std::string>{QMX_MENU_COMMAND, "import", yaml, folder.Path + "/IMPORT.MNU"}
+                                          : std::vector<std::string>{QMX_MENU_COMMAND, "export", mnu};
+  std::string out = import ? "/dev/null" : folder.Path + "/out.yaml";
+  long peak = 0;
+  ShrinkForChildren();
+  for (auto _ : state) {
+    if (RunCommand(words, out, &usage) != 0) state.SkipWithError("quinmox-menu failed");
+    peak = std::max(peak, usage.ru_maxrss);
+  }
+  double document = double(fs::file_size(yaml));
+  state.SetLabel(import ? "import" : "export");
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  state.counters["document_bytes"] = document;
+  state.counters["peak_mb"] = double(peak) / 1024;
+  state.counters["peak_per_document_byte"] = double(peak) * 1024 / document;
+}
+BENCHMARK(BM_MenuCommand)->ArgsProduct({{10000, 100000}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

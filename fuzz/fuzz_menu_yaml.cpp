@@ -1,7 +1,7 @@
-// Fuzzing the import of a YAML document (any bytes): no fault, a refused
-// document leaves drive C: of the scripted PC without a file, and an
-// accepted one, written as the menu file, exports and imports back to the
-// same bytes.
+// Fuzzing the import of a YAML document (any bytes, through both parsers):
+// no fault, a refused document leaves drive C: of the scripted PC without a
+// file and is told in one line of printable text, and an accepted one,
+// written as the menu file, exports and imports back to the same bytes.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -51,6 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!std::filesystem::is_empty(Folder)) abort();
   if (!root) {
     if (error.Message.empty()) abort();
+    for (unsigned char c : error.Message) {
+      if (c < 0x20 || c == 0x7F) abort();
+    }
     return 0;
   }
   std::string bytes = Written(settings, root.get());

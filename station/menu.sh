@@ -3,12 +3,29 @@
 # folder and, after a launch (exit status 0), the commands of the station's
 # launch batch file; when that file ends in its return lines the menu starts
 # again. Arguments are passed on to quinmox after -NOEDIT. A launch batch
-# file is run only when it is a regular file of the user running the script
-# (several users may share the folder).
+# file is run only when it is a regular file of the user running the script;
+# in a folder others can write (several users share it), only under its
+# exact name and with no other name (hard link).
 #
 # The program folder is the folder of this script, or $QMX_HOME when set; it
 # holds the quinmox executable (usually a symbolic link) and the menu files.
 # The station name is $QUINMOX (default LOCAL), as the program derives it.
+
+usage() {
+  cat <<'USAGE'
+Usage: menu.sh [-MNAME.MNU] [-BNAME] [-NORETURN]
+Runs the Quinmox station of $QUINMOX (default LOCAL) in its program folder
+(the folder of this script, or $QMX_HOME): the menu in run mode and, after a
+launch, the commands of the station's launch batch file NAME.BAT; when that
+file ends in its return lines the menu starts again. The arguments go on to
+quinmox. Statuses: 1 and 2 as quinmox's, 4 the launch batch file vanished,
+5 a launch batch file that is not the station's own was refused, 6 the
+station's name is in use by another user. See quinmox-station(1).
+USAGE
+}
+case ${1:-} in
+  -h | --help) usage; exit 0 ;;
+esac
 
 CR=$(printf '\r')
 NL='
@@ -159,6 +176,18 @@ case $(stat -f -c %T "$home" 2>/dev/null) in
   *) network=1 uid=$(id -u) ;;
 esac
 
+# Whether users other than the folder's owner may write it (its group or
+# everyone): then every name in it may be another user's, and the launch
+# file is taken only under its exact name, with no other name.
+shared=0 sticky=0
+case $(stat -L -c %A -- "$home" 2>/dev/null) in
+  ?????w???? | ????????w?) shared=1 uid=$(id -u) ;;
+esac
+# Whether the sticky bit keeps this user from replacing another's files.
+if [ "$shared" = 1 ] && [ -k "$home" ] && [ "$uid" != 0 ] && [ ! -O "$home" ]; then
+  sticky=1
+fi
+
 # Opens the station's launch batch file on descriptor 3 and sets $batch to
 # its path: the exact name when it is a regular file (no folder scan), else
 # the first name that matches it in any case. Only a regular file that
@@ -170,7 +199,7 @@ open_batch() {
   # a regular file is opened and then refused as a link.
   [ -f "$batch" ] || await_folder "$home" "$batch" test -f "$batch" || find_batch
   await_folder "$home" "$batch" open_fd3 || vanished
-  if [ "$network" = 1 ]; then
+  if [ "$network" = 1 ] || [ "$shared" = 1 ]; then
     check_open_stat
   else
     [ -f "$fd3" ] || refused "it is not a regular file"
@@ -183,9 +212,11 @@ open_batch() {
 open_fd3() { { command exec 3<"$batch"; } 2>/dev/null; }
 
 # The exact name is no regular file: the name in another case when the exact
-# one does not exist, and refused unless what is found is a regular file.
+# one does not exist (not in a shared folder), and refused unless what is
+# found is a regular file.
 find_batch() {
   if [ ! -e "$batch" ] && [ ! -L "$batch" ]; then
+    [ "$shared" = 0 ] || vanished   # a shared folder: only the exact name
     for batch in "$home"/$batch_pattern; do
       [ -e "$batch" ] || [ -L "$batch" ] && break
     done
@@ -197,7 +228,9 @@ find_batch() {
 
 # The checks of open_batch with one stat of the open file (descriptor 3, as
 # standard input) and one of the name, not following a link: mode in hex,
-# owner, device:inode and size of each. Sets $size to the open file's size.
+# owner, device:inode, size and count of names of each. Sets $size to the
+# open file's size. In a shared folder a file with a second name is refused:
+# another user may have linked a file of this one's to the station's name.
 check_open_stat() {
   await_folder "$home" "$batch" stat_batch
   set -- $stats
@@ -206,14 +239,42 @@ check_open_stat() {
     *) refused "it is not a regular file" ;;
   esac
   [ "$2" = "$uid" ] || refused "it belongs to another user"
-  case $5 in
+  case $6 in
     a???) refused "it is a symbolic link" ;;
   esac
-  [ "$#" = 8 ] && [ "$7" = "$3" ] || refused "it was replaced while it was opened"
+  [ "$#" = 10 ] && [ "$8" = "$3" ] || refused "it was replaced while it was opened"
+  [ "$shared" = 0 ] || [ "$5" = 1 ] || refused "it has another name as well (a hard link)"
   size=$4
 }
 
-stat_batch() { stats=$(stat -c '%f %u %d:%i %s' -- - "$batch" <&3 2>/dev/null); }
+stat_batch() { stats=$(stat -c '%f %u %d:%i %s %h' -- - "$batch" <&3 2>/dev/null); }
+
+# In a shared folder with the sticky bit, a file of another user under the
+# station's launch batch file's name means another user runs (or left) a
+# station of this name, and this one could not replace it: every launch
+# would fail, so the script ends before the menu is shown, with status 6.
+# (Root and the folder's owner may replace it.)
+station_in_use() {
+  [ "$sticky" = 1 ] || return 0
+  f=$home/$base.BAT
+  if [ ! -L "$f" ]; then
+    [ -e "$f" ] && [ ! -O "$f" ] || return 0
+  fi
+  set -- $(stat -c '%u %U' -- "$f" 2>/dev/null)
+  [ "$#" = 2 ] && [ "$1" != "$uid" ] || return 0
+  [ "$2" != UNKNOWN ] || set -- "$1" "user $1"
+  [ "$told" = go ] && tell_notice back
+  end_notice
+  echo "menu.sh: station $base is in use by $(shown "$2"): set QUINMOX to a station name of your own" >&2
+  exit 6
+}
+
+# Quinmox refused its start: without a terminal (su without --pty, ssh
+# without -t, a cron job) the script says how to get one.
+no_terminal_hint() {
+  (: </dev/tty) 2>/dev/null && return 0
+  echo "menu.sh: the station needs a terminal: run it in one (su --pty, ssh -t, a login)" >&2
+}
 
 # Reads the open launch file into $text: on a network folder with one read
 # of the size the stat found, one request for a short file (the shell's read
@@ -376,6 +437,7 @@ notice= told=
 status=0
 while :; do
   await_folder "$home" "$home" cd_home || { cd "$home"; exit 2; }
+  station_in_use
   ./quinmox -NOEDIT "$@" 7>&- 8>&-
   status=$?
   [ "$told" = go ] && tell_notice back
@@ -384,6 +446,7 @@ while :; do
     0) ;;
     1 | 2)
       end_notice
+      [ "$status" = 1 ] || no_terminal_hint
       exit "$status"
       ;;
     *)

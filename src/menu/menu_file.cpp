@@ -137,11 +137,30 @@ bool ReadNumber(int32_t* value) {
   return true;
 }
 
+LenientNumberWatcher LenientWatcher;
+
+// The number line just read beside the writer's text of the value taken.
+void CheckNumberLine(long long taken) {
+  if (!LenientWatcher) return;
+  char text[24];
+  size_t length = size_t(snprintf(text, sizeof text, "%lld", taken));
+  if (length != LineLength || memcmp(text, Line, length) != 0)
+    LenientWatcher(Reading->LineNumber, Line, LineLength, taken);
+}
+
 // The 16-bit fields take the low 16 bits of the number.
 bool ReadNumber16(int16_t* value) {
   int32_t v = 0;
   if (!ReadNumber(&v)) return false;
   *value = int16_t(uint16_t(uint32_t(v)));
+  CheckNumberLine(*value);
+  return true;
+}
+
+// A count of entries or lines, all 32 bits.
+bool ReadCount(int32_t* value) {
+  if (!ReadNumber(value)) return false;
+  CheckNumberLine(*value);
   return true;
 }
 
@@ -161,7 +180,7 @@ bool ReadMenuHead(MenuHead* head) {
          ReadText(&TitleText, MaxNameText) && ReadNumber16(&head->Column) &&
          ReadNumber16(&head->Row) && ReadNumber16(&head->Lines) &&
          ReadNumber16(&head->Title) && ReadNumber16(&head->Text) &&
-         ReadNumber16(&head->Bar) && ReadNumber(&head->Count);
+         ReadNumber16(&head->Bar) && ReadCount(&head->Count);
 }
 
 Menu* NewMenuFromHead(const MenuHead& head) {
@@ -181,7 +200,7 @@ const char* CommandLinesRead[MaxLines];
 CommandItem* ReadCommandItem() {
   int32_t lines = 0;
   if (!ReadText(&NameText, MaxNameText) || !ReadText(&InfoText, MaxInfoText) || !ReadPassword() ||
-      !ReadNumber(&lines))
+      !ReadCount(&lines))
     return nullptr;
   if (lines < 0) {
     Damage(Reading->LineNumber, "a negative line count");
@@ -261,7 +280,9 @@ void ReadSettingsLines() {
     if (!ReadNumber16(field)) return;
   }
   int32_t delay = 0;
-  if (ReadNumber(&delay)) s.BlankDelay = delay;
+  if (!ReadNumber(&delay)) return;
+  s.BlankDelay = delay;
+  CheckNumberLine(uint32_t(delay));   // written unsigned
 }
 
 // ---- Writing ----------------------------------------------------------------
@@ -339,6 +360,8 @@ void PutSettingsLines() {
 }
 
 }  // namespace
+
+void WatchLenientNumbers(LenientNumberWatcher watcher) { LenientWatcher = watcher; }
 
 void ReadSettings(FILE* file, MenuFileReading* reading) {
   Begin(reading);

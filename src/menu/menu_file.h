@@ -28,6 +28,13 @@ struct MenuFileReading {
   MenuFileNote Damage, FirstLoss;
   int LineNumber = 0;   // of the line read last
 };
+// A number line that does not read as the writer writes the value taken
+// (blanks, a sign or zeros before it, a CR or other bytes after it, more
+// digits or bits than its field holds): while a watcher is set, the reader
+// hands it each one, with the line's text (without its CR LF). Run mode sets
+// none; quinmox-menu check does.
+using LenientNumberWatcher = void (*)(int line, const char* text, size_t length, long long taken);
+void WatchLenientNumbers(LenientNumberWatcher watcher);
 void ReadSettings(FILE* file, MenuFileReading* reading = nullptr);
 int WriteSettings(FILE* file);
 Menu* ReadMenu(FILE* file, MenuFileReading* reading = nullptr);
@@ -42,6 +49,7 @@ enum SaveResult : int {
   SaveFailed = -1,    // a file could not be made, written or renamed
   SaveChanged = -2,   // the file changed since this editor read or saved it
   SaveNotRead = -3,   // the file is there but was not read (DescribeUnreadMenuFile)
+  SaveRefused = -4,   // another user's file or lock stands in the way (SaveRefusal, menu_trust.h)
 };
 int SaveMenuFile(bool overChanges = false);
 // What the load found, for the checks of later saves: the stamp of the file

@@ -14,6 +14,7 @@
 // be read.
 #include <cstring>
 #include "menu/menu_file.h"
+#include "menu/menu_trust.h"
 #include "menu/text_lines.h"
 #include "platform/pc.h"
 #include "shell/globals.h"
@@ -216,7 +217,7 @@ int SaveUnderLock(bool overChanges) {
   DosFileStamp stamp;
   bool written = file && WriteMenuFile(RootMenu, file) == 0;
   if (!file || !FinishNewFile(file, written, &stamp)) return SaveFailed;
-  if (DosRenameFile(NewTempName, TargetName) != 0) return SaveFailed;
+  if (DosRenameFile(NewTempName, TargetName) != 0) return NoteRefusedReplace(TargetName) ? SaveRefused : SaveFailed;
   NewTempName[0] = 0;
   KeepMade = false;   // the previous file's only name now
   // A second name taken meanwhile was made the backup by a save that keeps
@@ -225,7 +226,7 @@ int SaveUnderLock(bool overChanges) {
     // The previous file back in place; should that fail too, it stays
     // under its second name, for the next save to make it the backup.
     DosRenameFile(KeepName, TargetName);
-    return SaveFailed;
+    return NoteRefusedReplace(BackupName) ? SaveRefused : SaveFailed;
   }
   Known = {true, true, false, stamp, 0};
   return SaveDone;
@@ -294,9 +295,10 @@ int SaveMenuFile(bool overChanges) {
   if (NotRead != DosNameKind::Missing) return SaveNotRead;
   if (DosTrueName(MenuFileName, TargetName, NameSize) != 0) return SaveFailed;
   MakeNames();
+  if (RefuseUntrustedSave(MenuFileName, TargetName, HasBackup() ? BackupName : nullptr)) return SaveRefused;
   PcFileWorkBegin();
   FILE* lock = DosLockFile(LockName, LockWaitMs, &LeftBehind);
-  int result = SaveFailed;
+  int result = lock || !NoteLockHeldByOther(LockName) ? SaveFailed : SaveRefused;
   KeepInTheWay = false;
   if (lock) {
     NewTempName[0] = 0;

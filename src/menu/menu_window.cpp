@@ -14,16 +14,6 @@ int16_t TextLength(const char* text) {
   return text ? static_cast<int16_t>(strlen(text)) : 0;
 }
 
-// Inner width: the longest of title and names, plus a blank on each side.
-int16_t WindowWidth(const Menu* menu) {
-  int16_t width = TextLength(menu->Title);
-  for (int16_t i = 0; i < menu->Count; i++) {
-    int16_t length = TextLength(menu->Entries[i]->Name);
-    if (length > width) width = length;
-  }
-  return static_cast<int16_t>(width + 2);
-}
-
 // Moves the window left and up so the shadow ends by column 80 and row 24,
 // then right and down so it starts on the desktop (column 1, row 4).
 void KeepOnDesktop(Menu* menu) {
@@ -73,6 +63,15 @@ void DrawEntries(const Menu* menu, const char* separator) {
 }
 
 }  // namespace
+
+int16_t WindowWidth(const Menu* menu) {
+  int16_t width = TextLength(menu->Title);
+  for (int16_t i = 0; i < menu->Count; i++) {
+    int16_t length = TextLength(menu->Entries[i]->Name);
+    if (length > width) width = length;
+  }
+  return static_cast<int16_t>(width + 2);
+}
 
 void DrawMenu(Menu* menu, MenuStyle style) {
   GiveBackPrevious(menu);

@@ -6,8 +6,14 @@
 #include "menu/menu_tree.h"
 #include "shell/globals.h"
 
-// The document of the settings and the tree under root (UTF-8). Passwords
-// are written coded, or in the clear when asked.
+// The document of the settings and the tree under root (UTF-8), handed to
+// the sink a block at a time, each piece followed by a NUL; false when the
+// sink refused a piece (nothing more is written then). Passwords are
+// written coded, or in the clear when asked.
+using MenuYamlSink = bool (*)(const char* piece, size_t size, void* context);
+bool MenuYamlWrite(const DisplaySettingsRecord& settings, const Menu* root, bool clearPasswords, MenuYamlSink sink,
+                   void* context);
+// The same document as one text.
 std::string MenuYamlExport(const DisplaySettingsRecord& settings, const Menu* root, bool clearPasswords);
 
 // Where and why a document was refused: its line and column (from 1; 0 when
@@ -19,6 +25,9 @@ struct MenuYamlError {
 // The settings and a new tree (the caller owns it) from a document; nullptr
 // and the first fault in *error when it is refused.
 Menu* MenuYamlImport(const std::string& document, DisplaySettingsRecord* settings, MenuYamlError* error);
+// A message about a document as one line of printable text: control
+// characters and bytes that are not UTF-8 become \xNN escapes.
+std::string MenuYamlMessageLine(const std::string& text);
 
 // ---- The document's field names ---------------------------------------------
 namespace MenuYamlKey {

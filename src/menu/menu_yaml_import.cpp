@@ -1,16 +1,23 @@
-// Reading the settings and the menu tree from a YAML document. The whole
-// document is checked as the tree is built: every field known, given once
-// and of its type, every text in code page 437 and within its field, every
-// table within its size. The first fault refuses the document; nothing is
-// cut or dropped.
-#include <yaml-cpp/eventhandler.h>
-#include <yaml-cpp/yaml.h>
+// Reading the settings and the menu tree from a YAML document as the
+// parser's events come, so that no node tree of the document is built: the
+// menu tree is the only large thing made. Every field is checked as it
+// comes: known, given once and of its type, every text in code page 437 and
+// within its field, every table within its size, every number within what
+// the editor sets (or, written !as-is, within what the file holds). The
+// first fault refuses the document; nothing is cut or dropped.
+//
+// libyaml parses; a document it refuses as YAML is read again by yaml-cpp,
+// which takes a few documents libyaml does not and words the faults as they
+// have always been worded (menu_yaml_parsers.cpp).
 #include <algorithm>
 #include <cstring>
-#include <sstream>
+#include <deque>
+#include <unordered_map>
 #include <vector>
 #include "menu/menu_file.h"
+#include "menu/menu_window.h"
 #include "menu/menu_yaml.h"
+#include "menu/menu_yaml_events.h"
 #include "platform/cp437.h"
 
 namespace {
@@ -21,62 +28,74 @@ namespace Key = MenuYamlKey;
 // aliases that repeat menus inside themselves.
 constexpr long MostNodes = 1000000;
 
-MenuYamlError* Error;
-long Nodes;
-DisplaySettingsRecord Settings;   // the document's, once read
-
-bool Fail(const YAML::Mark& mark, const std::string& message) {
-  Error->Line = mark.is_null() ? 0 : mark.line + 1;
-  Error->Column = mark.is_null() ? 0 : mark.column + 1;
-  Error->Message = message;
-  return false;
+// The length of the UTF-8 sequence at p (1-4), or 0 when the bytes there
+// are not one: cut, overlong, a surrogate, beyond U+10FFFF.
+size_t Utf8Length(const unsigned char* p, const unsigned char* end) {
+  if (*p < 0x80) return 1;
+  size_t length = *p >= 0xC2 && *p <= 0xDF ? 2 : *p >= 0xE0 && *p <= 0xEF ? 3 : *p >= 0xF0 && *p <= 0xF4 ? 4 : 0;
+  if (length == 0 || size_t(end - p) < length) return 0;
+  for (size_t i = 1; i < length; ++i) {
+    if ((p[i] & 0xC0) != 0x80) return 0;
+  }
+  bool bad = (*p == 0xE0 && p[1] < 0xA0) || (*p == 0xED && p[1] >= 0xA0) || (*p == 0xF0 && p[1] < 0x90) ||
+             (*p == 0xF4 && p[1] >= 0x90);
+  return bad ? 0 : length;
 }
 
-std::string Quoted(const char* key) { return std::string("'") + key + "'"; }
-
-// ---- Fields of a mapping -------------------------------------------------------
-
-struct Field {
-  Field(const char* key = nullptr) : Key(key) {}
-  const char* Key;
-  bool Given = false;
-  YAML::Node Value;
-  YAML::Mark Mark;   // of the value; of the key when the value is left empty
-};
-
-// The fields of a mapping by their keys: each one known and given once.
-bool TakeFields(const YAML::Node& map, const char* what, Field* fields, int count) {
-  if (!map.IsMap()) return Fail(map.Mark(), std::string(what) + " must be a mapping of fields");
-  for (YAML::const_iterator it = map.begin(); it != map.end(); ++it) {
-    YAML::Node key = it->first;   // a copy: the iterator gives a temporary pair
-    Field* field = nullptr;
-    for (int i = 0; i < count && key.IsScalar(); ++i) {
-      if (key.Scalar() == fields[i].Key) field = &fields[i];
+bool IsUtf8(const std::string& text) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
+  const unsigned char* end = p + text.size();
+  while (p < end) {
+    uint64_t eight = 0;
+    if (end - p >= 8 && (memcpy(&eight, p, 8), (eight & 0x8080808080808080u) == 0)) {
+      p += 8;   // ASCII, most of a document
+      continue;
     }
-    if (!field) return Fail(key.Mark(), "unknown field '" + key.Scalar() + "' in " + what);
-    if (field->Given) return Fail(key.Mark(), Quoted(field->Key) + " is given twice");
-    field->Given = true;
-    field->Value.reset(it->second);
-    field->Mark = it->second.IsNull() ? key.Mark() : it->second.Mark();
+    size_t length = Utf8Length(p, end);
+    if (length == 0) return false;
+    p += length;
   }
   return true;
 }
 
-// ---- Numbers and texts ------------------------------------------------------------
+// ---- Events ---------------------------------------------------------------------------
+
+using namespace MenuYamlEvents;
+
+bool IsNull(const Event& e) {
+  return e.What == Kind::Scalar && e.Plain &&
+         (e.Text.empty() || e.Text == "~" || e.Text == "null" || e.Text == "Null" || e.Text == "NULL");
+}
+
+// ---- Faults -----------------------------------------------------------------------------
+
+MenuYamlError* Error;
+bool Failed;
+
+bool Fail(Mark at, const std::string& message) {
+  if (Failed) return false;
+  Failed = true;
+  *Error = {at.Line, at.Column, MenuYamlMessageLine(message)};
+  return false;
+}
+
+
+std::string Quoted(const char* key) { return std::string("'") + key + "'"; }
+
+// ---- Numbers and texts ------------------------------------------------------------------
 
 int DigitValue(char c, int base) {
   int v = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : 99;
   return v < base ? v : -1;
 }
 
-// A plain scalar of decimal digits, or hexadecimal ones after 0x, with an
-// optional sign.
-bool ParseInteger(const std::string& text, long long* value) {
+// Decimal digits, or hexadecimal ones after 0x, with an optional sign.
+bool ParseInteger(std::string_view text, long long* value) {
   size_t i = 0;
   bool negative = !text.empty() && text[0] == '-';
   if (!text.empty() && (text[0] == '-' || text[0] == '+')) ++i;
   int base = 10;
-  if (text.compare(i, 2, "0x") == 0 || text.compare(i, 2, "0X") == 0) {
+  if (text.substr(i, 2) == "0x" || text.substr(i, 2) == "0X") {
     base = 16;
     i += 2;
   }
@@ -92,308 +111,667 @@ bool ParseInteger(const std::string& text, long long* value) {
   return true;
 }
 
-bool IsPlainScalar(const YAML::Node& node) { return node.IsScalar() && node.Tag() == "?"; }
-
-bool TakeNumber(const YAML::Node& node, const YAML::Mark& mark, const char* key, long long low, long long high,
-                long long* value) {
-  if (!IsPlainScalar(node) || !ParseInteger(node.Scalar(), value))
-    return Fail(mark, Quoted(key) + " must be a number");
-  if (*value < low || *value > high)
-    return Fail(mark, Quoted(key) + " must be between " + std::to_string(low) + " and " +
-                                 std::to_string(high));
-  return true;
+bool IsNumber(const Event& e, long long* value) {
+  return e.What == Kind::Scalar && (e.Plain || e.AsIs) && ParseInteger(e.Text, value);
 }
 
-bool TakeNumber16(const Field& field, int16_t* value) {
+struct Range {
+  long long Low, High;
+};
+constexpr Range Bits16 = {-32768, 32767};
+constexpr Range Colour = {0, 255};   // an attribute byte, as the colour picker sets it
+
+std::string Between(const char* key, Range range) {
+  return Quoted(key) + " must be between " + std::to_string(range.Low) + " and " + std::to_string(range.High);
+}
+
+// Outside what the file holds, or (unless written !as-is) outside what the
+// editor sets; why says where the editor's range comes from.
+bool InRange(long long value, bool asIs, Mark at, const char* key, Range editor, Range file, const char* why = "") {
+  if (value < file.Low || value > file.High) return Fail(at, Between(key, file));
+  if (asIs || (value >= editor.Low && value <= editor.High)) return true;
+  return Fail(at, Between(key, editor) + why + " (write !as-is " + std::to_string(value) +
+                      " to keep a value the editor cannot set)");
+}
+
+bool TakeNumber(const Event& e, Mark at, const char* key, Range editor, Range file, long long* value) {
+  if (!IsNumber(e, value)) return Fail(at, Quoted(key) + " must be a number");
+  return InRange(*value, e.AsIs, at, key, editor, file);
+}
+
+bool TakeNumber16(const Event& e, Mark at, const char* key, Range editor, int16_t* value) {
   long long v = 0;
-  if (!TakeNumber(field.Value, field.Mark, field.Key, -32768, 32767, &v)) return false;
+  if (!TakeNumber(e, at, key, editor, Bits16, &v)) return false;
   *value = int16_t(v);
   return true;
 }
 
-
 // A text in code page 437, at most `most` characters; a line break only
 // where the field allows it (a password is coded on one line). What names
 // the text in messages.
-bool TakeText(const YAML::Node& node, const YAML::Mark& mark, const std::string& what, size_t most, bool lineBreaks,
-              std::string* text) {
-  if (!node.IsScalar()) {
-    std::string hint = node.IsNull() ? " (\"\" for an empty one)" : "";
-    return Fail(mark, what + " must be a text" + hint);
+bool TakeText(const Event& e, Mark at, const std::string& what, size_t most, bool lineBreaks, std::string* text) {
+  if (e.What != Kind::Scalar || IsNull(e)) {
+    std::string hint = IsNull(e) ? " (\"\" for an empty one)" : "";
+    return Fail(at, what + " must be a text" + hint);
   }
-  const std::string& unicode = node.Scalar();
   int32_t dropped = 0;   // stays 0 when nothing is dropped
   text->clear();
-  Utf8ToCp437(unicode.data(), unicode.size(), text, &dropped);
-  if (dropped == Utf8Invalid) return Fail(mark, what + " holds bytes that are not UTF-8");
+  Utf8ToCp437(e.Text.data(), e.Text.size(), text, &dropped);
+  if (dropped == Utf8Invalid) return Fail(at, what + " holds bytes that are not UTF-8");
   if (dropped) {
     char name[16];
     snprintf(name, sizeof name, "U+%04X", unsigned(dropped));
-    return Fail(mark, what + " holds " + name + ", which code page 437 does not have");
+    return Fail(at, what + " holds " + name + ", which code page 437 does not have");
   }
-  if (memchr(text->data(), 0, text->size())) return Fail(mark, what + " holds a NUL character");
+  if (memchr(text->data(), 0, text->size())) return Fail(at, what + " holds a NUL character");
   if (!lineBreaks && memchr(text->data(), '\n', text->size()))
-    return Fail(mark, what + " holds a line break, which its line in the menu file cannot");
+    return Fail(at, what + " holds a line break, which its line in the menu file cannot");
   if (text->size() > most)
-    return Fail(mark, what + " is " + std::to_string(text->size()) + " characters long; at most " +
-                                 std::to_string(most) + " fit");
-  return true;
-}
-
-bool TakeTextField(const Field& field, size_t most, std::string* text) {
-  text->clear();
-  return !field.Given || TakeText(field.Value, field.Mark, Quoted(field.Key), most, false, text);
-}
-
-// ---- Records ----------------------------------------------------------------------
-
-// The colours of a group, by name; those not given keep their values.
-bool TakeColours(const Field& group, const char* const* names, int count, int16_t* values) {
-  if (!group.Given) return true;
-  Field fields[5] = {};
-  for (int i = 0; i < count; ++i) fields[i].Key = names[i];
-  std::string what = Quoted(group.Key);
-  if (!TakeFields(group.Value, what.c_str(), fields, count)) return false;
-  for (int i = 0; i < count; ++i) {
-    if (fields[i].Given && !TakeNumber16(fields[i], &values[i])) return false;
-  }
-  return true;
-}
-
-// A number, or a text of one character.
-bool TakeFillCharacter(const Field& field, int16_t* value) {
-  if (!field.Given) return true;
-  long long number = 0;
-  if (IsPlainScalar(field.Value) && ParseInteger(field.Value.Scalar(), &number))
-    return TakeNumber16(field, value);
-  std::string text;
-  if (!TakeText(field.Value, field.Mark, Quoted(field.Key), 1, false, &text)) return false;
-  if (text.size() != 1) return Fail(field.Mark, Quoted(field.Key) + " must be one character or a number");
-  *value = int16_t(uint8_t(text[0]));
-  return true;
-}
-
-bool TakeSettings(const Field& field) {
-  Settings = DefaultDisplaySettings;
-  if (!field.Given) return true;
-  Field fields[] = {{Key::NewMenuColours}, {Key::DesktopColours}, {Key::FillCharacter}, {Key::BlankDelay}};
-  if (!TakeFields(field.Value, "the settings", fields, 4)) return false;
-  DisplaySettingsRecord& s = Settings;
-  int16_t menus[] = {s.DefaultMenuLines, s.DefaultMenuTitle, s.DefaultMenuText, s.DefaultMenuBar};
-  int16_t desktop[] = {s.DesktopLines, s.DesktopText, s.DesktopFill, s.DesktopInput, s.HelpColour};
-  long long delay = uint32_t(s.BlankDelay);
-  if (!TakeColours(fields[0], Key::MenuColourKeys, 4, menus) ||
-      !TakeColours(fields[1], Key::DesktopColourKeys, 5, desktop) || !TakeFillCharacter(fields[2], &s.FillChar) ||
-      (fields[3].Given && !TakeNumber(fields[3].Value, fields[3].Mark, Key::BlankDelay, 0, 4294967295LL, &delay)))
-    return false;
-  s = {menus[0],   menus[1],   menus[2],   menus[3],   desktop[0],          desktop[1],
-       desktop[2], desktop[3], desktop[4], s.FillChar, int32_t(uint32_t(delay))};
+    return Fail(at, what + " is " + std::to_string(text->size()) + " characters long; at most " +
+                        std::to_string(most) + " fit");
   return true;
 }
 
 // A coded password exactly as the menu file holds it: the length, then one
 // number for each character, none of them NUL.
-bool TakeCodedPassword(const Field& field, std::string* password) {
+bool TakeCodedPassword(const Event& e, Mark at, std::string* password) {
   std::string line;
-  if (!TakeText(field.Value, field.Mark, Quoted(field.Key), 3 * 32, false, &line)) return false;
+  if (!TakeText(e, at, Quoted(Key::CodedPassword), 3 * 32, false, &line)) return false;
   char decoded[32];
   size_t numbers = size_t(std::count(line.begin(), line.end(), ',')) + 1;
   if (DecodeCodedLine(line.c_str(), decoded) != 0 || numbers != strlen(decoded) + 1)
-    return Fail(field.Mark, Quoted(field.Key) + " is not a coded password of at most 31 characters");
+    return Fail(at, Quoted(Key::CodedPassword) + " is not a coded password of at most 31 characters");
   *password = decoded;
   return true;
 }
 
-bool TakePassword(const Field& clear, const Field& coded, std::string* password) {
-  password->clear();
-  if (clear.Given && coded.Given)
-    return Fail(coded.Mark, Quoted(clear.Key) + " and " + Quoted(coded.Key) + " are both given");
-  if (coded.Given) return TakeCodedPassword(coded, password);
-  return !clear.Given || TakeText(clear.Value, clear.Mark, Quoted(clear.Key), MaxNameText, true, password);
-}
+// ---- What is being read: a stack of frames ------------------------------------------
 
-// The fields every entry has, first in its table.
-enum NodeField { FieldName, FieldDescription, FieldPassword, FieldCoded };
+enum class FrameKind : uint8_t { Document, Settings, Colours, Node, Entries, Lines, Skip };
 
-struct NodeTexts {
-  std::string Name, Info, Password;
+// The fields of a menu or an entry (an entry is a submenu once it has
+// 'entries', else a command item), in the order the messages check them.
+enum NodeField { FName, FDescription, FPassword, FCoded, FLines, FTitle, FColumn, FRow, FColours, FEntries, NodeFields };
+const char* const NodeKeys[NodeFields] = {Key::Name,  Key::Description, Key::Password, Key::CodedPassword,
+                                          Key::Lines, Key::Title,       Key::Column,   Key::Row,
+                                          Key::Colours, Key::Entries};
+enum DocumentField { DSettings, DMenu };
+const char* const DocumentKeys[] = {Key::Settings, Key::Menu};
+enum SettingsField { SMenus, SDesktop, SFill, SDelay };
+const char* const SettingsKeys[] = {Key::NewMenuColours, Key::DesktopColours, Key::FillCharacter, Key::BlankDelay};
+
+struct Frame {
+  FrameKind What;
+  Mark At;                    // of the mapping or list
+  int Field;                  // whose value comes next; -1 while a key comes next
+  Mark KeyAt;                 // of that field's key
+  uint16_t Given;             // fields given so far, a bit each
+  Mark Marks[NodeFields];     // of each field's value (its key's when the value is left empty)
+  // Colours: the group's names and values
+  const char* Group;
+  const char* const* Names;
+  int Count;
+  int16_t* Values;
+  uint8_t ColoursGiven;       // Nodes: which of the four the node gives
+  // Nodes
+  bool Root, IsMenu, Stranger;   // Stranger: an unknown field met (its place in StrangerAt)
+  Mark StrangerAt, LinesKeyAt;
+  std::string StrangerName;
+  int Depth;                     // as a menu (the root is 1)
+  std::string Name, Info, Password, Title;
+  long long Column, Row;
+  bool ColumnAsIs, RowAsIs;
+  int16_t Colours[4];
+  std::vector<std::string> Lines;
+  std::vector<MenuNode*> Entries;   // made so far, owned here until the menu is
+  std::vector<EntryKind> Kinds;
+  int Nesting;                      // Skip: open collections
 };
 
-bool TakeNodeTexts(const Field* fields, NodeTexts* texts) {
-  return TakeTextField(fields[FieldName], MaxNameText, &texts->Name) &&
-         TakeTextField(fields[FieldDescription], MaxInfoText, &texts->Info) &&
-         TakePassword(fields[FieldPassword], fields[FieldCoded], &texts->Password);
+std::deque<Frame> Stack;   // frames kept for their room: Top is the count in use
+size_t Top;
+long Nodes;
+int Documents;              // started so far
+Menu* Root;
+DisplaySettingsRecord Settings;   // the document's, once read
+bool SettingsRead;
+// Menus made before the settings were read: the colours they did not give
+// come from the settings at the end.
+std::vector<std::pair<Menu*, uint8_t>> ColoursLater;
+
+Frame& Push(FrameKind what, Mark at) {
+  if (Top == Stack.size()) Stack.emplace_back();
+  Frame& f = Stack[Top++];
+  f.What = what;
+  f.At = at;
+  f.Field = -1;
+  f.Given = 0;
+  f.Nesting = 0;
+  return f;
 }
 
-bool CountNode(const YAML::Node& node) {
-  return ++Nodes <= MostNodes ||
-         Fail(node.Mark(), "more than " + std::to_string(MostNodes) + " entries and command lines in all");
+Frame& Current() { return Stack[Top - 1]; }
+
+void FreeEntries(Frame& f) {
+  for (MenuNode* node : f.Entries) delete node;
+  f.Entries.clear();
+  f.Kinds.clear();
 }
 
-CommandItem* TakeItem(const YAML::Node& node) {
-  Field fields[] = {{Key::Name},  {Key::Description}, {Key::Password}, {Key::CodedPassword}, {Key::Lines},
-                    {Key::Title}, {Key::Column},      {Key::Row},      {Key::Colours}};
-  NodeTexts texts;
-  if (!TakeFields(node, "a command item", fields, 9) || !TakeNodeTexts(fields, &texts)) return nullptr;
-  for (int i = 5; i < 9; ++i) {
-    if (fields[i].Given) {
-      Fail(fields[i].Mark, Quoted(fields[i].Key) + " is a field of submenus: an entry with " +
-                                       Quoted(Key::Entries) + " is one");
-      return nullptr;
+void PushNode(Mark at, bool root, int depth) {
+  Frame& f = Push(FrameKind::Node, at);
+  f.Root = root;
+  f.IsMenu = root;
+  f.Stranger = false;
+  f.Depth = depth;
+  f.Name.clear(), f.Info.clear(), f.Password.clear(), f.Title.clear();
+  f.Column = 1, f.Row = 4;
+  f.ColumnAsIs = f.RowAsIs = false;
+  f.ColoursGiven = 0;
+  f.Lines.clear();
+  FreeEntries(f);
+}
+
+void PushColours(const char* group, const char* const* names, int count, int16_t* values, Mark at) {
+  Frame& f = Push(FrameKind::Colours, at);
+  f.Group = group;
+  f.Names = names;
+  f.Count = count;
+  f.Values = values;
+}
+
+// The mapping's name in messages.
+std::string MapName(const Frame& f) {
+  switch (f.What) {
+    case FrameKind::Document: return "the document";
+    case FrameKind::Settings: return "the settings";
+    case FrameKind::Colours: return Quoted(f.Group);
+    default: return f.IsMenu ? "a menu" : "a command item";
+  }
+}
+
+bool CountNode(Mark at) {
+  return ++Nodes <= MostNodes || Fail(at, "more than " + std::to_string(MostNodes) + " entries and command lines in all");
+}
+
+// ---- Keys -----------------------------------------------------------------------------------
+
+int FieldOf(const Frame& f, std::string_view key) {
+  const char* const* keys = f.What == FrameKind::Document ? DocumentKeys
+                            : f.What == FrameKind::Settings ? SettingsKeys
+                            : f.What == FrameKind::Colours  ? f.Names
+                                                            : NodeKeys;
+  int count = f.What == FrameKind::Document ? 2 : f.What == FrameKind::Settings ? 4
+              : f.What == FrameKind::Colours                                    ? f.Count
+                                                                                : NodeFields;
+  for (int i = 0; i < count; ++i) {
+    if (key == keys[i]) return i;
+  }
+  return -1;
+}
+
+// A field a menu does not have, met before the entry is known to be one.
+bool StrangerFault(const Frame& f) {
+  return Fail(f.StrangerAt, "unknown field '" + f.StrangerName + "' in " + MapName(f));
+}
+
+// An entry with 'entries' is a submenu: what it holds so far must suit one.
+bool Before(Mark a, Mark b) { return a.Line < b.Line || (a.Line == b.Line && a.Column < b.Column); }
+
+bool BecomeMenu(Frame& f) {
+  f.IsMenu = true;
+  if (f.Depth > MaxMenuDepth) return Fail(f.At, "menus nested more than " + std::to_string(MaxMenuDepth) + " deep");
+  bool lines = f.Given & (1 << FLines);
+  if (f.Stranger && !(lines && Before(f.LinesKeyAt, f.StrangerAt))) return StrangerFault(f);
+  return !lines || Fail(f.LinesKeyAt, "unknown field 'lines' in a menu");
+}
+
+void TakeKey(Frame& f, const Event& e) {
+  std::string_view key = e.What == Kind::Scalar ? e.Text : std::string_view();
+  int field = FieldOf(f, key);
+  bool entry = f.What == FrameKind::Node && !f.Root;
+  if (f.Stranger) {   // the rest is skipped until the entry's kind is known
+    if (field == FEntries) {
+      BecomeMenu(f);   // fails: a menu has no such field
+      return;
     }
+    f.Field = NodeFields;
+    if (e.What != Kind::Scalar) Push(FrameKind::Skip, e.At).Nesting = 1;
+    return;
   }
-  const Field& lines = fields[4];
-  if (lines.Given && !lines.Value.IsSequence()) {
-    Fail(lines.Mark, Quoted(Key::Lines) + " must be a list of command lines");
-    return nullptr;
+  if (f.What == FrameKind::Node && f.IsMenu && field == FLines) field = -1;
+  if (field < 0 && entry && !f.IsMenu) {
+    f.Stranger = true;
+    f.StrangerAt = e.At;
+    f.StrangerName = std::string(key);
+    f.Field = NodeFields;
+    if (e.What != Kind::Scalar) Push(FrameKind::Skip, e.At).Nesting = 1;
+    return;
   }
-  std::vector<std::string> taken;
-  std::string line;
-  for (YAML::const_iterator it = lines.Value.begin(); lines.Given && it != lines.Value.end(); ++it) {
-    if (!CountNode(*it) || !TakeText(*it, it->Mark(), "a command line", MaxCommandText, false, &line))
-      return nullptr;
-    if (taken.size() == size_t(MaxLines)) {
-      Fail(it->Mark(), "more than 100 command lines");
-      return nullptr;
-    }
-    taken.push_back(line);
+  if (field < 0) {
+    Fail(e.At, "unknown field '" + std::string(key) + "' in " + MapName(f));
+    return;
   }
-  const char* lineTexts[MaxLines];
-  for (size_t i = 0; i < taken.size(); ++i) lineTexts[i] = taken[i].c_str();
-  return NewCommandItem(texts.Name.c_str(), texts.Info.c_str(), texts.Password.c_str(), lineTexts,
-                        int16_t(taken.size()));
+  if (f.Given & (1 << field)) {
+    Fail(e.At, "'" + std::string(key) + "' is given twice");
+    return;
+  }
+  if (f.What == FrameKind::Node && field == FLines) f.LinesKeyAt = e.At;
+  if (f.What == FrameKind::Node && field == FEntries && entry && !BecomeMenu(f)) return;
+  f.Given |= uint16_t(1 << field);
+  f.Field = field;
+  f.KeyAt = e.At;
 }
 
-Menu* TakeMenu(const YAML::Node& node, int depth);
+// ---- Values ---------------------------------------------------------------------------------
 
-bool IsSubmenu(const YAML::Node& node) {
-  for (YAML::const_iterator it = node.begin(); node.IsMap() && it != node.end(); ++it) {
-    if (it->first.IsScalar() && it->first.Scalar() == Key::Entries) return true;
-  }
-  return false;
+bool IsStart(const Event& e) { return e.What == Kind::MapStart || e.What == Kind::ListStart; }
+
+// A value that opens a mapping of fields, or fails.
+bool OpensMap(const Event& e, Mark at, const std::string& what) {
+  return e.What == Kind::MapStart || Fail(at, what + " must be a mapping of fields");
 }
 
-// One entry added to the menu: a submenu, a command item or a bare divider.
-bool TakeEntry(const YAML::Node& node, Menu* menu, int depth) {
-  if (!CountNode(node)) return false;
-  if (menu->Count == MaxEntries) return Fail(node.Mark(), "more than 16 entries in a menu");
-  if (node.IsScalar() && node.Scalar() == Key::Divider) return menu->AddCommand(new CommandItem("", "", ""));
-  if (!node.IsMap())
-    return Fail(node.Mark(), std::string("an entry must be a mapping of fields, or ") + Key::Divider);
-  if (IsSubmenu(node)) {
-    Menu* submenu = TakeMenu(node, depth + 1);
-    return submenu && menu->AddSubmenu(submenu);
+void TakeDocumentValue(int field, const Event& e, Mark at) {
+  if (field == DSettings) {
+    if (OpensMap(e, at, "the settings")) Push(FrameKind::Settings, e.At);
+    return;
   }
-  CommandItem* item = TakeItem(node);
-  return item && menu->AddCommand(item);
+  if (OpensMap(e, at, "a menu")) PushNode(e.At, true, 1);
 }
 
-Menu* TakeMenu(const YAML::Node& node, int depth) {
-  if (depth > MaxMenuDepth) {
-    Fail(node.Mark(), "menus nested more than " + std::to_string(MaxMenuDepth) + " deep");
-    return nullptr;
+// A number, or a text of one character.
+bool TakeFillCharacter(const Event& e, Mark at) {
+  long long number = 0;
+  if (IsNumber(e, &number)) {
+    if (!InRange(number, e.AsIs, at, Key::FillCharacter, Colour, Bits16)) return false;
+    Settings.FillChar = int16_t(number);
+    return true;
   }
-  Field fields[] = {{Key::Name},   {Key::Description}, {Key::Password}, {Key::CodedPassword}, {Key::Title},
-                    {Key::Column}, {Key::Row},         {Key::Colours},  {Key::Entries}};
-  NodeTexts texts;
-  std::string title;
-  int16_t column = 1, row = 4;
+  std::string text;
+  if (!TakeText(e, at, Quoted(Key::FillCharacter), 1, false, &text)) return false;
+  if (text.size() != 1) return Fail(at, Quoted(Key::FillCharacter) + " must be one character or a number");
+  Settings.FillChar = int16_t(uint8_t(text[0]));
+  return true;
+}
+
+// The colours of the settings, as the menu file orders them.
+int16_t* const MenuDefaults[] = {&Settings.DefaultMenuLines, &Settings.DefaultMenuTitle, &Settings.DefaultMenuText,
+                                 &Settings.DefaultMenuBar};
+int16_t* const DesktopColours[] = {&Settings.DesktopLines, &Settings.DesktopText, &Settings.DesktopFill,
+                                   &Settings.DesktopInput, &Settings.HelpColour};
+int16_t SettingsColours[9];
+
+void TakeSettingsValue(int field, const Event& e, Mark at) {
+  long long delay = 0;
+  switch (field) {
+    case SMenus:
+    case SDesktop:
+      if (OpensMap(e, at, Quoted(SettingsKeys[field])))
+        PushColours(SettingsKeys[field], field == SMenus ? Key::MenuColourKeys : Key::DesktopColourKeys,
+                    field == SMenus ? 4 : 5, SettingsColours + (field == SMenus ? 0 : 4), e.At);
+      return;
+    case SFill:
+      TakeFillCharacter(e, at);
+      return;
+    default:
+      // The editor sets 0 to 2147483647 seconds; the file holds 32 bits unsigned.
+      if (TakeNumber(e, at, Key::BlankDelay, {0, 2147483647}, {0, 4294967295LL}, &delay))
+        Settings.BlankDelay = int32_t(uint32_t(delay));
+  }
+}
+
+void TakeNodeValue(Frame& f, int field, const Event& e, Mark at) {
+  long long number = 0;
+  switch (field) {
+    case FName: TakeText(e, at, Quoted(Key::Name), MaxNameText, false, &f.Name); return;
+    case FDescription: TakeText(e, at, Quoted(Key::Description), MaxInfoText, false, &f.Info); return;
+    case FTitle: TakeText(e, at, Quoted(Key::Title), MaxNameText, false, &f.Title); return;
+    case FPassword:
+    case FCoded:
+      if ((f.Given & (1 << FPassword)) && (f.Given & (1 << FCoded))) {
+        Fail(field == FCoded ? at : f.Marks[FCoded],
+             Quoted(Key::Password) + " and " + Quoted(Key::CodedPassword) + " are both given");
+        return;
+      }
+      if (field == FCoded)
+        TakeCodedPassword(e, at, &f.Password);
+      else
+        TakeText(e, at, Quoted(Key::Password), MaxNameText, true, &f.Password);
+      return;
+    case FColumn:
+    case FRow:
+      // Checked against the window's size once the menu is whole.
+      if (!TakeNumber(e, at, NodeKeys[field], Bits16, Bits16, &number)) return;
+      (field == FColumn ? f.Column : f.Row) = number;
+      (field == FColumn ? f.ColumnAsIs : f.RowAsIs) = e.AsIs;
+      return;
+    case FColours:
+      if (OpensMap(e, at, Quoted(Key::Colours))) PushColours(Key::Colours, Key::MenuColourKeys, 4, f.Colours, e.At);
+      return;
+    case FEntries:
+    case FLines:
+      if (e.What == Kind::ListStart)
+        Push(field == FEntries ? FrameKind::Entries : FrameKind::Lines, e.At);
+      else
+        Fail(at, Quoted(NodeKeys[field]) + " must be a list of " + (field == FEntries ? "entries" : "command lines"));
+      return;
+  }
+}
+
+void TakeValue(Frame& f, const Event& e) {
+  int field = f.Field;
+  f.Field = -1;
+  if (field == NodeFields) {   // skipped
+    if (IsStart(e)) Push(FrameKind::Skip, e.At).Nesting = 1;
+    return;
+  }
+  Mark at = IsNull(e) ? f.KeyAt : e.At;
+  f.Marks[field] = at;
+  if (f.What == FrameKind::Document) return TakeDocumentValue(field, e, at);
+  if (f.What == FrameKind::Settings) return TakeSettingsValue(field, e, at);
+  if (f.What == FrameKind::Colours) {
+    TakeNumber16(e, at, f.Names[field], Colour, &f.Values[field]);
+    return;
+  }
+  TakeNodeValue(f, field, e, at);
+}
+
+// ---- Ends of mappings: records made -------------------------------------------------------
+
+// Where the editor keeps a window: its frame and shadow between the title
+// bar and the message line.
+bool OnScreen(const Frame& f, Menu* menu) {
+  long long right = 77 - WindowWidth(menu), bottom = 20 - menu->Count;
+  return InRange(f.Column, f.ColumnAsIs, f.Marks[FColumn], Key::Column, {1, right}, Bits16,
+                 " for the menu's window and its shadow to fit in columns 1-80") &&
+         InRange(f.Row, f.RowAsIs, f.Marks[FRow], Key::Row, {4, bottom}, Bits16,
+                 " for the menu's window and its shadow to fit in rows 4-24");
+}
+
+void AddEntry(MenuNode* node, EntryKind kind) {
+  Frame& list = Stack[Top - 2];   // the menu whose entries these are
+  list.Entries.push_back(node);
+  list.Kinds.push_back(kind);
+}
+
+// The colours a menu does not give are the settings' (put in at the end
+// when the settings come after the menus).
+void DefaultColours(int16_t* colours, uint8_t given) {
   const DisplaySettingsRecord& s = Settings;
-  int16_t colours[] = {s.DefaultMenuLines, s.DefaultMenuTitle, s.DefaultMenuText, s.DefaultMenuBar};
-  if (!TakeFields(node, "a menu", fields, 9) || !TakeNodeTexts(fields, &texts) ||
-      !TakeTextField(fields[4], MaxNameText, &title) ||
-      (fields[5].Given && !TakeNumber16(fields[5], &column)) ||
-      (fields[6].Given && !TakeNumber16(fields[6], &row)) ||
-      !TakeColours(fields[7], Key::MenuColourKeys, 4, colours))
-    return nullptr;
-  const Field& entries = fields[8];
-  if (entries.Given && !entries.Value.IsSequence()) {
-    Fail(entries.Mark, Quoted(Key::Entries) + " must be a list of entries");
-    return nullptr;
+  const int16_t defaults[] = {s.DefaultMenuLines, s.DefaultMenuTitle, s.DefaultMenuText, s.DefaultMenuBar};
+  for (int i = 0; i < 4; ++i) {
+    if (!(given & (1 << i))) colours[i] = defaults[i];
   }
-  Menu* menu =
-      NewMenu(texts.Name.c_str(), texts.Info.c_str(), texts.Password.c_str(), title.c_str(), column, row);
-  menu->SetColours(colours[0], colours[1], colours[2], colours[3]);
-  for (YAML::const_iterator it = entries.Value.begin(); entries.Given && it != entries.Value.end(); ++it) {
-    if (!TakeEntry(*it, menu, depth)) {
-      delete menu;
-      return nullptr;
+}
+
+void FinishMenu(Frame& f) {
+  Menu* menu = NewMenu(f.Name.c_str(), f.Info.c_str(), f.Password.c_str(), f.Title.c_str(), int16_t(f.Column),
+                       int16_t(f.Row));
+  menu->ReserveEntries(int16_t(f.Entries.size()));
+  for (size_t i = 0; i < f.Entries.size(); ++i) {
+    if (f.Kinds[i] == KindMenu)
+      menu->AddSubmenu(static_cast<Menu*>(f.Entries[i]));
+    else
+      menu->AddCommand(static_cast<CommandItem*>(f.Entries[i]));
+  }
+  f.Entries.clear();
+  f.Kinds.clear();
+  DefaultColours(f.Colours, f.ColoursGiven);
+  menu->SetColours(f.Colours[0], f.Colours[1], f.Colours[2], f.Colours[3]);
+  if (!OnScreen(f, menu)) {
+    delete menu;
+    return;
+  }
+  if (!SettingsRead && f.ColoursGiven != 15) ColoursLater.push_back({menu, f.ColoursGiven});
+  if (f.Root)
+    Root = menu;
+  else
+    AddEntry(menu, KindMenu);
+}
+
+void FinishItem(Frame& f) {
+  if (f.Stranger) {
+    StrangerFault(f);
+    return;
+  }
+  for (int field : {FTitle, FColumn, FRow, FColours}) {
+    if (f.Given & (1 << field)) {
+      Fail(f.Marks[field], Quoted(NodeKeys[field]) + " is a field of submenus: an entry with " +
+                               Quoted(Key::Entries) + " is one");
+      return;
     }
   }
-  return menu;
+  const char* lines[MaxLines];
+  for (size_t i = 0; i < f.Lines.size(); ++i) lines[i] = f.Lines[i].c_str();
+  AddEntry(NewCommandItem(f.Name.c_str(), f.Info.c_str(), f.Password.c_str(), lines, int16_t(f.Lines.size())),
+           KindCommand);
 }
 
-Menu* TakeDocument(const YAML::Node& document) {
-  Field fields[] = {{Key::Settings}, {Key::Menu}};
-  if (document.IsNull() && document.Mark().is_null()) {
-    Fail(YAML::Mark::null_mark(), "the document is empty");
-    return nullptr;
-  }
-  if (!TakeFields(document, "the document", fields, 2) || !TakeSettings(fields[0])) return nullptr;
-  if (!fields[1].Given) {
-    Fail(document.Mark(), "the document has no " + Quoted(Key::Menu));
-    return nullptr;
-  }
-  return TakeMenu(fields[1].Value, 1);
+void FinishSettings() {
+  for (int i = 0; i < 4; ++i) *MenuDefaults[i] = SettingsColours[i];
+  for (int i = 0; i < 5; ++i) *DesktopColours[i] = SettingsColours[4 + i];
+  SettingsRead = true;
 }
 
-// The starts of the documents of a stream, without building them.
-class DocumentStarts : public YAML::EventHandler {
- public:
-  void OnDocumentStart(const YAML::Mark& mark) override {
-    if (++Count == 2) Second = mark;
+void EndMap(Frame& f) {
+  if (f.What == FrameKind::Node) return f.IsMenu ? FinishMenu(f) : FinishItem(f);
+  if (f.What == FrameKind::Colours && f.Group == Key::Colours) Current().ColoursGiven = uint8_t(f.Given);
+  if (f.What == FrameKind::Settings) return FinishSettings();
+  if (f.What == FrameKind::Document && !(f.Given & (1 << DMenu)))
+    Fail(f.At, "the document has no " + Quoted(Key::Menu));
+}
+
+// ---- Lists -----------------------------------------------------------------------------------
+
+void TakeEntry(const Event& e) {
+  Frame& menu = Stack[Top - 2];
+  if (!CountNode(e.At)) return;
+  if (menu.Entries.size() == size_t(MaxEntries)) {
+    Fail(e.At, "more than 16 entries in a menu");
+    return;
   }
-  void OnDocumentEnd() override {}
-  void OnNull(const YAML::Mark&, YAML::anchor_t) override {}
-  void OnAlias(const YAML::Mark&, YAML::anchor_t) override {}
-  void OnScalar(const YAML::Mark&, const std::string&, YAML::anchor_t, const std::string&) override {}
-  void OnSequenceStart(const YAML::Mark&, const std::string&, YAML::anchor_t, YAML::EmitterStyle::value) override {}
-  void OnSequenceEnd() override {}
-  void OnMapStart(const YAML::Mark&, const std::string&, YAML::anchor_t, YAML::EmitterStyle::value) override {}
-  void OnMapEnd() override {}
-  int Count = 0;
-  YAML::Mark Second;
+  if (e.What == Kind::Scalar && e.Text == Key::Divider) return AddEntry(new CommandItem("", "", ""), KindCommand);
+  if (e.What != Kind::MapStart) {
+    Fail(e.At, std::string("an entry must be a mapping of fields, or ") + Key::Divider);
+    return;
+  }
+  PushNode(e.At, false, menu.Depth + 1);
+}
+
+void TakeLine(const Event& e) {
+  Frame& item = Stack[Top - 2];
+  std::string line;
+  if (!CountNode(e.At) || !TakeText(e, e.At, "a command line", MaxCommandText, false, &line)) return;
+  if (item.Lines.size() == size_t(MaxLines)) {
+    Fail(e.At, "more than 100 command lines");
+    return;
+  }
+  item.Lines.push_back(std::move(line));
+}
+
+// ---- One event --------------------------------------------------------------------------------
+
+void Handle(const Event& e) {
+  if (Failed) return;
+  if (Top == 0) {
+    if (e.What == Kind::MapStart)
+      Push(FrameKind::Document, e.At);
+    else
+      Fail(e.At, "the document must be a mapping of fields");
+    return;
+  }
+  Frame& f = Current();
+  bool end = e.What == Kind::MapEnd || e.What == Kind::ListEnd;
+  if (f.What == FrameKind::Skip) {
+    f.Nesting += IsStart(e) ? 1 : end ? -1 : 0;
+    if (f.Nesting == 0) --Top;
+    return;
+  }
+  if (end) {
+    --Top;
+    if (e.What == Kind::MapEnd) EndMap(f);
+    return;
+  }
+  if (f.What == FrameKind::Entries) return TakeEntry(e);
+  if (f.What == FrameKind::Lines) return TakeLine(e);
+  if (f.Field < 0) return TakeKey(f, e);
+  TakeValue(f, e);
+}
+
+// ---- Anchors and aliases ----------------------------------------------------------------------
+
+// The events of each anchored node as the parser gave them (aliases in it
+// unexpanded); an alias replays them. An alias inside the node it names
+// (a menu that holds itself) replays what is there so far, again and again,
+// until the nesting limit stops it.
+struct Stored {
+  Kind What;
+  Mark At;
+  bool Plain, AsIs;
+  long Anchor;
+  std::string Text;
 };
+struct Recording {
+  std::vector<Stored> Events;
+  int Open;   // collections not yet ended; 0 once the node is whole
+};
+std::unordered_map<long, Recording> Recordings;
+std::vector<long> OpenAnchors;   // whose nodes are still being recorded
 
-// Whether a line starts with a document marker (--- or ...): without one a
-// stream holds one document at most.
-bool HoldsMarkers(const std::string& text) {
-  for (size_t at = 0; at < text.size();) {
-    bool marker = text.compare(at, 3, "---") == 0 || text.compare(at, 3, "...") == 0;
-    if (marker && (at + 3 == text.size() || strchr(" \t\r\n", text[at + 3]))) return true;
-    size_t end = text.find('\n', at);
-    if (end == std::string::npos) break;
-    at = end + 1;
+void Record(const Event& e) {
+  if (OpenAnchors.empty() && (e.Anchor == 0 || e.What == Kind::Alias)) return;
+  Stored stored = {e.What, e.At, e.Plain, e.AsIs, e.What == Kind::Alias ? e.Anchor : 0, std::string(e.Text)};
+  for (size_t i = 0; i < OpenAnchors.size();) {
+    auto& r = Recordings[OpenAnchors[i]];
+    r.Events.push_back(stored);
+    r.Open += IsStart(e) ? 1 : (e.What == Kind::MapEnd || e.What == Kind::ListEnd) ? -1 : 0;
+    if (r.Open == 0)
+      OpenAnchors.erase(OpenAnchors.begin() + long(i));
+    else
+      ++i;
   }
-  return false;
+  if (e.Anchor == 0 || e.What == Kind::Alias) return;
+  Recordings[e.Anchor] = {{stored}, IsStart(e) ? 1 : 0};
+  if (IsStart(e)) OpenAnchors.push_back(e.Anchor);
 }
 
-// Whether the stream holds one document. yaml-cpp's own LoadAll never ends
-// on a stray ',' (the parser then keeps reporting empty documents that take
-// no input), so at most two are looked for, and only where markers are.
-bool OneDocument(const std::string& text) {
-  if (!HoldsMarkers(text)) return true;
-  std::istringstream stream(text);
-  YAML::Parser parser(stream);
-  DocumentStarts starts;
-  for (int i = 0; i < 2 && parser.HandleNextDocument(starts); ++i) {}
-  return starts.Count < 2 || Fail(starts.Second, "more than one document");
+void Expand(const Event& e, int replays);
+
+void Replay(long anchor, Mark at, int replays) {
+  auto found = Recordings.find(anchor);
+  if (found == Recordings.end()) {
+    Fail(at, "an alias names no anchor before it");
+    return;
+  }
+  const std::vector<Stored>& events = found->second.Events;
+  for (size_t i = 0; i < events.size() && !Failed; ++i) {
+    const Stored& s = events[i];
+    Expand({s.What, s.At, s.Plain, s.AsIs, s.Anchor, s.Text}, replays + 1);
+  }
+}
+
+void Expand(const Event& e, int replays) {
+  if (Failed) return;
+  if (e.What != Kind::Alias) return Handle(e);
+  // Every replay inside another goes a level deeper into the document, which
+  // the fields allow only through menus in menus.
+  if (replays > 4 * MaxMenuDepth) {
+    Fail(e.At, "aliases nested more than " + std::to_string(4 * MaxMenuDepth) + " deep");
+    return;
+  }
+  Replay(e.Anchor, e.At, replays);
+}
+
+
+void Begin(MenuYamlError* error) {
+  Error = error;
+  *error = {0, 0, ""};
+  Failed = false;
+  for (size_t i = 0; i < Top; ++i) FreeEntries(Stack[i]);
+  Top = 0;
+  Nodes = 0;
+  Documents = 0;
+  delete Root;
+  Root = nullptr;
+  Settings = DefaultDisplaySettings;
+  for (int i = 0; i < 4; ++i) SettingsColours[i] = *MenuDefaults[i];
+  for (int i = 0; i < 5; ++i) SettingsColours[4 + i] = *DesktopColours[i];
+  SettingsRead = false;
+  Recordings.clear();
+  OpenAnchors.clear();
+  ColoursLater.clear();
+}
+
+// The document's tree, or nullptr when it was refused.
+Menu* Finish() {
+  if (!Failed && !Root) Fail({}, "the document is empty");
+  for (size_t i = 0; !Failed && SettingsRead && i < ColoursLater.size(); ++i) {
+    Menu* menu = ColoursLater[i].first;
+    int16_t colours[4] = {menu->LinesColour, menu->TitleColour, menu->TextColour, menu->BarColour};
+    DefaultColours(colours, ColoursLater[i].second);
+    menu->SetColours(colours[0], colours[1], colours[2], colours[3]);
+  }
+  ColoursLater.clear();
+  for (size_t i = 0; i < Top; ++i) FreeEntries(Stack[i]);
+  Top = 0;
+  Recordings.clear();
+  Menu* root = Failed ? nullptr : Root;
+  if (Failed) delete Root;
+  Root = nullptr;
+  return root;
 }
 
 }  // namespace
 
-// yaml-cpp reports a document that is not valid YAML by an exception; it
-// ends here.
-Menu* MenuYamlImport(const std::string& document, DisplaySettingsRecord* settings, MenuYamlError* error) {
-  Error = error;
-  *error = {0, 0, ""};
-  Nodes = 0;
-  Menu* root = nullptr;
-  try {   // yaml-cpp throws YAML::Exception, and only that
-    if (OneDocument(document)) root = TakeDocument(YAML::Load(document));
-  } catch (const YAML::Exception& e) {
-    Fail(e.mark, "not valid YAML: " + e.msg);
+void MenuYamlEvents::DocumentStarts(Mark at) {
+  if (++Documents == 2) FailAsYaml(at, "more than one document");
+}
+
+void MenuYamlEvents::Feed(const Event& e) {
+  if (Failed || Documents != 1) return;
+  Record(e);
+  Expand(e, 0);
+}
+
+void MenuYamlEvents::FailAsYaml(Mark at, const std::string& message) {
+  Failed = false;
+  Fail(at, message);
+}
+
+std::string MenuYamlMessageLine(const std::string& text) {
+  static const char hex[] = "0123456789ABCDEF";
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
+  const unsigned char* end = p + text.size();
+  std::string out;
+  while (p < end) {
+    size_t length = Utf8Length(p, end);
+    bool c1 = length == 2 && p[0] == 0xC2 && p[1] < 0xA0;   // U+0080-U+009F
+    if (length > 0 && !c1 && *p >= 0x20 && *p != 0x7F) {
+      out.append(reinterpret_cast<const char*>(p), length);
+      p += length;
+      continue;
+    }
+    // A control character (C1 ones too) or a byte that is not UTF-8.
+    unsigned value = c1 ? p[1] : *p;
+    out += "\\x";
+    out += hex[value >> 4];
+    out += hex[value & 15];
+    p += c1 ? 2 : 1;
   }
+  return out;
+}
+
+// A document that is not UTF-8 throughout goes to yaml-cpp alone: libyaml
+// refuses it anyway, and places in libyaml's count of characters become
+// bytes only in UTF-8.
+Menu* MenuYamlImport(const std::string& document, DisplaySettingsRecord* settings, MenuYamlError* error) {
+  Begin(error);
+  if (!IsUtf8(document) || !ReadWithLibyaml(document)) {
+    Begin(error);
+    ReadWithYamlCpp(document);
+  }
+  Menu* root = Finish();
   if (root) *settings = Settings;
   return root;
 }

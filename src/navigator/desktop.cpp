@@ -122,7 +122,10 @@ void ShowStatus(const char* text) {
 // no mouse). Before the first desktop there is only the message line.
 void ShowFileWait(PcWaitReason reason, int seconds) {
   char text[81];
-  if (reason == PcWaitReason::Lock)
+  if (reason == PcWaitReason::Lock && DosLockHolder()[0])
+    snprintf(text, sizeof text, "Another save of %s (by %s) is in progress: waiting for it to end", MenuFileName,
+             DosLockHolder());
+  else if (reason == PcWaitReason::Lock)
     snprintf(text, sizeof text, "Another save of %s is in progress: waiting for it to end", MenuFileName);
   else
     snprintf(text, sizeof text, "Waiting for the program folder ... (%d s)", seconds);

@@ -9,6 +9,7 @@
 #include "editor/password_check.h"
 #include "menu/entry_list.h"
 #include "menu/menu_file.h"
+#include "menu/menu_trust.h"
 #include "menu/menu_window.h"
 #include "navigator/colour_scheme.h"
 #include "navigator/navigator.h"
@@ -70,8 +71,7 @@ void LaunchItem(Menu* menu, const CommandItem* item) {
   PcFileWorkEnd();
   if (written == 0) ExitProgram(0, nullptr);
   DrawMenu(menu, MenuActive);
-  snprintf(PendingNotice, sizeof PendingNotice, "Unable to write the launch batch file %s",
-           StationFileName);
+  DescribeLaunchFailure(PendingNotice, sizeof PendingNotice);
 }
 
 int16_t EnterKey(Menu* menu, int16_t*) {
@@ -162,6 +162,9 @@ int16_t SaveKey(Menu*, int16_t*) {
     case SaveNotRead:
       DescribeUnreadMenuFile(why, sizeof why);
       snprintf(PendingNotice, sizeof PendingNotice, "Not saved: %s", why);
+      break;
+    case SaveRefused:
+      snprintf(PendingNotice, sizeof PendingNotice, "Not saved: %s", SaveRefusal());
       break;
     default:
       if (SaveObstacle())

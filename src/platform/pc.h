@@ -105,9 +105,9 @@ bool DosNameChar(unsigned char c);
 // file that nobody else may change between its writing and its running.
 FILE* DosCreateUniqueFile(const char* dir, char* name);
 // Create new file (fn 0x5B): the file `name`, made exclusively (never
-// through a link) and open for "wb", readable and writable by its maker
-// alone; nullptr when anything is there already (error 80) or it cannot be
-// made.
+// through a link; in a folder others can write, exactly as it is spelled)
+// and open for "wb", readable and writable by its maker alone; nullptr when
+// anything is there already (error 80) or it cannot be made.
 FILE* DosCreateNewFile(const char* name);
 // Not a DOS service. The same for a file that takes the place of the file
 // stamped `like`: it gets that file's permission bits, and its group where
@@ -179,6 +179,40 @@ void DosDeleteStaleUnique(const char* dir, int seconds, bool readFolder = true);
 // drive or nowhere.
 enum class DosNameKind : uint8_t { Missing, File, Folder, OutsideLink, Device, Unreadable };
 DosNameKind DosWhatIs(const char* name);
+
+// Not DOS services. Whom a folder shared by several users trusts, one rule
+// for the program and the start script: in a folder that users other than
+// its owner may write, files of root, of the folder's owner and of the user
+// this program runs as; in any other folder, every file.
+struct DosFolderRights {
+  bool Shared;       // users other than its owner may write it
+  bool Sticky;       // only a file's owner or the folder's may rename or delete it
+  uint32_t Owner;
+};
+// The rights of the folder that holds a DOS name: 0, or -1.
+int DosFolderRightsOf(const char* name, DosFolderRights* out);
+bool DosTrusts(const DosFolderRights& folder, uint32_t owner);
+// Whether this user may replace or delete a file of `owner` there.
+bool DosMayReplace(const DosFolderRights& folder, uint32_t owner);
+// The owner of the entry a name is as the program finds it (a link itself,
+// not what it leads to): 0, or -1 when there is none.
+int DosOwnerOfEntry(const char* name, uint32_t* owner);
+// A file the program names and makes for itself (the station state, the
+// launch batch file), opened for reading: in a folder others can write
+// only under exactly that name, never through a link, and only when the
+// folder trusts its owner (else error 5); elsewhere as DosOpenFile finds
+// it. Only its first `limit` bytes (at most 4096) are read. Close with
+// DosCloseFile.
+FILE* DosOpenOwnFile(const char* name, int limit);
+// DosRenameFile for such a file: in a folder others can write, `to` is
+// taken exactly as it is spelled, never as another spelling found there.
+int DosRenameOwnFile(const char* from, const char* to);
+// A user's login name for a message (control characters shown as ?), or
+// "user N" where the host knows no name.
+void PcUserName(uint32_t uid, char* out, int size);
+// The user who held the lock file of the last DosLockFile that found one
+// held by another user; empty when there was none.
+const char* DosLockHolder();
 
 struct DosFindData {
   char Name[13];          // upper-case 8.3 name

@@ -14,6 +14,9 @@ void RequestMenuLoad();
 [[noreturn]] void ExitProgram(int code, const char* message);
 
 int WriteLaunchBatch(const CommandItem* item);   // 0, or -1 when it could not be written whole
+// After a launch batch file could not be written: the notice that says so,
+// or that another user's file holds the station's name.
+void DescribeLaunchFailure(char* out, int size);
 
 // The chain of open submenus (MenuPath): one index a level.
 void PushPath(int16_t index);

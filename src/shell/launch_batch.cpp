@@ -5,7 +5,7 @@
 // status 0, so it is whole by then); where something is there after all,
 // written to a new file of a unique name and renamed into place, so that a
 // file someone else made or linked there is replaced, never written
-// through.
+// through. In a folder others can write, only under its exact name.
 #include "shell/cycle_services.h"
 #include <cstdio>
 #include <cstring>
@@ -59,7 +59,22 @@ int WriteLaunchBatch(const CommandItem* item) {
   if (!file) return -1;
   bool ok = WriteContents(file, item);
   ok = DosCloseFile(file) == 0 && ok;
-  if (ok && DosRenameFile(TempName, StationFileName) == 0) return 0;
+  if (ok && DosRenameOwnFile(TempName, StationFileName) == 0) return 0;
   DosDeleteFile(TempName);
   return -1;
+}
+
+void DescribeLaunchFailure(char* out, int size) {
+  DosFolderRights folder;
+  uint32_t owner = 0;
+  if (DosFolderRightsOf(StationFileName, &folder) == 0 && DosOwnerOfEntry(StationFileName, &owner) == 0 &&
+      !DosMayReplace(folder, owner)) {
+    char user[64];
+    PcUserName(owner, user, sizeof user);
+    int base = int(strcspn(StationFileName, "."));
+    snprintf(out, size_t(size), "station %.*s is in use by %s: set QUINMOX to a station name of your own",
+             base, StationFileName, user);
+    return;
+  }
+  snprintf(out, size_t(size), "Unable to write the launch batch file %s", StationFileName);
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 #include "menu/menu_file.h"
+#include "menu/menu_trust.h"
 #include "menu/text_lines.h"
 #include "navigator/desktop.h"
 #include "navigator/navigator.h"
@@ -56,6 +57,23 @@ void ReportDamage(ReadOutcome outcome) {
   snprintf(folder, sizeof folder, "QUINMOX: looked in the program folder %s\n", PcHostCurrentDir());
   PcWriteStderr(folder);
   snprintf(message, sizeof message, "Unable to open menu file %s", MenuFileName);
+  ExitProgram(2, message);
+}
+
+// A station runs no menu file of a user its folder does not trust (in a
+// folder others can write: anyone but root, the folder's owner and this
+// user), nor one reached through such a user's link.
+void RefuseDistrustedMenu(FILE* file) {
+  DosFolderRights folder;
+  if (DosFolderRightsOf(MenuFileName, &folder) != 0 || !folder.Shared) return;
+  static char trueName[130], why[200], message[300];
+  DosFileStamp stamp{};
+  if (DosStampOfFile(file, &stamp) != 0 || DosTrueName(MenuFileName, trueName, sizeof trueName) != 0) return;
+  if (!DistrustedMenuFile(MenuFileName, trueName, stamp, why, sizeof why)) return;
+  DosCloseFile(file);
+  PcFileWorkEnd();
+  snprintf(message, sizeof message, "Not running the menu file %s: %s, not to root, the folder's owner or you",
+           MenuFileName, why);
   ExitProgram(2, message);
 }
 
@@ -127,6 +145,7 @@ ReadOutcome ReadMenuFileSettled(FILE* file) {
 void LoadMenuFile() {
   PcFileWorkBegin();
   FILE* file = MenuFileName[0] ? DosOpenFile(MenuFileName, "rb") : nullptr;
+  if (file && NoEdit) RefuseDistrustedMenu(file);
   ReadOutcome outcome = file ? ReadMenuFileSettled(file) : ReadOutcome::Sound;
   bool refused = NoEdit && outcome != ReadOutcome::Sound;   // the station state stays for the next start
   if (file && !refused && !SkipStationState) ReadStationState();

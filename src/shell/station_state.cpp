@@ -13,6 +13,9 @@ namespace {
 // Line 1 after its "REM " prefix: the letters plus CR LF, and one spare.
 char PathLine[MenuPathSize + 3];
 char NumberLine[100];
+// A state file is read only as far as its three lines can reach, whatever
+// its size.
+constexpr int StateBytes = 4 + int(sizeof PathLine) + 2 * int(sizeof NumberLine);
 
 // The rest of a line; whether it held any byte.
 bool SkipRestOfLine(FILE* file) {
@@ -76,8 +79,10 @@ int16_t PeekPath() {
   return int16_t(MenuPath[PathPos] - 'A');
 }
 
+// In a folder others can write, a state file of another user is neither
+// read nor deleted: the start shows the root menu.
 void ReadStationState() {
-  FILE* file = DosOpenFile(StationFileName, "rb");
+  FILE* file = DosOpenOwnFile(StationFileName, StateBytes);
   if (!file) return;
   PathLine[0] = 0;
   if (SkipPrefix(file)) ReadStateLine(PathLine, sizeof PathLine, file);

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# quinmox-menu as an administrator uses it: bad documents are refused with
-# their place and leave the folder exactly as it was; check names the line
-# of a damaged file; a menu file with any host name exports (as git's
+# quinmox-menu as an administrator uses it: bad documents (numbers beyond
+# what the editor sets among them) are refused with their place, in one
+# line, and leave the folder exactly as it was; check names the line of a
+# damaged file, every number run mode reads leniently and every value the
+# editor cannot set; a menu file with any host name exports (as git's
 # textconv gives it) and a textconv driver makes git diffs readable; a
 # document edited by a script is imported and runs in run mode in tmux.
 # Usage: menu_command.sh <quinmox> <qmx_chart> <source dir>
@@ -110,6 +112,23 @@ menu:
       lines: [a]
 EOF
 bad "bad.yaml: the document is empty" </dev/null
+keep='to keep a value the editor cannot set)'
+bad "bad.yaml:3:18: 'bar' must be between 0 and 255 (write !as-is 300 $keep" <<'EOF'
+menu:
+  title: MAIN
+  colours: {bar: 300}
+EOF
+bad "bad.yaml:3:11: 'column' must be between 1 and 71 for the menu's window and its shadow to fit in columns 1-80 (write !as-is 95 $keep" <<'EOF'
+menu:
+  title: MAIN
+  column: 95
+EOF
+bad "bad.yaml:2:19: 'fill-character' must be between 0 and 255 (write !as-is 999 $keep" <<'EOF'
+settings:
+  fill-character: 999
+menu: {}
+EOF
+bad "bad.yaml:2:3: unknown field 'ti\\x1Btle' in a menu" < <(printf 'menu:\n  ti\033tle: x\n')
 
 # ---- Names, standard input, usage --------------------------------------------------
 cp "$SOURCE_DIR/demo/LOCAL.MNU" "$WORK/Xy12Ab_LOCAL.MNU"   # a name as git gives a textconv
@@ -131,6 +150,34 @@ err=$("$menu" check cut.mnu 2>&1)
 [ $? = 1 ] && [[ $err =~ ^cut\.mnu:[0-9]+:\ the\ last\ line\ has\ no\ line\ end ]] &&
   pass "check of a cut file: $err" || fail "check of a cut file: $err"
 [ "$(echo "$err" | wc -l)" = 1 ] || fail "check printed more than one line"
+# Blanks, a CR, more than 16 bits, more than 32: each number line is named
+# with what run mode reads (and 4464, no colour, as well); the file still
+# exports (run mode reads it whole).
+sed -e '3s/^/ /' -e '4s/\r$/\r\r/' -e '5s/^[0-9]*/70000/' -e '13s/^[0-9]*/99999999999999999999/' \
+  folder/LOCAL.MNU >lenient.mnu
+cp lenient.mnu lenient.before
+err=$("$menu" check lenient.mnu 2>&1)
+status=$?
+says='is not as the program writes it (run mode reads it as'
+expected="lenient.mnu:3: the number line \" 63\" $says 63)
+lenient.mnu:4: the number line \"63\\x0D\" $says 63)
+lenient.mnu:5: the number line \"70000\" $says 4464)
+lenient.mnu:5: a colour 4464 is beyond what the editor sets (0 to 255)
+lenient.mnu:13: the number line \"99999999999999999999\" $says 1661992959)"
+[ "$status" = 1 ] && [ "$err" = "$expected" ] && cmp -s lenient.mnu lenient.before &&
+  pass "check names every number read leniently" || fail "check of lenient numbers ($status): $err"
+"$menu" export lenient.mnu >/dev/null && pass "a file of lenient numbers still exports" || fail "export of lenient numbers"
+# Values the editor cannot set, imported !as-is: check names each by its line.
+printf 'settings: {fill-character: !as-is 999}\nmenu:\n  title: MAIN\n  column: !as-is 95\n  colours: {bar: !as-is 300}\n' >asis.yaml
+"$menu" import asis.yaml folder/ASIS.MNU || fail "import of values written !as-is"
+err=$("$menu" check folder/ASIS.MNU 2>&1)
+status=$?
+beyond='is beyond what the editor sets'
+expected="folder/ASIS.MNU:12: the fill character 999 $beyond (0 to 255)
+folder/ASIS.MNU:18: the menu's column 95 $beyond (1 to 71)
+folder/ASIS.MNU:23: a colour 300 $beyond (0 to 255)"
+[ "$status" = 1 ] && [ "$err" = "$expected" ] && pass "check names every value the editor cannot set" ||
+  fail "check of values beyond the editor's ($status): $err"
 
 # ---- git diff through the textconv driver (the README's recipe) -------------------
 if command -v git >/dev/null; then

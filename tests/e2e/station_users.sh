@@ -16,24 +16,14 @@ QUINMOX=$(realpath "$1")
 SOURCE_DIR=$(realpath "$3")
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/lib/stations.sh"
 [ "$(id -u)" = 0 ] || skip "acting as two users needs root (setpriv)"
 need_tools setpriv inotifywait tmux
 make_work /tmp/qmxusers.XXXXXX
 chmod 755 "$WORK"
 
 A=4101 B=4102 G=4100
-as() {   # as USER COMMAND...
-  local user=$1
-  shift
-  setpriv --reuid "$user" --regid "$G" --clear-groups env HOME="$WORK" "$@"
-}
-# The same in the background: "as_exec USER COMMAND... &", so that $! is the
-# pid of the command itself.
-as_exec() {
-  local user=$1
-  shift
-  exec setpriv --reuid "$user" --regid "$G" --clear-groups env HOME="$WORK" "$@"
-}
+make_home "$A" && make_home "$B"
 
 WATCH_PID="" SWAP_PID=""
 TMUX_USERS=()
@@ -145,7 +135,20 @@ plant_case "a file of another user" "it belongs to another user" \
 plant_case "a link to a file of the station's own user" "it is a symbolic link" \
   "ln -s '$WORK/a_own' LOCAL.BAT"
 plant_case "a named pipe" "it is not a regular file" "mkfifo LOCAL.BAT"
+# A note of the station's user that B can write, holding B's line, linked
+# by B to the station's name: the user's own regular file, with two names.
+as "$A" sh -c "umask 002 && printf 'echo pwned >>PWNED\r\n' >'$naive/NOTE.A'"
+plant_case "a hard link to a file of the station's own user" "it has another name as well (a hard link)" \
+  "ln NOTE.A LOCAL.BAT"
 plant_case "a folder" "it is not a regular file" "mkdir LOCAL.BAT"
+# The same note under another spelling of the name: in a shared folder the
+# launch file is taken only under its exact name, so there is none.
+rm -rf "$naive"/RUNS.* "$naive/LOCAL.BAT"
+as "$B" sh -c "cd '$naive' && ln NOTE.A local.bat"
+run_a PLANTED=1
+check "another spelling of the launch file's name is not taken (status 4)" \
+  all test "$status" = 4 -- grep -q "LOCAL.BAT vanished" "$WORK/OUT"
+rm -f "$naive/local.bat"
 check "no planted line ever ran" test ! -e "$naive/PWNED"
 
 rm -rf "$naive"/RUNS.* "$naive/LOCAL.BAT"
@@ -157,14 +160,7 @@ check "the station's own launches come back (3 launches, then the end)" \
 # program. An installed tree of our own: bin/ with the program, the start
 # script and the set-up command, and the demo menu where it looks for it.
 inst=$WORK/inst
-mkdir -p "$inst/bin" "$inst/share/quinmox/demo"
-cp "$QUINMOX" "$inst/bin/quinmox"
-cp "$SOURCE_DIR/station/menu.sh" "$inst/bin/quinmox-station"
-sed 's|@QMX_DATA_FROM_BIN@|../share/quinmox|' "$SOURCE_DIR/station/quinmox-new-station.in" \
-  >"$inst/bin/quinmox-new-station"
-cp "$SOURCE_DIR/demo/LOCAL.MNU" "$inst/share/quinmox/demo/"
-chmod 755 "$inst/bin"/*
-NEW=$inst/bin/quinmox-new-station
+make_installed_tree "$inst" "$QUINMOX" "$SOURCE_DIR"
 
 # A menu of one item that notes who ran it, and a submenu-free root.
 printf '%s\r\n' "QUINMOX MENU FILE" "WARNING!!  WARNING!!  DO NOT MODIFY THIS MENU FILE!" \
@@ -288,7 +284,7 @@ check "both menu files are as the administrator left them" \
 # The audit on folders made unsafe.
 audit_case() {   # label, expected text, command run as root in a copy of the shared folder
   local label=$1 expected=$2 copy=$WORK/audit
-  rm -rf "$copy"
+  rm -rf "$copy" "$WORK/up"
   cp -a "$shared" "$copy"
   (cd "$copy" && eval "$3")
   out=$("$NEW" --check "$copy" 2>&1)
@@ -299,7 +295,26 @@ audit_case "no sticky bit" "has no sticky bit" "chmod -t ."
 audit_case "a menu file the group can write" "can rewrite this menu file" "chmod g+w ALPHA.MNU"
 audit_case "a folder only its owner can write" "only its owner" "chmod 1755 ."
 audit_case "a link out of the folder" "a link out of the folder" "ln -s /etc/passwd OUT.MNU"
+audit_case "a menu file of a station user" "a menu file or link of user $B" \
+  "cp ALPHA.MNU X.MNU && chown $B X.MNU"
+audit_case "a link of a station user at a menu name" "a menu file or link of user $B" \
+  "ln -s ALPHA.MNU X.MNU && chown -h $B X.MNU"
+audit_case "the folder belongs to a station user" "belongs to user $B, a station user" \
+  "chown $B . && printf x >B.BAT && chown $B B.BAT"
+audit_case "a folder every user can write" "every user can write it" "chmod 3777 ."
+audit_case "a note that one station writes and another reads" "group $G can write this file" \
+  "printf x >NOTES.TXT && chmod 664 NOTES.TXT"
+audit_case "a folder above it of a station user" "belongs to user $B, who can put another folder in its place" \
+  "mkdir '$WORK/up' && chown $B '$WORK/up' && mv '$WORK/audit' '$WORK/up/audit' && ln -s up/audit '$WORK/audit'"
 audit_case "a program others can change" "can be changed by every user" \
   "cp '$inst/bin/quinmox' qmx && chmod 777 qmx && ln -sfn \"\$PWD/qmx\" quinmox"
 
+# A name made to retitle a terminal reaches it without its control bytes.
+rm -rf "$WORK/audit" && cp -a "$shared" "$WORK/audit"
+printf x >"$WORK/audit/X"$'\e]0;PWNED\a'".TXT" && chmod 666 "$WORK/audit/X"*
+"$NEW" --check "$WORK/audit" >"$WORK/OUT" 2>&1
+check "audit: a name with control characters is shown without them" \
+  all grep -qF "X]0;PWNED.TXT: every user can write this file" "$WORK/OUT" -- not grep -q $'\e' "$WORK/OUT"
+
 finish
+

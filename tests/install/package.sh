@@ -50,7 +50,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [[ -n "$(field Maintainer)" && -n "$(field Description)" && "$(field Section)" == utils ]] || fail "Maintainer, Description or Section missing"
 deps=$(field Depends)
 [[ "$deps" == *libc6* ]] || fail "Depends has no libc6 for the program: '$deps'"
-[[ "$deps" == *libyaml-cpp* ]] || fail "Depends has no yaml-cpp for quinmox-menu: '$deps'"
+[[ "$deps" == *libyaml-cpp* && "$deps" == *libyaml-0-2* ]] || fail "Depends lacks yaml-cpp or libyaml for quinmox-menu: '$deps'"
 pass "control fields (Depends: ${deps:-none})"
 
 # The system's C library, for its security updates; the C++ run-time is the

@@ -1,7 +1,8 @@
 // The menu file as a YAML document: export then import gives back the very
 // bytes of every file the writer makes (generated trees with every byte
-// value, all limits, out-of-range numbers; the reader's fuzz corpus), coded
-// and clear passwords, documents as a person writes them, and faults.
+// value, all limits, out-of-range numbers; the reader's fuzz corpus), the
+// layout documents have always had, coded and clear passwords, documents as
+// a person writes them, numbers beyond what the editor sets, and faults.
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <cstring>
@@ -171,6 +172,92 @@ TEST(MenuYamlRoundTrip, ReaderCorpus) {
   EXPECT_GT(whole, 0);
 }
 
+// ---- Layout -------------------------------------------------------------------------------
+
+// Exported menus live in version control: the layout stays as it was (block
+// mappings and lists indented by two, texts plain where YAML lets them be,
+// quoted and escaped where it does not), and a number beyond what the editor
+// sets is marked !as-is.
+TEST(MenuYamlLayout, ExportedDocumentsKeepTheirLayout) {
+  std::unique_ptr<Menu> root(new Menu("", "", "abc", 1, 4));
+  root->SetTitle("MAIN MENU");
+  root->SetColours(63, 63, 63, 15);
+  CommandItem* item = new CommandItem("Editor", "Runs the editor", "");
+  for (const char* line : {"a: b", "a:b", "ends:", "x #y", "x#y", "-x", "- x", " lead", "trailing ", "@echo off",
+                           "C:\\DOS\\EDIT.COM", "[x", "x]", "'q", "null", "Yes", "0x1F", "---", "a\tb",
+                           "\x82t\x82", "\xFF", "\x1B[2J", "\\\\server\\share"})
+    item->AddLine(line);
+  root->AddCommand(item);
+  root->AddCommand(new CommandItem("", "", ""));
+  root->AddCommand(new CommandItem("", "", "pw"));
+  Menu* sub = root->AddSubmenu(new Menu("Games", "", "", 10, 6));
+  sub->SetTitle("GAMES");
+  sub->SetColours(-1, 256, 0x1F, 4);
+  sub->AddSubmenu(new Menu("Empty", "No entries", "", 76, 30));   // beyond column 75 and row 20
+  sub->AddCommand(new CommandItem("#1", "", ""));
+  DisplaySettingsRecord settings = DefaultDisplaySettings;
+  settings.BlankDelay = int32_t(0xFFFFFFFFu);
+  settings.FillChar = 999;
+  const char* expected = R"(settings:
+  new-menu-colours: {lines: 63, title: 63, text: 63, bar: 15}
+  desktop-colours: {lines: 31, text: 31, fill: 31, dialogs: 79, help: 47}
+  fill-character: !as-is 999
+  blank-delay: !as-is 4294967295
+menu:
+  coded-password: 03,40,B6,9A
+  title: MAIN MENU
+  column: 1
+  row: 4
+  colours: {lines: 63, title: 63, text: 63, bar: 15}
+  entries:
+    - name: Editor
+      description: Runs the editor
+      lines:
+        - "a: b"
+        - a:b
+        - "ends:"
+        - "x #y"
+        - x#y
+        - -x
+        - "- x"
+        - " lead"
+        - "trailing "
+        - "@echo off"
+        - C:\DOS\EDIT.COM
+        - "[x"
+        - x]
+        - "'q"
+        - "null"
+        - "Yes"
+        - "0x1F"
+        - ---
+        - "a\tb"
+        - été
+        - "\xa0"
+        - "\x1b[2J"
+        - \\server\share
+    - divider
+    - name: ""
+      coded-password: 02,21,43
+    - name: Games
+      title: GAMES
+      column: 10
+      row: 6
+      colours: {lines: !as-is -1, title: !as-is 256, text: 31, bar: 4}
+      entries:
+        - name: Empty
+          description: No entries
+          column: !as-is 76
+          row: !as-is 30
+          colours: {lines: 0, title: 0, text: 0, bar: 0}
+          entries: []
+        - name: "#1"
+)";
+  std::string document = MenuYamlExport(settings, root.get(), false);
+  EXPECT_EQ(document, expected);
+  EXPECT_EQ(Imported(document), Written(settings, root.get()));
+}
+
 // ---- Passwords ---------------------------------------------------------------------------
 
 TEST(MenuYamlPasswords, CodedUnlessAskedAndEitherFormImports) {
@@ -249,6 +336,112 @@ TEST(MenuYamlDocuments, FaultsAreFoundWhereTheyAre) {
     EXPECT_EQ(error.Column, c.column) << c.document;
     EXPECT_EQ(error.Message.substr(0, strlen(c.message)), c.message) << c.document;
   }
+}
+
+// Numbers the editor cannot set are refused where they are, with the range
+// (a window's place depends on its size: frame and shadow stay on the
+// desktop); written !as-is they are kept, within what the file holds.
+TEST(MenuYamlDocuments, NumbersStayWithinWhatTheEditorSets) {
+  const char* keep = " (write !as-is ";
+  struct Case { const char* document; int line, column; std::string message; };
+  const Case cases[] = {
+      {"menu:\n  colours: {bar: -1}\n", 2, 18, std::string("'bar' must be between 0 and 255") + keep + "-1"},
+      {"settings:\n  desktop-colours: {help: 300}\n", 2, 27, std::string("'help' must be between 0 and 255") + keep},
+      {"settings:\n  fill-character: 999\n", 2, 19, std::string("'fill-character' must be between 0 and 255") + keep},
+      {"settings:\n  blank-delay: 2147483648\n", 2, 16, std::string("'blank-delay' must be between 0 and 2147483647") + keep},
+      {"settings:\n  blank-delay: -1\n", 2, 16, "'blank-delay' must be between 0 and 4294967295"},
+      {"settings:\n  blank-delay: 99999999999999999999\n", 2, 16, "'blank-delay' must be between 0 and 4294967295"},
+      {"menu:\n  column: -5\n", 2, 11, "'column' must be between 1 and 75 for the menu's window and its shadow to fit in columns 1-80" + std::string(keep)},
+      {"menu:\n  title: Twenty-one characters\n  column: 55\n", 3, 11, "'column' must be between 1 and 54"},
+      {"menu:\n  row: 19\n  entries: [divider, divider]\n", 2, 8, "'row' must be between 4 and 18 for the menu's window and its shadow to fit in rows 4-24"},
+      {"menu:\n  entries:\n    - {name: Sub, row: 3, entries: []}\n", 3, 24, "'row' must be between 4 and 20"},
+      {"menu:\n  row: !as-is 40000\n", 2, 8, "'row' must be between -32768 and 32767"},
+  };
+  for (const Case& c : cases) {
+    MenuYamlError error;
+    EXPECT_EQ(Imported(c.document, &error), "") << c.document;
+    EXPECT_EQ(error.Line, c.line) << c.document;
+    EXPECT_EQ(error.Column, c.column) << c.document;
+    EXPECT_EQ(error.Message.substr(0, c.message.size()), c.message) << c.document;
+  }
+  std::unique_ptr<Menu> expected(new Menu("", "", "", -5, 30));
+  expected->SetColours(63, 63, 63, 300);
+  DisplaySettingsRecord settings = DefaultDisplaySettings;
+  settings.FillChar = 999, settings.BlankDelay = int32_t(0xFFFFFFFFu);
+  MenuYamlError error;
+  EXPECT_EQ(Imported("settings: {fill-character: !as-is 999, blank-delay: !as-is 4294967295}\n"
+                     "menu: {column: !as-is -5, row: !as-is 30, colours: {bar: !as-is 300}}\n",
+                     &error),
+            Written(settings, expected.get()))
+      << error.Message;
+}
+
+// A message is one line of printable text whatever bytes the document
+// holds: control characters (C1 ones too) and bytes that are not UTF-8 are
+// escaped, in the converter's faults and in the parser's.
+TEST(MenuYamlDocuments, MessagesAreOneLineOfPrintableText) {
+  struct Case { std::string document, message; };
+  const Case cases[] = {
+      {"menu: {\"a\\x01b\": 1}\n", "unknown field 'a\\x01b' in a menu"},
+      {"menu: {\"a\\nb\\u0085\": 1}\n", "unknown field 'a\\x0Ab\\x85' in a menu"},
+      {"menu: {a\xE9: 1}\n", "unknown field 'a\\xE9' in a menu"},
+      {"menu: {title: \"\\\x1B[2J\"}\n", "not valid YAML: "},
+  };
+  for (const Case& c : cases) {
+    MenuYamlError error;
+    EXPECT_EQ(Imported(c.document, &error), "") << c.document;
+    EXPECT_EQ(error.Message.substr(0, c.message.size()), c.message) << c.document;
+    for (unsigned char byte : error.Message) EXPECT_TRUE(byte >= 0x20 && byte != 0x7F) << error.Message;
+  }
+}
+
+// A document libyaml refuses is read by yaml-cpp: a fault is told at the
+// same place and in the same words whichever read it (a comment holding a
+// byte that is not UTF-8 sends a document to yaml-cpp alone). Places are
+// where a node starts (its anchor, tag, quote, block indicator), columns
+// counted in bytes.
+TEST(MenuYamlDocuments, FaultsAreToldAlikeByEitherParser) {
+  const char* documents[] = {
+      "menu: {title: \"\xC3\xA9\xC3\xA9\", bad: 1}\n",
+      "menu:\n  column: !foo 4\n",
+      "menu:\n  title: &a x\n  name: *a\n  row: &r [1]\n",
+      "menu:\n  title: |\n    x\n",
+      "menu:\n  entries:\n    - &e {name: x}\n    - *e\n    - 5\n",
+      "menu:\n  entries:\n    - {name: 'it''s', title: T}\n",
+      "menu: {}\n---\nmenu: {}\n",
+  };
+  for (const char* document : documents) {
+    MenuYamlError fast, slow;
+    EXPECT_EQ(Imported(document, &fast), "") << document;
+    EXPECT_EQ(Imported(std::string(document) + "# \xFF\n", &slow), "") << document;
+    EXPECT_EQ(fast.Message, slow.Message) << document;
+    EXPECT_EQ(fast.Line, slow.Line) << document;
+    EXPECT_EQ(fast.Column, slow.Column) << document;
+  }
+}
+
+// A document that is not UTF-8 is read by yaml-cpp alone, which takes
+// this one (it skips a directive it does not know); another parser once
+// scanned such a directive line for ever.
+TEST(MenuYamlDocuments, DirectiveOfBytesThatAreNotUtf8) {
+  MenuYamlError error;
+  EXPECT_NE(Imported("%\xA3\nmenu: {}\n", &error), "") << error.Message;
+}
+
+// A menu before the settings still takes the new-menu colours they give.
+TEST(MenuYamlDocuments, MenusBeforeTheSettingsTakeTheirColours) {
+  std::unique_ptr<Menu> expected(new Menu("", "", "", 1, 4));
+  expected->SetColours(1, 2, 3, 9);
+  expected->AddSubmenu(new Menu("Sub", "", "", 1, 4))->SetColours(5, 2, 3, 4);
+  DisplaySettingsRecord settings = DefaultDisplaySettings;
+  settings.DefaultMenuLines = 1, settings.DefaultMenuTitle = 2, settings.DefaultMenuText = 3;
+  settings.DefaultMenuBar = 4;
+  MenuYamlError error;
+  EXPECT_EQ(Imported("menu:\n  colours: {bar: 9}\n  entries:\n    - {name: Sub, colours: {lines: 5}, entries: []}\n"
+                     "settings:\n  new-menu-colours: {lines: 1, title: 2, text: 3, bar: 4}\n",
+                     &error),
+            Written(settings, expected.get()))
+      << error.Message;
 }
 
 // Aliases may repeat entries; a menu that holds itself ends at the nesting

@@ -35,9 +35,9 @@ Menu* DemoTree() {
                                         26, 7, 0x5F, 0x5E, 0x5F, 0x0F));
   tools->AddCommand(NewItem(
       "Write a note",
-      {"echo \"Note written on $(date)\" >> NOTES.TXT", "echo 'NOTES.TXT now holds:'",
-       "cat NOTES.TXT", Pause},
-      "Adds a line to NOTES.TXT in the program folder and shows the file"));
+      {"echo \"Note written on $(date)\" >> \"$HOME/NOTES.TXT\"", "echo \"$HOME/NOTES.TXT now holds:\"",
+       "LC_ALL=C tr -d '\\000-\\010\\013-\\037\\177' < \"$HOME/NOTES.TXT\"", Pause},
+      "Adds a line to NOTES.TXT in your home folder and shows the file"));
   Menu* system = tools->AddSubmenu(Placed(
       NewMenu("System", "SYSTEM", "A submenu inside a submenu"), 46, 10, 0x2F, 0x2E, 0x2F, 0x0F));
   system->AddCommand(NewItem("Disk space", {"df -h .", Pause}, "Free space of the program folder"));

@@ -66,7 +66,9 @@ TEST_F(StationStateTest, ReadsPathDepthAndIndex) {
       {"NUL inside the path", std::string(NulPath, sizeof NulPath - 1), "", 0, 1},
       {"longest path", CrLf({"REM " + a1023, "REM 1023", "REM 5"}), a1023, 1023, 5},
       {"over-long path cut, next lines still read",
-       CrLf({"REM " + std::string(3000, 'B'), "REM 2000", "REM 4"}), std::string(1023, 'B'), 1023, 4},
+       CrLf({"REM " + std::string(1100, 'B'), "REM 2000", "REM 4"}), std::string(1023, 'B'), 1023, 4},
+      {"lines beyond any the program writes are not read: no depth, so no path",
+       CrLf({"REM " + std::string(3000, 'B'), "REM 2000", "REM 4"}), "", 0, 0},
       {"over-long number line skipped whole",
        CrLf({"REM A", "REM 1" + std::string(500, ' '), "REM 6"}), "A", 1, 6},
   };

@@ -8,6 +8,7 @@
 #include <sys/sysmacros.h>
 #include <time.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -22,6 +23,7 @@ std::set<FILE*> OpenFiles;
 int LastError = 0;                    // DosExtendedError
 std::set<std::string> StaleSwept;     // host folders DosDeleteStaleUnique has looked through
 std::map<FILE*, struct stat> Locks;   // the lock files held, as they were when locked
+char LockHolderName[64];              // DosLockHolder
 // The buffer of the file being written, while it is open: one given before
 // the first write spares C stdio its look at the file (a request on a
 // network file system) to choose one. One file at a time; others choose.
@@ -213,6 +215,71 @@ FILE* DosOpenFile(const char* name, const char* mode) {
   return Track(file);
 }
 
+// The first bytes of a file opened by DosOpenOwnFile, handed out from memory.
+char OwnData[4096];
+
+// The station's own file in a folder others can write: its exact name, no
+// link, an ordinary file. The descriptor, or -1 with LastError set.
+int OpenExactFile(const char* name, struct stat* st) {
+  std::string path;
+  if (!HostExactName(name, &path)) {
+    LastError = DosErrorPathNotFound;
+    return -1;
+  }
+  int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    LastError = errno == ENOENT ? DosErrorFileNotFound : ErrorOfErrno(errno);
+    return -1;
+  }
+  if (fstat(fd, st) != 0 || !S_ISREG(st->st_mode)) {
+    close(fd);
+    LastError = DosErrorAccessDenied;
+    return -1;
+  }
+  HostNoteMadeFile(path);
+  return fd;
+}
+
+FILE* DosOpenOwnFile(const char* name, int limit) {
+  DosFolderRights rights{};
+  bool shared = DosFolderRightsOf(name, &rights) == 0 && rights.Shared;
+  struct stat st;
+  int fd = shared ? OpenExactFile(name, &st) : HostOpenFile(name, &st);
+  if (fd < 0 && !shared) {
+    int error = errno;
+    DosNameKind kind = error == ENOENT ? DosNameKind::Missing : HostWhatIs(name);
+    LastError = kind == DosNameKind::File ? ErrorOfErrno(error) : ErrorOfKind(kind);
+  }
+  if (fd < 0) return nullptr;
+  if (!DosTrusts(rights, uint32_t(st.st_uid))) {
+    close(fd);
+    LastError = DosErrorAccessDenied;
+    return nullptr;
+  }
+  // One byte more than the file's size, up to the limit: a regular file
+  // reads short only at its end, so one read (one request on a network
+  // file system) is enough.
+  size_t want = std::min({size_t(limit), sizeof OwnData, size_t(st.st_size) + 1});
+  ssize_t got = read(fd, OwnData, want);
+  close(fd);
+  FILE* file = got < 0 ? nullptr : fmemopen(OwnData, size_t(got), "rb");
+  if (!file) LastError = DosErrorGeneralFailure;
+  return Track(file);
+}
+
+int DosRenameOwnFile(const char* from, const char* to) {
+  DosFolderRights rights{};
+  std::string source, target;
+  if (DosFolderRightsOf(to, &rights) != 0 || !rights.Shared) return DosRenameFile(from, to);
+  if (!HostExactName(to, &target) || !(HostTakeKnownFile(from, &source) || HostResolve(from, HostWant::File, &source))) {
+    LastError = DosErrorPathNotFound;
+    return -1;
+  }
+  if (rename(source.c_str(), target.c_str()) == 0) return 0;
+  LastError = ErrorOfErrno(errno);
+  return -1;
+}
+
 FILE* PcOpenHostFile(const char* hostPath) {
   if (!hostPath) return nullptr;
   if (strcmp(hostPath, "-") == 0) return Track(stdin);
@@ -348,8 +415,10 @@ FILE* DosCreateUniqueFileLike(const char* dir, char* name, const DosFileStamp* l
 FILE* DosCreateUniqueFile(const char* dir, char* name) { return CreateUnique(dir, name, 0600, nullptr, false); }
 
 FILE* DosCreateNewFile(const char* name) {
+  DosFolderRights rights{};
   std::string path;
-  if (!HostResolve(name, HostWant::NewName, &path)) {
+  bool shared = DosFolderRightsOf(name, &rights) == 0 && rights.Shared;
+  if (!(shared ? HostExactName(name, &path) : HostResolve(name, HostWant::NewName, &path))) {
     LastError = DosErrorAccessDenied;
     return nullptr;
   }
@@ -381,6 +450,15 @@ int OpenLock(const std::string& path, bool* existed) {
   return fd;
 }
 
+// A lock file that is not this user's names the user who holds it, looked
+// up once a wait (the name service's lookup leaves errno as it was).
+void NoteLockHolder(const struct stat& st) {
+  if (LockHolderName[0] || st.st_uid == geteuid()) return;
+  int error = errno;
+  PcUserName(uint32_t(st.st_uid), LockHolderName, sizeof LockHolderName);
+  errno = error;
+}
+
 // A holder deletes the lock file before it lets go, so a waiter that gets
 // the lock checks that its file still carries the name, else starts again.
 // A lock file that vanished while it was opened, or one of another user that
@@ -388,19 +466,22 @@ int OpenLock(const std::string& path, bool* existed) {
 FILE* DosLockFile(const char* name, int waitMs, bool* found) {
   double deadline = Seconds() + waitMs / 1000.0;
   if (found) *found = false;
+  LockHolderName[0] = 0;
   for (;;) {
     std::string path;
     if (!HostExactName(name, &path)) return nullptr;
     bool existed = false;
     int fd = OpenLock(path, &existed);
     if (found) *found = *found || existed;
+    struct stat st;
+    if (fd < 0 && errno == EACCES && lstat(path.c_str(), &st) == 0) NoteLockHolder(st);
     if (fd < 0 && (errno == ENOENT || errno == EACCES) && Seconds() < deadline) {
       PauseBriefly();
       continue;
     }
     if (fd < 0) return nullptr;
+    if (existed && fstat(fd, &st) == 0) NoteLockHolder(st);
     int locked = LockUntil(fd, deadline);
-    struct stat st;
     bool known = locked != 0 && Identify(fd, "", &st);
     if (locked == 0 || (locked == 1 && (!known || !SameFile(st, path)))) {
       close(fd);
@@ -415,6 +496,8 @@ FILE* DosLockFile(const char* name, int waitMs, bool* found) {
     return nullptr;
   }
 }
+
+const char* DosLockHolder() { return LockHolderName; }
 
 void DosUnlockFile(FILE* lock, const char* name) {
   if (!lock) return;

@@ -29,7 +29,8 @@ void CheckEvent(const TermEvent& e) {
 
 bool Same(const TermEvent& a, const TermEvent& b) {
   return a.Kind == b.Kind && a.Char == b.Char && a.Scan == b.Scan && a.X == b.X && a.Y == b.Y &&
-         a.Buttons == b.Buttons && a.Columns == b.Columns && a.Rows == b.Rows;
+         a.Buttons == b.Buttons && a.Columns == b.Columns && a.Rows == b.Rows &&
+         a.Terminal == b.Terminal;
 }
 
 // Read sizes of 1 to 16 bytes from a small generator seeded by the input.

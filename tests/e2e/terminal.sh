@@ -147,17 +147,21 @@ expect_key x 120
 # ---- Window sizes -------------------------------------------------------------
 NORMAL=$(screen_text)
 tm resize-window -t qmx -x 80 -y 24
-wait_for screen_has "too small" && pass "notice in an 80x24 window" ||
-  fail "no notice at 80x24: $(screen_text | head -15 | tail -4)"
+rows_2_to_25() { [[ "$(screen_text)" == "$(echo "$NORMAL" | sed -n 2,25p)" ]]; }
+check_soon "80x24: the screen's rows 2-25" rows_2_to_25
+tm resize-window -t qmx -x 80 -y 23
+wait_for screen_has "too small" && pass "notice in an 80x23 window" ||
+  fail "no notice at 80x23: $(screen_text | head -15 | tail -4)"
 tm resize-window -t qmx -x 100 -y 30
 wait_for screen_has "QMX CHART" && pass "redrawn when large enough" || fail "no redraw at 100x30"
+# Centred: 10 columns to the left, rows 3-27, the rest clear.
 wide_layout() {
   local wide
-  wide=$(screen_text)
-  [[ "$(echo "$wide" | sed -n 1,25p)" == "$(echo "$NORMAL" | sed -n 1,25p)" &&
-     -z "$(echo "$wide" | sed -n '26,30p' | tr -d ' \n')" ]]
+  wide=$(screen_text | sed 's/ *$//')
+  [[ "$(echo "$wide" | sed -n 3,27p)" == "$(echo "$NORMAL" | sed -n 1,25p | sed 's/^/          /; s/ *$//')" &&
+     -z "$(echo "$wide" | sed -n '1,2p;28,30p' | tr -d ' \n')" ]]
 }
-check_soon "larger window: screen top left, rest clear" wide_layout
+check_soon "larger window: screen centred, rest clear" wide_layout
 tm resize-window -t qmx -x 80 -y 25
 wait_for screen_has "QMX CHART"
 

@@ -9,17 +9,16 @@
 namespace {
 
 TEST(TermTypes, TableAndLocale) {
-  struct TypeCase { const char* Term; bool Tmux; TermRep Rep; bool Line; };
+  struct TypeCase { const char* Term; TermRep Rep; bool Line; };
   const TypeCase types[] = {
-      {"xterm-256color", false, TermRep::Any, true}, {"xterm-kitty", false, TermRep::Any, true},
-      {"foot", false, TermRep::Any, true},           {"tmux-256color", false, TermRep::Ascii, true},
-      {"screen-256color", true, TermRep::Ascii, true},   // tmux with a screen TERM
-      {"screen", false, TermRep::None, true},        {"linux", false, TermRep::None, true},
-      {"vt220", false, TermRep::None, true},         {"rxvt-unicode", false, TermRep::None, true},
-      {"ansi", false, TermRep::None, false},         {"cons25", false, TermRep::None, false},
+      {"xterm-256color", TermRep::Any, true}, {"xterm-kitty", TermRep::Any, true},
+      {"foot", TermRep::Any, true},           {"tmux-256color", TermRep::Ascii, true},
+      {"screen", TermRep::None, true},        {"linux", TermRep::None, true},
+      {"vt220", TermRep::None, true},         {"rxvt-unicode", TermRep::None, true},
+      {"ansi", TermRep::None, false},         {"cons25", TermRep::None, false},
   };
   for (const TypeCase& c : types) {
-    TermTypeTraits traits = TermTypeTraitsOf(c.Term, c.Tmux);
+    TermTypeTraits traits = TermTypeTraitsOf(c.Term);
     EXPECT_EQ(traits.Rep, c.Rep) << c.Term;
     EXPECT_EQ(traits.LineDrawing, c.Line) << c.Term;
   }
@@ -56,6 +55,9 @@ TEST(TermCapabilities, ChosenFromTheEnvironment) {
       {"screen", "C.UTF-8", "/tmp/tmux-0/default,1,0", nullptr, nullptr, nullptr, TermFamily::Screen, true, false, Dec, C::Utf8, R::Ascii},
       {"screen", "C.UTF-8", "/tmp/tmux-0/default,1,0", "1.pts-0", nullptr, nullptr, TermFamily::Screen, true, false, Dec, C::Utf8, R::None},
       {"screen", "C.UTF-8", "", nullptr, nullptr, nullptr, TermFamily::Screen, true, false, Dec, C::Utf8, R::None},
+      // TMUX set: tmux whatever TERM says (not with STY: screen may be inside).
+      {"xterm-256color", "C.UTF-8", "/tmp/tmux-0/default,1,0", nullptr, nullptr, nullptr, TermFamily::Screen, true, false, Dec, C::Utf8, R::Ascii},
+      {"xterm-256color", "C.UTF-8", "/tmp/tmux-0/default,1,0", "1.pts-0", nullptr, nullptr, TermFamily::Xterm, true, false, Dec, C::Utf8, R::Any},
       // The overrides: REP off, on where the table has none, never widened
       // past the table's; the character set forced either way.
       {"xterm", "C.UTF-8", nullptr, nullptr, "off", nullptr, TermFamily::Xterm, true, false, Dec, C::Utf8, R::None},

@@ -1,6 +1,6 @@
 // Terminal decoder: the key sequences of xterm, rxvt, tmux/screen and the
-// Linux console, whole and byte by byte; Esc timing; Alt; mouse; UTF-8;
-// reports; unknown sequences.
+// Linux console, whole and byte by byte; Esc timing; Alt; mouse, through
+// the screen's place on the terminal; UTF-8; reports; unknown sequences.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -262,7 +262,6 @@ TEST(TermDecoderUnknown, SwallowedWhole) {
       {"\x1b[99~x", "120"},
       {"\x1b[?1;2cy", "121"},                   // device attributes answer
       {"\x1b[1;2;3;4;5Qz", "122"},
-      {"\x1b[>0;95;0c" "a", "97"},
       {"\x1bOzb", "98"},
       {"\x1b[2$y" "c", "1082,121,99"},          // rxvt Shift+Ins, then y and c
       {"\x1b[15;2\x03" "d", "B,100"},           // broken by a control byte
@@ -369,6 +368,36 @@ TEST(TermDecoderMouse, OutsideTheScreenDropped) {
   decoder.Feed("\x1b[<0;81;1M\x1b[<32;5;26M\x1b[<64;5;5M", 0, &events);
   EXPECT_TRUE(events.empty());
   EXPECT_EQ(decoder.Buttons(), 0);
+}
+
+// Reports go through the screen's place on the terminal: on 24 rows the
+// top terminal row is PC row 2; centred, a press or motion beside the
+// screen is dropped and a release there lands on its edge.
+TEST(TermDecoderMouse, ThroughTheScreensPlace) {
+  struct Case { int Columns, Rows; const char* Bytes; int X, Y; };   // X -1: dropped
+  const Case cases[] = {
+      {80, 24, "\x1b[<0;1;1M", 0, 8},        {80, 24, "\x1b[<0;80;24M", 632, 192},
+      {80, 24, "\x1b[<0;5;25M", -1, 0},      {100, 30, "\x1b[<0;11;3M", 0, 0},
+      {100, 30, "\x1b[<0;90;27M", 632, 192}, {100, 30, "\x1b[<0;10;3M", -1, 0},
+      {100, 30, "\x1b[<32;91;27M", -1, 0},   {100, 30, "\x1b[<0;50;2M", -1, 0},
+      {100, 30, "\x1b[<0;50;28M", -1, 0},    {132, 43, "\x1b[<0;27;10M", 0, 0},
+      {132, 43, "\x1b[<0;40;20M", 104, 80},  {100, 30, "\x1b[<0;1;30m", 0, 192},
+      {101, 24, "\x1b[<0;11;1M", 0, 8},
+  };
+  for (const Case& c : cases) {
+    TermDecoder decoder;
+    decoder.Place(TermPlace(c.Columns, c.Rows));
+    std::vector<TermEvent> events;
+    decoder.Feed(c.Bytes, 0, &events);
+    SCOPED_TRACE(testing::Message() << c.Columns << "x" << c.Rows << " " << c.Bytes + 1);
+    if (c.X < 0) {
+      EXPECT_TRUE(events.empty());
+      continue;
+    }
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].X, c.X);
+    EXPECT_EQ(events[0].Y, c.Y);
+  }
 }
 
 // However the bytes are cut into reads, the events are the same: every

@@ -1,6 +1,7 @@
 // Terminal writer: SGR for attributes, frame diffs judged by what a VT
-// interpreter shows, cursor handling, 8 colours, pointer, larger terminals,
-// REP runs, the character sets without UTF-8.
+// interpreter shows, cursor handling, 8 colours, pointer, the screen placed
+// on larger and 24-row terminals, REP runs, the character sets without
+// UTF-8.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -43,17 +44,19 @@ char32_t ShownGlyph(uint8_t code, TermCharset charset) {
   return line ? VtLineDrawingGlyph(line) : static_cast<char32_t>(Cp437Ascii(code));
 }
 
-// Every cell of the VT matches the screen as the writer promises to show it.
+// Every cell of the VT matches the screen as the writer promises to show it,
+// where the terminal's size places it.
 void ExpectShows(const VtScreen& vt, const Screen& s, const TermOptions& options) {
   int pointer = s.View.PointerShown ? (s.View.PointerY / 8) * 80 + s.View.PointerX / 8 : -1;
-  for (int row = 0; row < 25; ++row) {
+  TermPlacement place = TermPlace(options.Columns, options.Rows);
+  for (int row = place.FirstRow; row < 25; ++row) {
     for (int column = 0; column < 80; ++column) {
       int i = row * 80 + column;
       uint8_t code = s.Cells[i * 2];
       bool block = code == 0xDB && options.Charset != TermCharset::Utf8;
       TermStyle style = TermCellStyle(s.Cells[i * 2 + 1], s.View.Blink, (i == pointer) != block,
                                       options.EightColours, options.NoColour);
-      const VtCell& cell = vt.At(column, row);
+      const VtCell& cell = vt.At(column + place.Left, row + place.Top);
       ASSERT_EQ(cell.Glyph, ShownGlyph(code, options.Charset)) << "cell " << column << "," << row;
       ASSERT_EQ(cell.Fg, style.NoColour ? -1 : style.Fg) << "cell " << column << "," << row;
       ASSERT_EQ(cell.Bg, style.NoColour ? -1 : style.Bg) << "cell " << column << "," << row;
@@ -383,15 +386,25 @@ TEST(TermWriterFrame, PointerIsTheCellInverted) {
   EXPECT_LT(out.size(), 20u);
 }
 
-// Beyond 80x25 a larger terminal shows black blanks, not its default
-// background, with REP or without, wider, taller or both.
-TEST(TermWriterFrame, LargerTerminalShowsTopLeftRestBlack) {
-  struct Case { int Columns, Rows; TermRep Rep; } cases[] = {
-      {100, 30, TermRep::None}, {100, 30, TermRep::Any}, {81, 25, TermRep::None},
-      {80, 40, TermRep::Any},   {200, 60, TermRep::Ascii},
+// The screen centred both ways on a larger terminal (wider, taller or
+// both, with REP or without), every cell around it black, not the
+// terminal's default background, whatever was there; on 24 rows its rows
+// 2-25 from the top. Frames
+// after the first keep to the place: the cursor, and cells changed at the
+// screen's edges.
+TEST(TermWriterFrame, PlacedOnTheTerminalRestBlack) {
+  struct Case { int Columns, Rows; TermRep Rep; int Left, Top; } cases[] = {
+      {80, 25, TermRep::Any, 0, 0},     {80, 24, TermRep::Any, 0, -1},
+      {80, 24, TermRep::None, 0, -1},   {100, 30, TermRep::None, 10, 2},
+      {100, 30, TermRep::Any, 10, 2},   {132, 43, TermRep::Ascii, 26, 9},
+      {81, 25, TermRep::None, 0, 0},    {80, 40, TermRep::Any, 0, 7},
+      {101, 24, TermRep::Any, 10, -1},  {200, 60, TermRep::Ascii, 60, 17},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.Columns << "x" << c.Rows << " rep " << int(c.Rep));
+    TermPlacement place = TermPlace(c.Columns, c.Rows);
+    ASSERT_EQ(place.Left, c.Left);
+    ASSERT_EQ(place.Top, c.Top);
     Screen s(0xB0, 0x1E);
     TermWriter writer;
     TermOptions options;
@@ -405,10 +418,27 @@ TEST(TermWriterFrame, LargerTerminalShowsTopLeftRestBlack) {
     vt.Feed(writer.Frame(s.View, options));
     ExpectShows(vt, s, options);
     for (int row = 0; row < c.Rows; ++row) {
-      for (int column = row < 25 ? 80 : 0; column < c.Columns; ++column) {
-        ASSERT_EQ(vt.At(column, row), (VtCell{U' ', -1, 0})) << column << "," << row;
+      for (int column = 0; column < c.Columns; ++column) {
+        bool screen = column >= c.Left && column < c.Left + 80 && row >= c.Top && row < c.Top + 25;
+        if (!screen) {
+          ASSERT_EQ(vt.At(column, row), (VtCell{U' ', -1, 0})) << column << "," << row;
+        }
       }
     }
+    // Corners and edges changed, the cursor shown at the last row's end.
+    for (int i : {80, 159, 1920, 1999}) s.Put(i % 80, i / 80, 'C', 0x4F);
+    s.View.CursorStart = 6;
+    s.View.CursorEnd = 7;
+    s.View.CursorColumn = 79;
+    s.View.CursorRow = 24;
+    vt.Feed(writer.Frame(s.View, options));
+    ExpectShows(vt, s, options);
+    EXPECT_EQ(vt.CursorColumn(), c.Left + 79);
+    EXPECT_EQ(vt.CursorRow(), c.Top + 24);
+    // A cursor on the row not shown is hidden.
+    s.View.CursorRow = 0;
+    vt.Feed(writer.Frame(s.View, options));
+    EXPECT_EQ(vt.CursorVisible(), c.Top >= 0);
   }
 }
 
@@ -445,10 +475,10 @@ TEST(TermWriterFrame, SmallNoticeThenFullRedraw) {
 
 // Random edits frame after frame: whatever the writer skips, repeats or
 // reorders, the terminal must end up showing exactly the screen, in every
-// character set and with each kind of REP (the model repeats what the
-// terminal it stands for repeats).
+// character set, with each kind of REP (the model repeats what the
+// terminal it stands for repeats), and wherever the terminal's size puts it.
 TEST(TermWriterFrame, RandomEditsAlwaysShowTheScreen) {
-  struct Mode { bool Eight; TermCharset Charset; TermRep Rep; VtRep Model; };
+  struct Mode { bool Eight; TermCharset Charset; TermRep Rep; VtRep Model; int Columns = 80, Rows = 25; };
   const Mode modes[] = {
       {false, TermCharset::Utf8, TermRep::None, VtRep::None},
       {true, TermCharset::Utf8, TermRep::None, VtRep::None},
@@ -457,6 +487,9 @@ TEST(TermWriterFrame, RandomEditsAlwaysShowTheScreen) {
       {true, TermCharset::LineDrawing, TermRep::Ascii, VtRep::Ascii},
       {false, TermCharset::LineDrawing, TermRep::None, VtRep::None},
       {false, TermCharset::Ascii, TermRep::Any, VtRep::Ascii},
+      {false, TermCharset::Utf8, TermRep::Any, VtRep::Any, 80, 24},
+      {false, TermCharset::Utf8, TermRep::None, VtRep::None, 101, 31},
+      {false, TermCharset::LineDrawing, TermRep::Ascii, VtRep::Ascii, 132, 24},
   };
   std::mt19937 random(7);
   Screen s;
@@ -466,7 +499,10 @@ TEST(TermWriterFrame, RandomEditsAlwaysShowTheScreen) {
     options.EightColours = mode.Eight;
     options.Charset = mode.Charset;
     options.Rep = mode.Rep;
-    VtScreen vt(80, 25, mode.Model);
+    options.Columns = mode.Columns;
+    options.Rows = mode.Rows;
+    TermPlacement place = TermPlace(mode.Columns, mode.Rows);
+    VtScreen vt(mode.Columns, mode.Rows, mode.Model);
     writer.Invalidate();
     for (int frame = 0; frame < 300; ++frame) {
       int edits = random() % 40;
@@ -485,11 +521,11 @@ TEST(TermWriterFrame, RandomEditsAlwaysShowTheScreen) {
       s.View.CursorEnd = 7;
       vt.Feed(writer.Frame(s.View, options));
       ExpectShows(vt, s, options);
-      bool visible = s.View.CursorStart == 6;
+      bool visible = s.View.CursorStart == 6 && s.View.CursorRow >= place.FirstRow;
       ASSERT_EQ(vt.CursorVisible(), visible);
       if (visible) {
-        ASSERT_EQ(vt.CursorColumn(), s.View.CursorColumn);
-        ASSERT_EQ(vt.CursorRow(), s.View.CursorRow);
+        ASSERT_EQ(vt.CursorColumn(), s.View.CursorColumn + place.Left);
+        ASSERT_EQ(vt.CursorRow(), s.View.CursorRow + place.Top);
       }
     }
   }

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@ double Seconds() {
 }
 
 const char kRequest[] = "\x1b[5n";
+const std::string kAskWhatItIs = "\x1b[>0q\x1b[>c";   // before a status request
 
 }  // namespace
 
@@ -48,9 +50,9 @@ bool PtySession::Start(const std::string& folder, const std::vector<std::string>
 
 // Sends the answers that are due.
 void PtySession::Answer(double now) {
-  while (!replies_.empty() && replies_.front() <= now) {
+  while (!replies_.empty() && replies_.front().Due <= now) {
+    Type((replies_.front().Identity ? identity_ : "") + "\x1b[0n");
     replies_.erase(replies_.begin());
-    Type("\x1b[0n");
   }
 }
 
@@ -62,7 +64,7 @@ std::string PtySession::Read(const std::string& text, int quietMs, int maxMs) {
     Answer(now);
     bool seen = text.empty() ? !out.empty() : out.find(text) != std::string::npos;
     double until = seen ? std::min(end, lastOutput + quietMs / 1000.0) : end;
-    if (!replies_.empty()) until = std::min(until, replies_.front());
+    if (!replies_.empty()) until = std::min(until, replies_.front().Due);
     if (now >= end || (seen && now >= lastOutput + quietMs / 1000.0)) break;
     pollfd p = {fd_, POLLIN, 0};
     int wait = static_cast<int>((until - now) * 1000) + 1;
@@ -75,16 +77,25 @@ std::string PtySession::Read(const std::string& text, int quietMs, int maxMs) {
     seen_.append(buffer, static_cast<size_t>(n));
     for (size_t at; (at = seen_.find(kRequest)) != std::string::npos;) {
       ++requests_;
+      bool identity = at >= kAskWhatItIs.size() &&
+                      seen_.compare(at - kAskWhatItIs.size(), kAskWhatItIs.size(), kAskWhatItIs) == 0;
       seen_.erase(0, at + sizeof kRequest - 1);
-      if (answerAfter_ >= 0) replies_.push_back(lastOutput + answerAfter_);
+      if (answerAfter_ >= 0) replies_.push_back({lastOutput + answerAfter_, identity});
     }
-    if (seen_.size() > 8) seen_.erase(0, seen_.size() - 8);
+    if (seen_.size() > 16) seen_.erase(0, seen_.size() - 16);
   }
   return out;
 }
 
 bool PtySession::Type(const std::string& bytes) {
   return write(fd_, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+}
+
+bool PtySession::Resize(int columns, int rows) {
+  winsize size = {};
+  size.ws_col = static_cast<unsigned short>(columns);
+  size.ws_row = static_cast<unsigned short>(rows);
+  return ioctl(fd_, TIOCSWINSZ, &size) == 0;
 }
 
 int PtySession::Stop() {

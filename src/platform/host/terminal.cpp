@@ -81,10 +81,17 @@ void TerminalBackend::Start(const char* programName) {
   stdout_.reserve(4096);   // the exit message is kept without taking memory then
   stderr_.reserve(4096);
   std::atexit(LeaveAtExit);
-  TtySize(&columns_, &rows_);
+  TakeSize();
   Enter();
-  if (!TtyKnownSilent()) AskStatus();   // its reply comes while the menu runs
+  if (!TtyKnownSilent()) AskWhatItIs();
   AskFor80x25();
+}
+
+// The terminal's size, and so where the screen sits on it.
+void TerminalBackend::TakeSize() {
+  TtySize(&columns_, &rows_);
+  place_ = TermPlace(columns_, rows_);
+  input_.Place(place_);
 }
 
 // The size goes back only while it is still the one we set: a window the
@@ -115,17 +122,21 @@ std::string TerminalBackend::Show() {
 }
 
 // Most emulators start at 80x24: an xterm-compatible one is asked for 80x25
-// (keeping a larger width or height) and gets its size back at exit.
+// (keeping a larger width or height) and gets its size back at exit. One
+// that stays at 24 rows shows all but the screen's top row.
 void TerminalBackend::AskFor80x25() {
-  if (!TooSmall() || !caps_.XtermControls || caps_.Family == TermFamily::Screen) return;
+  bool below = columns_ < TermScreenColumns || rows_ < TermScreenRows;
+  if (!below || !caps_.XtermControls || caps_.Family == TermFamily::Screen) return;
   askedColumns_ = columns_;
   askedRows_ = rows_;
   setColumns_ = columns_ > 80 ? columns_ : 80;
   setRows_ = rows_ > 25 ? rows_ : 25;
   Send(TermSizeText(setColumns_, setRows_));
-  for (double until = Monotonic() + 0.3; Monotonic() < until;) {   // let it answer
-    WaitForInput(50);
-    if (SignalsTake().Resized && TtySize(&columns_, &rows_) && !TooSmall()) break;
+  for (double until = Monotonic() + 0.3; Monotonic() < until && !lost_;) {   // let it answer
+    ReadInput(50, &lost_);              // what is typed meanwhile is kept
+    if (!SignalsTake().Resized) continue;
+    TakeSize();
+    if (columns_ >= TermScreenColumns && rows_ >= TermScreenRows) break;
   }
   TtySetEmergencyText(LeaveText(true));
 }
@@ -148,6 +159,29 @@ constexpr double kLastAnswerWait = 0.3;  // ... and at least this long at the en
 void TerminalBackend::AskStatus(const std::string& before) {
   if (asked_++ == 0) askedAt_ = Monotonic();
   Send(before + "\x1b[5n");
+}
+
+// The terminal is asked what it is, with a status request whose reply comes
+// last, and what it answers decides what it can do before TERM does, the
+// mouse the PC is told of and the size request included. One that has not
+// answered within the first wait keeps the choice by TERM.
+void TerminalBackend::AskWhatItIs() {
+  AskStatus(TermAskText());
+  AwaitFirstReply(askedAt_ + kFirstAnswerWait);
+  if (input_.StatusReports() == 0) return;
+  caps_ = TermChooseCapabilities(Settings(), input_.Terminal());
+  TtySetEmergencyText(LeaveText(true));
+}
+
+// Reads until the first status reply or `until`; keys and mouse reports
+// that come meanwhile stay queued for the PC.
+void TerminalBackend::AwaitFirstReply(double until) {
+  while (input_.StatusReports() == 0 && !lost_) {
+    double left = until - Monotonic();
+    if (left <= 0) return;
+    TtyWaitInput(static_cast<int>(std::ceil(left * 1000)));
+    ReadInput(0, &lost_);
+  }
 }
 
 // Reads and throws away input until `replies` status replies have come in
@@ -200,7 +234,7 @@ void TerminalBackend::Leave(bool drain) {
   if (!active_) return;
   active_ = false;
   leaving_ = true;
-  TtySize(&columns_, &rows_);           // a resize not yet taken decides the give-back
+  TakeSize();                           // a resize not yet taken decides the give-back
   // The mouse off first, so that the drain sees no more reports.
   if (!lost_) DrainInput(drain, shown_ && caps_.Mouse ? TermMouseOffText() : "");
   if (!lost_) Send(LeaveText(false));
@@ -249,7 +283,7 @@ void TerminalBackend::Suspend() {
   SignalsInstall();
   TtyRawMode();
   Enter();
-  TtySize(&columns_, &rows_);
+  TakeSize();
 }
 
 // Acts on the signals that came; returns the breaks handed to the PC.
@@ -271,7 +305,7 @@ int TerminalBackend::HandleSignals() {
     noticeShown_ = false;
   }
   if (news.Resized || news.Continued || news.Suspend) {
-    TtySize(&columns_, &rows_);
+    TakeSize();
     if (active_) TtySetEmergencyText(LeaveText(true));   // the give-back depends on the size
     writer_.Invalidate();
     noticeShown_ = false;

@@ -14,8 +14,8 @@
 
 class TerminalBackend : public PcBackend {
  public:
-  // Checks TERM and the terminal and puts it in raw mode; the alternate
-  // screen comes with the first frame. On failure prints
+  // Checks TERM and the terminal, puts it in raw mode and asks it what it
+  // is; the alternate screen comes with the first frame. On failure prints
   // "<program>: <reason>" and ends with status 2.
   void Start(const char* programName);
   bool MouseCapable() const { return caps_.Mouse; }
@@ -44,6 +44,9 @@ class TerminalBackend : public PcBackend {
   void Enter();
   std::string Show();
   std::string LeaveText(bool mouseOff) const;
+  void AskWhatItIs();
+  void AwaitFirstReply(double until);
+  void TakeSize();
   void AskFor80x25();
   int HandleSignals();
   void Suspend();
@@ -55,7 +58,7 @@ class TerminalBackend : public PcBackend {
   bool AwaitReplies(int replies, double until);
   void DrainInput(bool ask, const std::string& first);
   void Send(const std::string& text);
-  bool TooSmall() const { return columns_ < TermScreenColumns || rows_ < TermScreenRows; }
+  bool TooSmall() const { return !place_.Fits; }
   TermOptions Options() const;
 
   std::string program_ = "quinmox";
@@ -65,6 +68,7 @@ class TerminalBackend : public PcBackend {
   bool shown_ = false;                     // the screen is set up: a frame went out
   bool active_ = false, leaving_ = false, lost_ = false, noticeShown_ = false, speakerOn_ = false;
   int columns_ = 80, rows_ = 25;
+  TermPlacement place_;                    // where the screen sits on the terminal
   int askedColumns_ = 0, askedRows_ = 0;   // size before we asked for 80x25
   int setColumns_ = 0, setRows_ = 0;       // the size we asked for
   int buttons_ = 0;                        // mouse buttons as last handed to the PC

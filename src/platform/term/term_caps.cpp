@@ -81,11 +81,9 @@ double EscapeTimeout(const char* text) {
 
 }  // namespace
 
-TermTypeTraits TermTypeTraitsOf(const char* term, bool tmux) {
+TermTypeTraits TermTypeTraitsOf(const char* term) {
   TermTypeTraits traits;
   if (term == nullptr) return traits;
-  // tmux outside its own TERM values runs as screen*: TMUX tells it apart.
-  if (tmux && StartsWith(term, "screen")) term = "tmux";
   for (const TypeRow& row : kTypes) {
     if (!StartsWith(term, row.Prefix)) continue;
     traits.Rep = row.Rep;
@@ -111,8 +109,12 @@ bool TermLocaleIsUtf8(const char* lcAll, const char* lcCtype, const char* lang) 
 // Terminal families that cannot do what xterm does: the Linux console has
 // no mouse reports, no DECSCUSR, no alternate screen and no window sizes;
 // old VTs and ANSI consoles have 8 colours.
-TermCapabilities TermChooseCapabilities(const TermEnvironment& env) {
-  const char* term = env.Term ? env.Term : "";
+TermCapabilities TermChooseCapabilities(const TermEnvironment& env, TermKnown known) {
+  // With TMUX set the terminal is tmux whatever TERM says, unless GNU screen
+  // (STY) runs too: which one is inside cannot be told, and screen has no REP.
+  bool tmux = Set(env.Tmux) && !Set(env.Sty);
+  const char* term = TermTypeOfKnown(known);
+  if (term == nullptr) term = tmux ? "tmux" : env.Term ? env.Term : "";
   TermCapabilities caps;
   caps.Family = TermFamilyOf(term);
   bool console = caps.Family == TermFamily::Linux;
@@ -123,14 +125,14 @@ TermCapabilities TermChooseCapabilities(const TermEnvironment& env) {
   caps.CursorStyle = console ? TermCursorStyle::LinuxConsole
                    : vt ? TermCursorStyle::None : TermCursorStyle::Decscusr;
   caps.XtermControls = !console && !vt;
-  // TERM=screen* is tmux when TMUX is set, unless GNU screen (STY) runs too:
-  // which one is inside cannot be told, and screen has no REP.
-  TermTypeTraits traits = TermTypeTraitsOf(term, Set(env.Tmux) && !Set(env.Sty));
+  TermTypeTraits traits = TermTypeTraitsOf(term);
   caps.Rep = ChooseRep(env.Rep, traits.Rep);
   caps.Charset = ChooseCharset(env, traits.LineDrawing);
   caps.EscapeTimeout = EscapeTimeout(env.EscDelay);
   return caps;
 }
+
+std::string TermAskText() { return "\x1b[>0q\x1b[>c"; }
 
 std::string TermEnterText(const TermCapabilities& caps) {
   if (!caps.XtermControls) return "\x1b[?7l";                     // autowrap off

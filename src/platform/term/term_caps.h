@@ -1,7 +1,7 @@
-// What the terminal can do, chosen from TERM, the locale and the overrides
-// (QMX_REP, QMX_CHARSET, ESCDELAY, NO_COLOR), and the text that sets it up
-// for the screen and gives it back. Pure: the caller passes the environment
-// in.
+// What the terminal can do, chosen from what it answered it is, TMUX, TERM,
+// the locale and the overrides (QMX_REP, QMX_CHARSET, ESCDELAY, NO_COLOR),
+// and the text that sets it up for the screen and gives it back. Pure: the
+// caller passes the environment and the answer in.
 #pragma once
 #include <string>
 
@@ -9,12 +9,12 @@
 #include "platform/term/term_writer.h"
 
 // What a terminal type takes beyond VT100 text, from one table keyed by
-// TERM; `tmux` (TMUX is set) tells tmux from GNU screen under TERM=screen*.
+// the type (TERM, or the one the terminal's answer stands for).
 struct TermTypeTraits {
   TermRep Rep = TermRep::None;
   bool LineDrawing = true;          // has the VT100 line-drawing set
 };
-TermTypeTraits TermTypeTraitsOf(const char* term, bool tmux);
+TermTypeTraits TermTypeTraitsOf(const char* term);
 // Whether the locale (LC_ALL, else LC_CTYPE, else LANG; nullptr or "" when
 // unset) names the UTF-8 character set.
 bool TermLocaleIsUtf8(const char* lcAll, const char* lcCtype, const char* lang);
@@ -44,7 +44,14 @@ struct TermCapabilities {
   TermRep Rep = TermRep::None;
   double EscapeTimeout = TermEscapeWait;   // seconds a lone Esc waits
 };
-TermCapabilities TermChooseCapabilities(const TermEnvironment& env);
+// The terminal that answered decides its type before TMUX (tmux, where GNU
+// screen's STY is not set as well) and TERM do.
+TermCapabilities TermChooseCapabilities(const TermEnvironment& env,
+                                        TermKnown known = TermKnown::Unknown);
+// The requests for the terminal's name (XTVERSION) and its secondary device
+// attributes, to go just before a status request, whose reply comes after
+// theirs.
+std::string TermAskText();
 
 // Text that sets the terminal up for the screen: alternate screen, autowrap
 // off, mouse tracking where it has them.

@@ -4,6 +4,7 @@
 #include "platform/term/term_decoder.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/cp437.h"
 
@@ -11,6 +12,8 @@ namespace {
 
 constexpr uint8_t kEsc = 0x1B;
 constexpr size_t kLongest = 64;      // no terminal report is longer than this
+constexpr size_t kLongestName = 256; // ... but for the terminal's name and version
+constexpr std::string_view kVersionHead = "\x1bP>|";
 constexpr int kNumberMax = 65535;    // nor holds a larger number
 
 bool IsFinal(uint8_t b) { return b >= 0x40 && b <= 0x7E; }
@@ -76,8 +79,10 @@ double TermDecoder::TimeLeft(double now) const {
 void TermDecoder::Dispatch(bool final, std::vector<TermEvent>* out) {
   size_t at = 0;
   while (at < pending_.size()) {
-    if (skipping_) {
-      at += SkipLong(at);
+    if (skipping_ != Skip::None) {
+      size_t used = SkipLong(at, final);
+      if (used == 0 && skipping_ != Skip::None) break;   // its end is still to come
+      at += used;
       continue;
     }
     size_t used = ParseOne(at, final, out);
@@ -88,20 +93,24 @@ void TermDecoder::Dispatch(bool final, std::vector<TermEvent>* out) {
 }
 
 // Drops the rest of an overlong sequence, up to and including its final
-// byte; a control byte or ESC ends it too and is kept.
-size_t TermDecoder::SkipLong(size_t at) {
-  for (size_t i = at; i < pending_.size(); ++i) {
+// byte, or of a name report up to and including its ESC \ or BEL; a control
+// byte or another ESC ends it too and is kept.
+size_t TermDecoder::SkipLong(size_t at, bool final) {
+  size_t n = pending_.size();
+  for (size_t i = at; i < n; ++i) {
     uint8_t b = static_cast<uint8_t>(pending_[i]);
-    if (b < 0x20) {
-      skipping_ = false;
-      return i - at;
-    }
-    if (IsFinal(b)) {
-      skipping_ = false;
-      return i - at + 1;
-    }
+    bool name = skipping_ == Skip::ToTerminator;
+    if (name && b == kEsc && i + 1 >= n && !final) return i - at;   // ESC \ cut in two
+    size_t end = name && (b == 0x07 || (b == kEsc && (i + 1 >= n || pending_[i + 1] == '\\')))
+                     ? std::min(n, i + (b == kEsc ? 2 : 1))
+                 : b < 0x20               ? i
+                 : !name && IsFinal(b)    ? i + 1
+                                          : SIZE_MAX;
+    if (end == SIZE_MAX) continue;
+    skipping_ = Skip::None;
+    return end - at;
   }
-  return pending_.size() - at;
+  return n - at;
 }
 
 size_t TermDecoder::ParseOne(size_t at, bool final, std::vector<TermEvent>* out) {
@@ -149,6 +158,10 @@ size_t TermDecoder::ParseEscape(size_t at, bool final, std::vector<TermEvent>* o
   uint8_t next = static_cast<uint8_t>(pending_[at + 1]);
   if (next == '[') return ParseCsi(at, final, 0, out);
   if (next == 'O') return ParseSs3(at, final, 0, out);
+  if (next == 'P') {                 // a version report, or Alt+P
+    size_t used = ParseVersion(at, final, out);
+    if (used != SIZE_MAX) return used;
+  }
   if (next == kEsc) {
     // ESC before a key sequence is Alt (rxvt, and the Linux console, where
     // Alt+F5-F8 would switch consoles, so Esc F5 stands in for Alt+F5).
@@ -200,7 +213,7 @@ size_t TermDecoder::ParseCsi(size_t at, bool final, int alt, std::vector<TermEve
     return i - at;                   // broken by a control byte: swallow what came
   }
   if (i - at >= kLongest) {
-    skipping_ = true;
+    skipping_ = Skip::ToFinal;
     return i - at;
   }
   return final ? n - at : 0;
@@ -248,12 +261,17 @@ void TermDecoder::CsiEvent(std::string_view params, char final, int alt,
   bool priv = !params.empty() && params[0] >= 0x3C && params[0] <= 0x3F;
   std::vector<int> values;
   if (!Numbers(priv ? params.substr(1) : params, &values)) return;
+  TermEvent event;
   if (priv) {
     if (params[0] == '<' && (final == 'M' || final == 'm') && values.size() >= 3 && !alt)
       MouseEvent(values[0], final == 'M', (values[0] & 32) != 0, values[1], values[2], out);
+    if (params[0] == '>' && final == 'c' && values.size() >= 2) {   // secondary device attributes
+      event.Kind = TermEventKind::AttributesReply;
+      event.Terminal = TermKnownByAttributes(values[0], values[1]);
+      out->push_back(event);
+    }
     return;
   }
-  TermEvent event;
   if (final == 'n' && params == "0") {           // answer to a status request
     event.Kind = TermEventKind::StatusOk;
     out->push_back(event);
@@ -290,6 +308,33 @@ void TermDecoder::CsiEvent(std::string_view params, char final, int alt,
   KeyEvent(body, modifiers | alt, out);
 }
 
+// ESC P > | name ESC \ (or BEL): the terminal's name and version. Returns 0
+// to wait for more and SIZE_MAX when the bytes are not one (ESC P is then
+// Alt+P); one cut short is dropped once time is up, as is one overlong.
+size_t TermDecoder::ParseVersion(size_t at, bool final, std::vector<TermEvent>* out) {
+  size_t n = pending_.size();
+  std::string_view head = std::string_view(pending_).substr(at, kVersionHead.size());
+  if (head != kVersionHead.substr(0, head.size())) return SIZE_MAX;
+  if (head.size() < kVersionHead.size()) return final ? SIZE_MAX : 0;
+  size_t start = at + kVersionHead.size();
+  for (size_t i = start; i < n; ++i) {
+    if (i - at >= kLongestName) {      // overlong: dropped up to its end
+      skipping_ = Skip::ToTerminator;
+      return i - at;
+    }
+    if (pending_[i] == kEsc && i + 1 >= n) return final ? n - at : 0;   // ESC \ cut in two
+    bool st = pending_[i] == kEsc && pending_[i + 1] == '\\';
+    if (pending_[i] == kEsc && !st) return i - at;   // broken: the ESC starts anew
+    if (pending_[i] != 0x07 && !st) continue;
+    TermEvent event;
+    event.Kind = TermEventKind::VersionReply;
+    event.Terminal = TermKnownByName(std::string_view(pending_).substr(start, i - start));
+    out->push_back(event);
+    return i - at + (st ? 2 : 1);
+  }
+  return final ? n - at : 0;
+}
+
 // X10 report: ESC [ M then button, column and row, each plus 32. One cut
 // short is dropped once time is up.
 size_t TermDecoder::ParseX10Mouse(size_t at, bool final, std::vector<TermEvent>* out) {
@@ -302,16 +347,17 @@ size_t TermDecoder::ParseX10Mouse(size_t at, bool final, std::vector<TermEvent>*
   return 6;
 }
 
-// One mouse report: button 0 left, 1 middle, 2 right, 3 unknown (X10's
-// release of all buttons); wheel reports are dropped. Positions outside the
-// 80x25 screen are dropped, except releases, which land on its edge so no
-// button stays down.
+// One mouse report at a 1-based terminal cell: button 0 left, 1 middle, 2
+// right, 3 unknown (X10's release of all buttons); wheel reports are
+// dropped. Positions outside the screen are dropped, except releases, which
+// land on its edge so no button stays down.
 void TermDecoder::MouseEvent(int button, bool press, bool motion, int column, int row,
                              std::vector<TermEvent>* out) {
   if (button & 64) return;
   static constexpr int kBit[4] = {1, 4, 2, 0};
   int bit = kBit[button & 3];
-  bool inside = column >= 1 && column <= 80 && row >= 1 && row <= 25;
+  int pcColumn, pcRow;
+  bool inside = TermToPc(place_, column - 1, row - 1, &pcColumn, &pcRow);
   if (!inside && (press || motion)) return;
   if (motion) {
     buttons_ |= bit;
@@ -322,8 +368,8 @@ void TermDecoder::MouseEvent(int button, bool press, bool motion, int column, in
   }
   TermEvent event;
   event.Kind = TermEventKind::Mouse;
-  event.X = (std::clamp(column, 1, 80) - 1) * 8;
-  event.Y = (std::clamp(row, 1, 25) - 1) * 8;
+  event.X = pcColumn * 8;
+  event.Y = pcRow * 8;
   event.Buttons = buttons_;
   out->push_back(event);
 }

@@ -1,6 +1,7 @@
 // Terminal decoder: bytes from the terminal in, PC events out (keys as
 // (character, scan code) pairs, mouse in driver units, Ctrl-C as a break,
-// size and status reports). Pure: the caller supplies bytes and the time.
+// size and status reports, the terminal's name and device attributes).
+// Pure: the caller supplies bytes and the time.
 // The key tables themselves live in term_keys.cpp.
 #pragma once
 #include <cstddef>
@@ -9,17 +10,25 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/term/term_geometry.h"
+#include "platform/term/term_identity.h"
+
 // Terminal families whose key sequences differ; chosen from TERM.
 enum class TermFamily { Xterm, Rxvt, Screen, Linux };   // Screen: tmux and GNU screen
 TermFamily TermFamilyOf(const char* term);
 
-enum class TermEventKind { Key, Mouse, Break, Size, StatusOk, CursorReport };
+// VersionReply and AttributesReply: the answers to XTVERSION and to the
+// secondary device attributes request.
+enum class TermEventKind {
+  Key, Mouse, Break, Size, StatusOk, CursorReport, VersionReply, AttributesReply
+};
 struct TermEvent {
   TermEventKind Kind = TermEventKind::Key;
   uint8_t Char = 0, Scan = 0;   // Key: BIOS pair; Char 0 marks an extended key
-  int X = 0, Y = 0;             // Mouse: driver units, 8 per cell
+  int X = 0, Y = 0;             // Mouse: driver units, 8 per cell of the PC screen
   int Buttons = 0;              // Mouse: after the event; bit 0 left, 1 right, 2 middle
   int Columns = 0, Rows = 0;    // Size; CursorReport: 1-based column and row
+  TermKnown Terminal = TermKnown::Unknown;   // VersionReply, AttributesReply
 };
 
 // ---- Key tables (term_keys.cpp) --------------------------------------------
@@ -75,6 +84,8 @@ class TermDecoder {
   // Seconds until Expire has work; negative when nothing is pending.
   double TimeLeft(double now) const;
   int Buttons() const { return buttons_; }
+  // Where the screen sits on the terminal, for the mouse reports from now on.
+  void Place(const TermPlacement& place) { place_ = place; }
 
  private:
   size_t ParseOne(size_t at, bool final, std::vector<TermEvent>* out);
@@ -82,8 +93,9 @@ class TermDecoder {
   size_t ParseCsi(size_t at, bool final, int alt, std::vector<TermEvent>* out);
   size_t ParseSs3(size_t at, bool final, int alt, std::vector<TermEvent>* out);
   size_t ParseX10Mouse(size_t at, bool final, std::vector<TermEvent>* out);
+  size_t ParseVersion(size_t at, bool final, std::vector<TermEvent>* out);
   size_t ParseText(size_t at, bool final, std::vector<TermEvent>* out);
-  size_t SkipLong(size_t at);
+  size_t SkipLong(size_t at, bool final);
   void Dispatch(bool final, std::vector<TermEvent>* out);
   void CsiEvent(std::string_view params, char final, int alt, std::vector<TermEvent>* out);
   void KeyEvent(std::string_view body, int modifiers, std::vector<TermEvent>* out);
@@ -95,6 +107,9 @@ class TermDecoder {
   bool utf8_;
   std::string pending_;     // bytes not yet resolved
   double lastByte_ = 0;     // when the last byte came
-  bool skipping_ = false;   // inside an overlong sequence: drop to its final byte
+  // Inside an overlong sequence: drop to its final byte, or to the string
+  // terminator of a name report.
+  enum class Skip { None, ToFinal, ToTerminator } skipping_ = Skip::None;
   int buttons_ = 0;
+  TermPlacement place_;
 };

@@ -24,15 +24,20 @@ TermInput::Overflow TermInput::Expire(double now) {
 }
 
 // Keys, mouse reports and breaks go into the queue; reports are not the
-// PC's business (status replies are counted). Past the cap a key is dropped
-// and a break is taken at once; of the mouse only the latest state is kept
-// (until it is handed on, later ones replace it), to follow when the queue
-// is empty, so no button stays down.
+// PC's business (status replies are counted, the terminal's name is kept).
+// Past the cap a key is dropped and a break is taken at once; of the mouse
+// only the latest state is kept (until it is handed on, later ones replace
+// it), to follow when the queue is empty, so no button stays down.
 TermInput::Overflow TermInput::Queue() {
   Overflow overflow;
   for (const TermEvent& e : decoded_) {
     bool mouse = e.Kind == TermEventKind::Mouse;
     if (e.Kind == TermEventKind::StatusOk) ++statusReports_;
+    if (e.Kind == TermEventKind::VersionReply) {
+      named_ = true;
+      byName_ = e.Terminal;
+    }
+    if (e.Kind == TermEventKind::AttributesReply) byAttributes_ = e.Terminal;
     if (!mouse && e.Kind != TermEventKind::Key && e.Kind != TermEventKind::Break) continue;
     if (mouse && (hasLateMouse_ || queue_.size() >= kQueueCap)) {
       lateMouse_ = e;

@@ -33,6 +33,10 @@ class TermInput {
   bool Take(TermEvent* e);
   bool Waiting() const { return !queue_.empty() || hasLateMouse_; }
   int StatusReports() const { return statusReports_; }   // status replies seen
+  // The terminal its replies name: the version report's, or without one
+  // the secondary device attributes'.
+  TermKnown Terminal() const { return named_ ? byName_ : byAttributes_; }
+  void Place(const TermPlacement& place) { decoder_.Place(place); }
 
  private:
   double Clock(double now) const;
@@ -46,4 +50,6 @@ class TermInput {
   bool backlog_ = false;                   // the last pass left input unread
   double readAt_ = 0, held_ = 0;           // its time; time the decoder's clock stood still
   int statusReports_ = 0;
+  bool named_ = false;                     // a version report came
+  TermKnown byName_ = TermKnown::Unknown, byAttributes_ = TermKnown::Unknown;
 };

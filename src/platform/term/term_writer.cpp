@@ -124,12 +124,14 @@ size_t GlyphSize(uint8_t code, TermCharset charset) {
   return codePoint < 0x80 ? 1 : codePoint < 0x800 ? 2 : 3;
 }
 
-// Shortest move along one row; `from` -1 when the column is unknown.
-std::string Horizontal(int from, int to) {
+// Shortest move along one row, in PC columns of a screen whose column 0 is
+// the terminal's column `left`; `from` -1 when the column is unknown.
+std::string Horizontal(int from, int to, int left) {
   if (from == to) return "";
-  std::string best = "\x1b[" + (to ? Num(to + 1) : std::string()) + "G";
+  int target = to + left;
+  std::string best = "\x1b[" + (target ? Num(target + 1) : std::string()) + "G";
   auto consider = [&best](const std::string& s) { if (s.size() < best.size()) best = s; };
-  if (to == 0) consider("\r");
+  if (target == 0) consider("\r");
   if (from >= 0 && to > from) consider("\x1b[" + (to - from > 1 ? Num(to - from) : "") + "C");
   if (from >= 0 && to == from - 1) consider("\b");
   if (from >= 0 && to < from - 1) consider("\x1b[" + Num(from - to) + "D");
@@ -145,6 +147,7 @@ std::string Vertical(int from, int to) {
   return "\x1b[" + (n > 1 ? Num(n) : "") + (to > from ? "B" : "A");
 }
 
+// An absolute move to a terminal cell.
 std::string Position(int row, int column) {
   if (row == 0 && column == 0) return "\x1b[H";
   return "\x1b[" + Num(row + 1) + (column ? ";" + Num(column + 1) : "") + "H";
@@ -231,11 +234,14 @@ const TermWriter::StyleTable& TermWriter::Styles(bool blinkMode, const TermOptio
   return styles_;
 }
 
+// The move to a PC cell, through the screen's place on the terminal.
 std::string TermWriter::MoveText(int row, int column) const {
   if (row == row_ && column == column_) return "";
-  std::string best = Position(row, column);
+  int terminalColumn, terminalRow;
+  TermToTerminal(place_, column, row, &terminalColumn, &terminalRow);
+  std::string best = Position(terminalRow, terminalColumn);
   if (row_ >= 0) {
-    std::string relative = Vertical(row_, row) + Horizontal(column_, column);
+    std::string relative = Vertical(row_, row) + Horizontal(column_, column, place_.Left);
     if (relative.size() < best.size()) best = relative;
   }
   return best;
@@ -328,8 +334,9 @@ void TermWriter::WriteCell(std::string* out, int index, bool lineForm) {
   column_ = column + 1 < TermScreenColumns ? column + 1 : -1;
 }
 
+// The cells of the rows shown, each that changed.
 void TermWriter::WriteCells(std::string* out) {
-  for (int i = 0; i < kCells; ++i) {
+  for (int i = place_.FirstRow * TermScreenColumns; i < kCells; ++i) {
     if (valid_ && wanted_[i] == shown_[i]) continue;
     bool lineForm = false;
     int run = RunAfter(i, &lineForm);
@@ -357,37 +364,50 @@ void TermWriter::PlaceCursor(std::string* out, const TermView& view, const TermO
 // The hidden cursor goes back to the focus after every frame: a screen
 // reader reads where it rests, not where the clock was last written.
 void TermWriter::RestAtFocus(std::string* out, const TermView& view) {
-  if (view.FocusRow < 0 || view.FocusRow >= TermScreenRows || view.FocusColumn < 0 ||
+  if (view.FocusRow < place_.FirstRow || view.FocusRow >= TermScreenRows || view.FocusColumn < 0 ||
       view.FocusColumn >= TermScreenColumns)
     return;
   MoveTo(out, view.FocusRow, view.FocusColumn);
 }
 
-// A terminal larger than 80x25 shows black beyond the screen, the PC's own
-// black, not its default background (without colour, the default). Every
-// cell there is written as a blank: an erase alone keeps the default on
-// terminals without back-colour erase. Ends with the cursor at the top left.
+// Around the screen a larger terminal shows black, the PC's own black, not
+// its default background (without colour, the default). Every cell there is
+// written as a blank: an erase alone keeps the default on terminals without
+// back-colour erase. Ends with the cursor at the top left.
 void TermWriter::PaintOutside(std::string* out, const TermOptions& options) const {
-  if (options.Columns <= TermScreenColumns && options.Rows <= TermScreenRows) return;
-  if (!options.NoColour) *out += "\x1b[40m";
-  for (int row = 0; row < options.Rows; ++row) {
-    int from = row < TermScreenRows ? TermScreenColumns : 0, count = options.Columns - from;
-    if (count <= 0) continue;
+  int right = place_.Left + TermScreenColumns;
+  if (place_.Left == 0 && right == options.Columns && place_.Top <= 0 &&
+      place_.Top + TermScreenRows == options.Rows)
+    return;
+  auto paint = [&](int row, int from, int count) {
+    if (count <= 0) return;
     *out += Position(row, from) + " ";
     bool repeat = rep_ != TermRep::None && RepText(count - 1).size() < size_t(count - 1);
     *out += repeat ? RepText(count - 1) : std::string(count - 1, ' ');
+  };
+  if (!options.NoColour) *out += "\x1b[40m";
+  for (int row = 0; row < options.Rows; ++row) {
+    bool screenRow = row >= place_.Top && row < place_.Top + TermScreenRows;
+    if (!screenRow) {
+      paint(row, 0, options.Columns);
+      continue;
+    }
+    paint(row, 0, place_.Left);
+    paint(row, right, options.Columns - right);
   }
   *out += "\x1b[0m\x1b[H";
 }
 
 std::string TermWriter::Frame(const TermView& view, const TermOptions& options) {
-  if (options.Charset != charset_) valid_ = false;
+  TermPlacement place = TermPlace(options.Columns, options.Rows);
+  if (options.Charset != charset_ || !(place == place_)) valid_ = false;
   charset_ = options.Charset;
   rep_ = options.Rep;
+  place_ = place;
   Render(view, options);
   std::string out;
   bool cursorShown = (view.CursorStart & 0x20) == 0 && view.CursorStart <= view.CursorEnd &&
-                     view.CursorRow >= 0 && view.CursorRow < TermScreenRows &&
+                     view.CursorRow >= place_.FirstRow && view.CursorRow < TermScreenRows &&
                      view.CursorColumn >= 0 && view.CursorColumn < TermScreenColumns;
   if (!cursorShown && cursorVisible_ != 0) {
     out += "\x1b[?25l";
@@ -396,7 +416,9 @@ std::string TermWriter::Frame(const TermView& view, const TermOptions& options) 
   if (!valid_) {
     out += "\x1b[0m\x1b[H\x1b[2J";
     PaintOutside(&out, options);
-    row_ = column_ = 0;
+    // The terminal's top left as a PC cell, where the screen starts there.
+    row_ = place_.Left == 0 && place_.Top <= 0 ? -place_.Top : -1;
+    column_ = row_ >= 0 ? 0 : -1;
     sgrKnown_ = false;
     if (charset_ == TermCharset::LineDrawing || LineRuns()) {
       out += "\x1b)0\x0f";            // G1 the line-drawing set, G0 shifted in

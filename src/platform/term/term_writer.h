@@ -5,8 +5,7 @@
 #include <cstdint>
 #include <string>
 
-constexpr int TermScreenColumns = 80;
-constexpr int TermScreenRows = 25;
+#include "platform/term/term_geometry.h"
 
 // One frame of the machine, as read from the PC core.
 struct TermView {
@@ -31,7 +30,8 @@ enum class TermCharset { Utf8, LineDrawing, Ascii };
 // has exactly then go out in that set), any character.
 enum class TermRep { None, Ascii, Any };
 
-// What the terminal can do, and its size.
+// What the terminal can do, and its size (which places the screen on it:
+// term_geometry.h).
 struct TermOptions {
   int Columns = 80, Rows = 25;
   bool EightColours = false;        // bright fg as bold, bright bg as dark
@@ -71,7 +71,7 @@ class TermWriter {
   bool Valid() const { return valid_; }   // the terminal shows the last frame
   // Escape text for the frame; empty when the terminal already shows it.
   std::string Frame(const TermView& view, const TermOptions& options);
-  // A notice that the terminal is smaller than 80x25, centred in it.
+  // A notice that the terminal is too small for the screen, centred in it.
   std::string SmallNotice(const TermOptions& options);
 
  private:
@@ -102,7 +102,8 @@ class TermWriter {
   Cell shown_[TermScreenColumns * TermScreenRows];
   Cell wanted_[TermScreenColumns * TermScreenRows];
   bool valid_ = false;
-  int row_ = -1, column_ = -1;      // terminal cursor; -1 unknown
+  TermPlacement place_;             // the screen's place for the frame being made
+  int row_ = -1, column_ = -1;      // terminal cursor as a PC cell; -1 unknown
   TermStyle sgr_;
   bool sgrKnown_ = false;
   TermCharset charset_ = TermCharset::Utf8;   // of the frame being made

@@ -35,6 +35,68 @@ NL='
 # reaches the terminal.
 shown() { printf '%s' "$1" | LC_ALL=C tr -d '\000-\037\177'; }
 
+# A program folder on a network may go away for a while (its server out of
+# reach, a mount being made again): a step here that fails so is tried again
+# each second for $QUINMOX_FOLDER_WAIT seconds (default 120, longer than the
+# usual ping timeouts), the seconds so far on the terminal, and then fails
+# as it did before.
+case ${QUINMOX_FOLDER_WAIT:-} in
+  '' | *[!0-9]*) folder_wait=120 ;;
+  *) folder_wait=$QUINMOX_FOLDER_WAIT ;;
+esac
+
+# Whether a look at path $1 fails as in a folder that went away: not
+# connected, an I/O error or a stale handle; with $2 set, no such name too.
+out_of_reach() {
+  case $(LC_ALL=C stat -c %i -- "$1" 2>&1 >/dev/null) in
+    *'not connected'* | *'Input/output error'* | *'Stale file handle'*) return 0 ;;
+    *'No such file or directory'*) [ -n "${2:-}" ] ;;
+    *) return 1 ;;
+  esac
+}
+
+# await_folder FOLDER PATH COMMAND...: the command once more each second
+# while it fails with PATH out of reach or FOLDER gone, for $folder_wait
+# seconds at most; succeeds once it does. Keys typed meanwhile are not
+# echoed and are dropped, so that none reaches the menu as a command.
+await_folder() {
+  wait_folder=$1 wait_path=$2 wait_start= wait_tty=
+  shift 2
+  while ! "$@"; do
+    out_of_reach "$wait_path" || out_of_reach "$wait_folder" missing || { end_wait; return 1; }
+    wait_now=$(date +%s)
+    if [ -z "$wait_start" ]; then
+      wait_start=$wait_now
+      [ -t 0 ] && wait_tty=$(stty -g 2>/dev/null) && stty -echo 2>/dev/null
+    fi
+    [ $((wait_now - wait_start)) -lt "$folder_wait" ] || { end_wait; return 1; }
+    if [ -t 2 ]; then
+      printf '\rmenu.sh: Waiting for the program folder ... (%d s)\033[K' $((wait_now - wait_start)) >&2
+    elif [ "$wait_now" = "$wait_start" ]; then
+      echo "menu.sh: Waiting for the program folder $(shown "$wait_folder") ..." >&2
+    fi
+    sleep 1
+  done
+  end_wait
+}
+
+# Whether the program could not be started (status $1 126 or 127) because
+# the folder went away just then; it is waited for, to start it again.
+program_away() {
+  case $1 in 126 | 127) ;; *) return 1 ;; esac
+  out_of_reach "$home/quinmox" || out_of_reach "$home" missing || return 1
+  await_folder "$home" "$home/quinmox" test -x "$home/quinmox"
+}
+
+# The end of a wait: its line cleared, what was typed meanwhile dropped.
+end_wait() {
+  [ -n "$wait_start" ] && [ -t 2 ] && printf '\r\033[K' >&2
+  [ -n "$wait_tty" ] || return 0
+  stty -icanon min 0 time 0 2>/dev/null && dd bs=4096 count=16 of=/dev/null status=none 2>/dev/null
+  stty "$wait_tty" 2>/dev/null
+  wait_tty=
+}
+
 if [ -n "${QMX_HOME:-}" ]; then
   home=$QMX_HOME
 else
@@ -45,11 +107,13 @@ else
 fi
 # CDPATH left out: it could send a relative folder elsewhere and make cd
 # print the folder it chose.
-home=$(CDPATH='' cd -- "$home" 2>/dev/null && pwd) || {
+full_home() { full_path=$(CDPATH='' cd -- "$home" 2>/dev/null && pwd) && home=$full_path; }
+cd_home() { cd "$home" 2>/dev/null; }
+await_folder "$home" "$home" full_home || {
   echo "menu.sh: no program folder $(shown "${QMX_HOME:-${0%/*}}")" >&2
   exit 2
 }
-if [ ! -x "$home/quinmox" ]; then
+if ! await_folder "$home" "$home/quinmox" test -x "$home/quinmox"; then
   echo "menu.sh: $(shown "$home")/quinmox is missing or not executable" >&2
   exit 2
 fi
@@ -133,8 +197,8 @@ open_batch() {
   batch=$home/$base.BAT
   # A pipe is refused before it is opened (opening a pipe waits); a link to
   # a regular file is opened and then refused as a link.
-  [ -f "$batch" ] || find_batch
-  { command exec 3<"$batch"; } 2>/dev/null || vanished
+  [ -f "$batch" ] || await_folder "$home" "$batch" test -f "$batch" || find_batch
+  await_folder "$home" "$batch" open_fd3 || vanished
   if [ "$network" = 1 ] || [ "$shared" = 1 ]; then
     check_open_stat
   else
@@ -144,6 +208,8 @@ open_batch() {
     [ "$batch" -ef "$fd3" ] || refused "it was replaced while it was opened"
   fi
 }
+
+open_fd3() { { command exec 3<"$batch"; } 2>/dev/null; }
 
 # The exact name is no regular file: the name in another case when the exact
 # one does not exist (not in a shared folder), and refused unless what is
@@ -166,7 +232,8 @@ find_batch() {
 # open file's size. In a shared folder a file with a second name is refused:
 # another user may have linked a file of this one's to the station's name.
 check_open_stat() {
-  set -- $(stat -c '%f %u %d:%i %s %h' -- - "$batch" <&3 2>/dev/null)
+  await_folder "$home" "$batch" stat_batch
+  set -- $stats
   case $1 in
     8???) ;;
     *) refused "it is not a regular file" ;;
@@ -179,6 +246,8 @@ check_open_stat() {
   [ "$shared" = 0 ] || [ "$5" = 1 ] || refused "it has another name as well (a hard link)"
   size=$4
 }
+
+stat_batch() { stats=$(stat -c '%f %u %d:%i %s %h' -- - "$batch" <&3 2>/dev/null); }
 
 # In a shared folder with the sticky bit, a file of another user under the
 # station's launch batch file's name means another user runs (or left) a
@@ -215,7 +284,7 @@ read_batch() {
   if [ "$network" = 1 ]; then
     text=
     [ "$size" -gt 0 ] || return 0
-    text=$(dd bs="$size" count=1 status=none <&3) || vanished
+    await_folder "$home" "$batch" read_fd3 || vanished
     return
   fi
   text=
@@ -224,6 +293,8 @@ read_batch() {
     line=
   done
 }
+
+read_fd3() { text=$(dd bs="$size" count=1 status=none <&3); }
 
 # Splits the launch file's text ($1) into $commands (REM lines left out, CR
 # stripped), and sets $back to 1 when it ends in the three return lines: a
@@ -365,11 +436,12 @@ notice= told=
 [ -n "$tty_mode" ] && start_notice
 status=0
 while :; do
-  cd "$home" || exit 2
+  await_folder "$home" "$home" cd_home || { cd "$home"; exit 2; }
   station_in_use
   ./quinmox -NOEDIT "$@" 7>&- 8>&-
   status=$?
   [ "$told" = go ] && tell_notice back
+  program_away "$status" && continue
   case $status in
     0) ;;
     1 | 2)

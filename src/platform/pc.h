@@ -108,6 +108,11 @@ bool DosNameChar(unsigned char c);
 // Open for "wb", readable and writable by its maker alone: a launch batch
 // file that nobody else may change between its writing and its running.
 FILE* DosCreateUniqueFile(const char* dir, char* name);
+// Create new file (fn 0x5B): the file `name`, made exclusively (never
+// through a link; in a folder others can write, exactly as it is spelled)
+// and open for "wb", readable and writable by its maker alone; nullptr when
+// anything is there already (error 80) or it cannot be made.
+FILE* DosCreateNewFile(const char* name);
 // Not a DOS service. The same for a file that takes the place of the file
 // stamped `like`: it gets that file's permission bits, and its group where
 // this user may give it (where not, that group's bits only as far as

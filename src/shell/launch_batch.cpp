@@ -1,8 +1,11 @@
 // The launch batch file: the path and index as REM lines, the item's command
-// lines, and the lines that lead back into the start batch file. Written to a
-// new file of a unique name (never one someone else made or linked) and
-// renamed into place, so it is always whole. In a folder others can write,
-// only under its exact name.
+// lines, and the lines that lead back into the start batch file. Made
+// exclusively under its own name, which the start of the program has
+// deleted (the start script reads it only after the program ended with
+// status 0, so it is whole by then); where something is there after all,
+// written to a new file of a unique name and renamed into place, so that a
+// file someone else made or linked there is replaced, never written
+// through. In a folder others can write, only under its exact name.
 #include "shell/cycle_services.h"
 #include <cstdio>
 #include <cstring>
@@ -44,13 +47,20 @@ bool WriteContents(FILE* file, const CommandItem* item) {
 
 // One try; the host's reason noted when it fails.
 int TryLaunchBatch(const CommandItem* item) {
+  // Not flushed to disk: its reader comes a few milliseconds later on the
+  // same host, and the next start retires it.
+  if (FILE* file = DosCreateNewFile(StationFileName)) {
+    bool ok = WriteContents(file, item);
+    if (DosCloseFile(file) == 0 && ok) return 0;
+    snprintf(FailureCause, sizeof FailureCause, "%s", DosErrorCause());
+    DosDeleteFile(StationFileName);
+    return -1;
+  }
   FILE* file = DosCreateUniqueFile("", TempName);
   if (!file) {
     snprintf(FailureCause, sizeof FailureCause, "%s", DosErrorCause());
     return -1;
   }
-  // Not flushed to disk: the rename alone keeps it whole for its reader, a
-  // few milliseconds later on the same host, and the next start retires it.
   bool ok = WriteContents(file, item);
   ok = DosCloseFile(file) == 0 && ok;
   if (ok && DosRenameOwnFile(TempName, StationFileName) == 0) return 0;

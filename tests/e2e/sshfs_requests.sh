@@ -18,6 +18,7 @@ source_dir=$(realpath "$3")
 
 source "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib/common.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib/sshd.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib/requests.sh"
 START_LIMIT=20
 LAUNCH_LIMIT=40
 # A save's own steps on this mount, each alone: make the lock file (4
@@ -52,19 +53,6 @@ FAIL_SHOWS_SCREEN=1
 tmux_conf screen-256color
 
 requests() { grep -cE '^\[[0-9]+\] ' "$log"; }
-more_requests() { [ "$(requests)" -gt "$1" ]; }
-
-# Waits until no request has come for a second; prints the count then.
-settled() {
-  local before=-1 now
-  for _ in $(seq 100); do
-    now=$(requests)
-    [ "$now" = "$before" ] && break
-    before=$now
-    sleep 1
-  done
-  echo "$now"
-}
 
 # Prints a count with the kinds of its requests and its limit (or floor).
 report() {
@@ -77,34 +65,8 @@ report() {
     grep -E '^\[[0-9]+\] ' "$log" | tail -n +"$((from + 1))" | head -n "$count"
   fi
 }
-# Checks a count against its limit.
-within() {
-  report "$1" "$2" "limit $3" "$4"
-  if [ "$2" -le "$3" ]; then pass "$1 within $3 requests"; else fail "$1: $2 requests"; fi
-}
 
-# A start of the menu on its own: the program, run mode, in the folder.
-settled >/dev/null
-from=$(requests)
-fresh_session qmxreq$$ "cd '$mnt' && env -u QUINMOX ./quinmox -NOEDIT; sleep 600"
-wait_text Alpha
-within "start of the menu" $(($(settled) - from)) "$START_LIMIT" "$from"
-
-# Launches through the start script, an item running `true`, until the
-# menu is back on its submenu; the second one is counted (the first start
-# found no station state file).
-fresh_session qmxreq$$ "cd / && env -u QUINMOX sh '$mnt/menu.sh'; sleep 600"
-wait_text Alpha
-keys Enter
-wait_text First
-for round in 1 2; do
-  from=$(settled)
-  keys Enter
-  wait_for more_requests "$from"   # the launch has begun
-  wait_text First
-  count=$(($(settled) - from))
-done
-within "launch" "$count" "$LAUNCH_LIMIT" "$from"
+count_start_and_launch qmxreq$$ "$mnt" "$START_LIMIT" "$LAUNCH_LIMIT"
 
 # The backup's inode, and whether it is another one now.
 backup_file() { stat -c %i "$folder/LOCAL.BAK" 2>/dev/null; }

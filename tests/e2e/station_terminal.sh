@@ -6,7 +6,10 @@
 #   starting again, and what is typed meanwhile is not echoed; the next
 #   commands run with echo on again;
 # - a program killed by a signal, with the alternate screen, mouse reports
-#   and raw mode on, leaves a terminal that is set back, and says so.
+#   and raw mode on, leaves a terminal that is set back, and says so;
+# - a program folder that is not there yet is waited for, the seconds
+#   counted on one line; keys typed meanwhile are neither echoed nor given
+#   to the program once the folder is there.
 # Usage: station_terminal.sh <quinmox> <qmx_chart> <source dir>
 set -uo pipefail
 SOURCE_DIR=$(realpath "$3")
@@ -60,5 +63,28 @@ check "a killed program is named" screen_has "ended by signal 9"
 check "the terminal's modes are set back" all grep -q ' icanon ' "$WORK/after" -- grep -q ' echo ' "$WORK/after"
 check "main screen and no mouse reports" \
   test "$(tm display -p -t "$SESSION" '#{alternate_on} #{mouse_any_flag}')" = "0 0"
+
+# A stand-in that shows what it finds typed ahead, in a folder that comes
+# only after a while.
+mkdir -p "$WORK/prepared"
+cat >"$WORK/prepared/quinmox" <<'EOF'
+#!/bin/sh
+saved=$(stty -g)
+stty raw -echo min 0 time 5
+got=$(dd bs=64 count=1 2>/dev/null)
+stty "$saved"
+echo "PROGRAM GOT [$got]"
+exit 1
+EOF
+chmod +x "$WORK/prepared/quinmox"
+fresh_session "qmxterm$$" "cd /; QMX_HOME='$WORK/later' sh '$st/menu.sh'; echo \"STATUS \$?\"; sleep 60"
+wait_text "menu.sh: Waiting for the program folder ... (1 s)"
+keys typed Enter
+sleep 0.5
+check "keys typed while the folder is away are not echoed" screen_lacks typed
+mv "$WORK/prepared" "$WORK/later"
+wait_text "STATUS 1"
+check "nor given to the program" screen_has "PROGRAM GOT []"
+check "the waiting line is gone" screen_lacks "Waiting for the program folder"
 
 finish

@@ -13,11 +13,14 @@ namespace fs = std::filesystem;
 
 // Run n of the stand-in copies the file L<n> to $STUB_NAME (LOCAL.BAT) and
 // ends with status 0; when there is no such file it ends with status 1.
+// With STUB_AWAY set, the folder is then renamed away for 2 seconds.
 const char StubProgram[] =
     "#!/bin/sh\n"
     "n=$(($(cat RUNS 2>/dev/null || echo 0) + 1)); echo $n >RUNS\n"
     "[ -f L$n ] || exit 1\n"
-    "cp L$n \"${STUB_NAME:-LOCAL.BAT}\"\n";
+    "cp L$n \"${STUB_NAME:-LOCAL.BAT}\"\n"
+    "[ -z \"$STUB_AWAY\" ] && exit 0\n"
+    "here=$(pwd); mv \"$here\" \"$here.away\"; (sleep 2; mv \"$here.away\" \"$here\") >/dev/null 2>&1 &\n";
 
 const std::string Rems = CrLf({"REM A", "REM 1", "REM 0"});
 const std::string Back = CrLf({"C:", "CD C:\\", "MENU.BAT"});
@@ -91,6 +94,32 @@ TEST_F(StartScriptTest, LongStationNameCleanedWhole) {
   EXPECT_EQ(Run("QUINMOX='" + std::string(130, '.') + "desk' STUB_NAME=desk.bat"), 0)
       << folder_.Read("OUT");
   EXPECT_EQ(Station("D.TXT"), "d\n");
+}
+
+// A program folder that is not there yet at the start, or goes away between
+// the program's end and the reading of the launch file, is waited for (the
+// seconds on the terminal) and the station goes on; one that does not come
+// back within QUINMOX_FOLDER_WAIT seconds ends the script as before.
+TEST_F(StartScriptTest, FolderAwayForAWhileIsWaitedFor) {
+  folder_.Write("st/L1", Rems + CrLf({"echo ran >../RAN.TXT"}) + Back);
+  EXPECT_EQ(Run("STUB_AWAY=1"), 1) << folder_.Read("OUT");
+  EXPECT_EQ(folder_.Read("RAN.TXT"), "ran\n");
+  EXPECT_EQ(Station("RUNS"), "2\n");
+  EXPECT_NE(folder_.Read("OUT").find("menu.sh: Waiting for the program folder"), std::string::npos);
+
+  fs::create_directory(folder_.Path() + "/later");
+  fs::copy_file(folder_.Path() + "/st/quinmox", folder_.Path() + "/later/quinmox");
+  fs::rename(folder_.Path() + "/later", folder_.Path() + "/prepared");
+  std::string later = folder_.Path() + "/later";
+  std::string comes = "(sleep 2; mv '" + folder_.Path() + "/prepared' '" + later + "') & ";
+  std::string command = comes + "cd '" + folder_.Path() + "' && env -u QUINMOX QMX_HOME='" + later +
+                        "' sh st/menu.sh </dev/null >OUT 2>&1; echo $? >STATUS; wait";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_EQ(folder_.Read("STATUS"), "1\n") << folder_.Read("OUT");   // the stand-in ran there
+  EXPECT_EQ(folder_.Read("later/RUNS"), "1\n");
+
+  EXPECT_EQ(Run("QUINMOX_FOLDER_WAIT=1 QMX_HOME='" + folder_.Path() + "/never'"), 2);
+  EXPECT_NE(folder_.Read("OUT").find("menu.sh: no program folder"), std::string::npos) << folder_.Read("OUT");
 }
 
 }  // namespace

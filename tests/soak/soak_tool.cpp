@@ -8,6 +8,7 @@
 //   soak_tool init  <folder> <menu> <launch line>      first file and its .BAK
 //   soak_tool save  <folder> <menu> <editor> <seconds> <launch line>
 //   soak_tool check <folder> <menu> <seconds>
+//   soak_tool tag   <folder> <menu>                    the tag of the file's save
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -59,14 +60,15 @@ bool WholeSave(const Menu* root) {
   return true;
 }
 
-// 1 whole, 0 torn, -1 missing.
-int CheckFile(const std::string& path) {
+// 1 whole, 0 torn, -1 missing; the save's tag in *tag when whole and asked.
+int CheckFile(const std::string& path, std::string* tag = nullptr) {
   FILE* file = fopen(path.c_str(), "rb");
   if (!file) return -1;
   MenuFileReading reading;
   ReadSettings(file, &reading);
   Menu* root = ReadMenu(file, &reading);
   bool whole = root && !reading.Damaged && fgetc(file) == EOF && !ferror(file) && WholeSave(root);
+  if (whole && tag) *tag = std::string(root->Info, strcspn(root->Info, " "));
   delete root;
   fclose(file);
   return whole ? 1 : 0;
@@ -92,11 +94,17 @@ int Edit(const char* folder, const char* menu, const char* editor, double second
   auto end = Clock::now() + std::chrono::duration<double>(seconds);
   unsigned seed = unsigned(atoi(editor)) * 7919u;
   long saves = 0, failed = 0;
+  std::string last = "-";
   while (Clock::now() < end) {
     std::string tag = std::string("E") + editor + "-" + std::to_string(saves + failed);
-    if (Save(tag, launchLine, seed = seed * 1103515245u + 12345u)) ++saves; else ++failed;
+    if (Save(tag, launchLine, seed = seed * 1103515245u + 12345u)) {
+      ++saves;
+      last = tag;
+    } else {
+      ++failed;
+    }
   }
-  printf("saves %ld failed %ld\n", saves, failed);
+  printf("saves %ld failed %ld last %s\n", saves, failed, last.c_str());
   return failed == 0 ? 0 : 1;
 }
 
@@ -117,6 +125,14 @@ int Check(const char* folder, const char* menu, double seconds) {
   return torn == 0 && missing == 0 ? 0 : 1;
 }
 
+// Prints the tag of the menu file's save, "torn" or "missing".
+int Tag(const char* folder, const char* menu) {
+  std::string tag;
+  int result = CheckFile(std::string(folder) + "/" + menu, &tag);
+  printf("%s\n", result > 0 ? tag.c_str() : result == 0 ? "torn" : "missing");
+  return result > 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -124,6 +140,7 @@ int main(int argc, char** argv) {
   if (mode == "init" && argc == 5) return Init(argv[2], argv[3], argv[4]);
   if (mode == "save" && argc == 7) return Edit(argv[2], argv[3], argv[4], atof(argv[5]), argv[6]);
   if (mode == "check" && argc == 5) return Check(argv[2], argv[3], atof(argv[4]));
+  if (mode == "tag" && argc == 4) return Tag(argv[2], argv[3]);
   fprintf(stderr, "usage: soak_tool init|save|check ... (see the source)\n");
   return 2;
 }

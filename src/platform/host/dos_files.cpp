@@ -509,6 +509,25 @@ FILE* DosCreateUniqueFileLike(const char* dir, char* name, const DosFileStamp* l
 
 FILE* DosCreateUniqueFile(const char* dir, char* name) { return CreateUnique(dir, name, 0600, nullptr, false); }
 
+FILE* DosCreateNewFile(const char* name) {
+  DosFolderRights rights{};
+  std::string path;
+  bool shared = DosFolderRightsOf(name, &rights) == 0 && rights.Shared;
+  if (!(shared ? HostExactName(name, &path) : HostResolve(name, HostWant::NewName, &path))) {
+    LastError = DosErrorAccessDenied;
+    return nullptr;
+  }
+  int fd = HostCreateFile(path, O_WRONLY, 0600);
+  if (fd < 0) {
+    LastError = errno == EEXIST ? DosErrorFileExists : ErrorOfErrno(errno);
+    return nullptr;
+  }
+  if (FILE* file = fdopen(fd, "wb")) return Track(GiveWriteBuffer(file));
+  close(fd);
+  unlink(path.c_str());
+  return nullptr;
+}
+
 // The lock file: made exclusively, or else the regular file already there
 // (a lock held now, or one left by a save that was killed), never a link.
 // Its name is taken as it is: every saver makes it the same way from the

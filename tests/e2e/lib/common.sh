@@ -158,6 +158,7 @@ cleanup() {
   done
   sleep 0.2
   declare -F sshd_cleanup >/dev/null && sshd_cleanup   # tests/e2e/lib/sshd.sh
+  declare -F glusterfs_cleanup >/dev/null && glusterfs_cleanup   # tests/e2e/lib/glusterfs.sh
   declare -F netns_cleanup >/dev/null && netns_cleanup   # tests/e2e/lib/netns.sh
   [[ -n "$MANIFEST" ]] && restore_manifest
   [[ -n "$WORK" && -z "${QMX_KEEP_WORK:-}" ]] && rm -rf "$WORK"

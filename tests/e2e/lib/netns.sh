@@ -7,8 +7,9 @@
 # namespaces only. Every process is ended by the pid or process group held,
 # every namespace deleted by name, by netns_cleanup (common.sh's cleanup
 # calls it when this file is sourced).
-# Sourced by the scripts; it starts nothing by itself. Needs root, ip,
-# vde_switch and wirefilter (scripts/setup soak installs them).
+# Sourced by the scripts; it starts nothing by itself. Needs root and ip,
+# and for a delay vde_switch and wirefilter (scripts/setup soak installs
+# them).
 
 NETNS_PREFIX=qmx$$
 NETNS_WIRE=""
@@ -17,9 +18,12 @@ NETNS_PIDS=()      # vde_switch pids
 NETNS_GROUPS=()    # wirefilter process groups
 NETNS_ERROR=""
 
+# need_netns_tools [delay]: the tools for hosts in namespaces, with delay
+# those of a delayed link too.
 need_netns_tools() {
-  local tool missing=()
-  for tool in ip vde_switch wirefilter setsid; do
+  local tool missing=() tools=(ip)
+  [ "${1:-}" = delay ] && tools+=(vde_switch wirefilter setsid)
+  for tool in "${tools[@]}"; do
     command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
   done
   [ "$(id -u)" -eq 0 ] || missing+=("root")

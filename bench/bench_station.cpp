@@ -66,7 +66,7 @@ class StationFolder {
     fs::copy_file(QMX_SOURCE_DIR "/station/menu.sh", path_ + "/menu.sh", ec);
     WriteMenu();
     for (int i = 0; i < others; ++i) {
-      char name[16];
+      char name[24];
       snprintf(name, sizeof name, "/S%06d.%s", i / 2, i % 2 ? "BAT" : "MNU");
       if (FILE* f = fopen((path_ + name).c_str(), "wb")) fclose(f);
     }

@@ -56,6 +56,10 @@ int TryLaunchBatch(const CommandItem* item) {
     DosDeleteFile(StationFileName);
     return -1;
   }
+  if (DosFolderAway()) {
+    snprintf(FailureCause, sizeof FailureCause, "%s", DosErrorCause());
+    return -1;
+  }
   FILE* file = DosCreateUniqueFile("", TempName);
   if (!file) {
     snprintf(FailureCause, sizeof FailureCause, "%s", DosErrorCause());

@@ -264,11 +264,11 @@ TEST_F(NavigatorPathTest, LaunchFailureSaysWhyAndAFolderAwayIsWaitedFor) {
   ScriptDo([] {
     FaultsOff();
     EXPECT_EQ(MessageLine(), "Unable to write the launch batch file LOCAL.BAT: the disk is full");
-    FaultRefuse(FileCall::Open, ENOTCONN, ".$$$");
+    FaultRefuse(FileCall::Open, ENOTCONN, "LOCAL.BAT");
     FaultBeforeEach(FileCall::Open, [](int n) {
       tries = n;
       if (n == 20) FaultRefuse(FileCall::Count, 0);
-    }, ".$$$");
+    }, "LOCAL.BAT");
   });
   ScriptKey(KeyEnter);
   EXPECT_EQ(station.Run(), 0);

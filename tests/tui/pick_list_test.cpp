@@ -24,7 +24,7 @@ class PickListTest : public TuiTest {
   // A list of the numbers first..last as three-digit texts.
   static PickList* Numbers(int count) {
     PickList* list = new PickList(L, T, W, H);
-    char text[8];
+    char text[12];
     for (int i = 0; i < count; ++i) {
       snprintf(text, sizeof text, "%03d", i);
       list->Add(-1, text);

@@ -514,15 +514,17 @@ FILE* DosCreateNewFile(const char* name) {
   std::string path;
   bool shared = DosFolderRightsOf(name, &rights) == 0 && rights.Shared;
   if (!(shared ? HostExactName(name, &path) : HostResolve(name, HostWant::NewName, &path))) {
-    LastError = DosErrorAccessDenied;
+    FailAs(DosErrorAccessDenied, errno);
     return nullptr;
   }
   int fd = HostCreateFile(path, O_WRONLY, 0600);
   if (fd < 0) {
-    LastError = errno == EEXIST ? DosErrorFileExists : ErrorOfErrno(errno);
+    if (errno == EEXIST) FailAs(DosErrorFileExists, EEXIST);
+    else Fail(errno);
     return nullptr;
   }
   if (FILE* file = fdopen(fd, "wb")) return Track(GiveWriteBuffer(file));
+  Fail(errno);
   close(fd);
   unlink(path.c_str());
   return nullptr;

@@ -190,7 +190,7 @@ station_of() {
     "cd '$WORK/home.$user' && QUINMOX=$name '$shared/menu.sh'; echo \"STATUS \$?\"; sleep 60"
 }
 user_screen() { as "$1" tmux -S "$(sock "$1")" capture-pane -p -t "${2:-st}"; }   # user, session
-user_sees() { user_screen "$1" "${3:-st}" | grep -qF -- "$2"; }   # user, text, session
+user_sees() { user_screen "$1" "${3:-st}" | grep -F -- "$2" >/dev/null; }   # user, text, session
 ran_times() { [ "$(grep -c "^$1\$" "$2" 2>/dev/null)" = "$3" ]; }   # user, file, count
 tmux_conf
 

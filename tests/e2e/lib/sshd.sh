@@ -27,9 +27,11 @@ SSHD_ERROR=""       # why the last call below failed
 # on this side as in a local folder (Debian's sshfs refuses a link that
 # leads out of the mount, such as quinmox, unless told).
 SSHFS_FOLDER_OPTIONS=dir_cache=no,attr_timeout=0,entry_timeout=0,negative_timeout=0,direct_io
-if sshfs --help 2>&1 | grep -q no_contain_symlinks; then
-  SSHFS_FOLDER_OPTIONS+=,no_contain_symlinks
-fi
+# (The help is read whole first: under pipefail, grep -q ending the pipe
+# early could fail it with sshfs's SIGPIPE, and the option would be lost.)
+case $(sshfs --help 2>&1) in
+  *no_contain_symlinks*) SSHFS_FOLDER_OPTIONS+=,no_contain_symlinks ;;
+esac
 
 need_sshd_tools() {
   local tool missing=()

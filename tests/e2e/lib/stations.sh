@@ -51,7 +51,7 @@ user_session() {   # user, session, command
   user_tmux "$1" -f "$WORK/tmux.conf" new-session -d -s "$2" -x 80 -y 25 "$3"
 }
 user_screen() { user_tmux "$1" capture-pane -p -t "$2"; }
-user_sees() { user_screen "$1" "$3" | grep -qF -- "$2"; }
+user_sees() { user_screen "$1" "$3" | grep -F -- "$2" >/dev/null; }
 end_user_servers() {
   local user
   for user in "${USER_SERVERS[@]}"; do user_tmux "$user" kill-server 2>/dev/null; done

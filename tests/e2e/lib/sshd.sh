@@ -143,9 +143,11 @@ mount_sshfs() {
 # Unmounts every mount of ours (lazily when one is still busy).
 unmount_sshfs() {
   local mount_point pid
+  # Tried whether or not it still answers: a mount whose sshfs has ended
+  # (its server gone quiet under load) fails every look at it, and would
+  # stay behind.
   for mount_point in "${SSHFS_MOUNTS[@]}"; do
-    mountpoint -q "$mount_point" || continue
-    fusermount3 -u "$mount_point" 2>/dev/null || fusermount3 -uz "$mount_point"
+    fusermount3 -u "$mount_point" 2>/dev/null || fusermount3 -uz "$mount_point" 2>/dev/null
   done
   # A foreground sshfs ends with its mount; one still held by a lazy unmount
   # is ended by its pid.

@@ -119,12 +119,21 @@ gluster_heal_pending() {
 gluster_healed() { [ "$(gluster_heal_pending)" = 0 ]; }
 
 # Starts a heal (refused until the self-heal daemons reach every brick) and
-# waits, 60 s at most, until nothing is left to heal.
+# waits, 90 s at most, until nothing is left to heal. The heal is started
+# again every 2 s meanwhile: one that ran before a daemon had reached the
+# brick that came back leaves its entries to the next crawl, ten minutes on.
 gluster_heal() {
+  local until=$((SECONDS + 90))
   wait_for -t 300 gluster_cli 1 volume heal "$GLUSTER_VOLUME" >/dev/null ||
     { GLUSTER_ERROR="no heal could start: $(gluster_cli 1 volume heal "$GLUSTER_VOLUME" 2>&1)"; return 1; }
-  wait_for -t 600 gluster_healed ||
-    { GLUSTER_ERROR="still to heal: $(gluster_cli 1 volume heal "$GLUSTER_VOLUME" info 2>&1 | head -n 20)"; return 1; }
+  until gluster_healed; do
+    if ((SECONDS >= until)); then
+      GLUSTER_ERROR="still to heal: $(gluster_cli 1 volume heal "$GLUSTER_VOLUME" info 2>&1 | head -n 20)"
+      return 1
+    fi
+    sleep 2
+    gluster_cli 1 volume heal "$GLUSTER_VOLUME" >/dev/null 2>&1
+  done
 }
 
 # What is not the same on the three bricks (GlusterFS's own folders left

@@ -340,12 +340,13 @@ void DescribeUnreadMenuFile(char* out, size_t size) {
   const char* what = NotRead == DosNameKind::Folder        ? "is a folder"
                      : NotRead == DosNameKind::OutsideLink ? "is a link out of the program folder or to nowhere"
                      : NotRead == DosNameKind::Device      ? "is not a plain file"
-                                                           : "exists but could not be read";
-  if (NotRead != DosNameKind::Folder && NotRead != DosNameKind::OutsideLink && NotRead != DosNameKind::Device &&
-      NotReadCause[0])
+                                                           : nullptr;
+  if (what)
+    snprintf(out, size, "%s %s", MenuFileName, what);
+  else if (NotReadCause[0])
     snprintf(out, size, "%s could not be read: %s", MenuFileName, NotReadCause);
   else
-    snprintf(out, size, "%s %s", MenuFileName, what);
+    snprintf(out, size, "%s exists but could not be read", MenuFileName);
 }
 
 // A menu that has no file yet makes no backup and leaves an existing .BAK

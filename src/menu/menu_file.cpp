@@ -15,9 +15,10 @@ MenuFileReading* Reading = &OwnReading;
 char LineBuffer[100];
 char HeaderLine1[80], HeaderLine2[80];   // read, never compared
 char PassBuffer[32];
+size_t PassLength;
 // The texts of the record being read, in place in the block the file is
 // read through: HoldLines keeps them there while the record is read.
-const char *NameText = "", *InfoText = "", *TitleText = "";
+SizedText NameText, InfoText, TitleText;
 
 const char* const FirstHeader = "QUINMOX MENU FILE";
 const char* const SecondHeader = "WARNING!!  WARNING!!  DO NOT MODIFY THIS MENU FILE!";
@@ -73,14 +74,15 @@ constexpr size_t EntryRecordMost = (1 + 4 + MaxLines) * (sizeof LineBuffer - 1);
 
 // A text line, cut to `most` characters where it lies; the field keeps its
 // value when the line cannot be read.
-bool ReadText(const char** field, size_t most) {
+bool ReadText(SizedText* field, size_t most) {
   if (!NextLine()) return false;
   if (LineLength > most) {
     NoteLoss(Reading->LineNumber, most > MaxNameText ? "a description longer than 81 characters"
                                                      : "a text longer than 31 characters");
+    LineLength = most;
     Line[most] = 0;
   }
-  *field = Line;
+  *field = {Line, LineLength};
   return true;
 }
 
@@ -107,11 +109,15 @@ bool ReadHeader(char* field, size_t size) {
 // Most passwords are empty: "00".
 bool ReadPassword() {
   if (!NextLine()) return false;
+  PassLength = 0;
   if (LineLength == 2 && Line[0] == '0' && Line[1] == '0') {
     PassBuffer[0] = 0;
     return true;
   }
-  if (DecodeCodedLine(Line, PassBuffer) == 0) return true;
+  if (DecodeCodedLine(Line, PassBuffer) == 0) {
+    PassLength = strlen(PassBuffer);
+    return true;
+  }
   memset(PassBuffer, 0, sizeof PassBuffer);
   Damage(Reading->LineNumber, "a coded password that is not valid");
   return false;
@@ -172,8 +178,9 @@ struct MenuHead {
 };
 
 bool ReadMenuHead(MenuHead* head) {
-  NameText = InfoText = TitleText = "";
+  NameText = InfoText = TitleText = {"", 0};
   PassBuffer[0] = 0;
+  PassLength = 0;
   *head = {1, 4, DisplaySettings.DefaultMenuLines, DisplaySettings.DefaultMenuTitle,
            DisplaySettings.DefaultMenuText, DisplaySettings.DefaultMenuBar, 0};
   return ReadText(&NameText, MaxNameText) && ReadText(&InfoText, MaxInfoText) && ReadPassword() &&
@@ -183,8 +190,11 @@ bool ReadMenuHead(MenuHead* head) {
          ReadNumber16(&head->Bar) && ReadCount(&head->Count);
 }
 
+// The texts of the record read last.
+NodeTexts RecordTexts() { return {NameText, InfoText, {PassBuffer, PassLength}}; }
+
 Menu* NewMenuFromHead(const MenuHead& head) {
-  Menu* menu = NewMenu(NameText, InfoText, PassBuffer, TitleText, head.Column, head.Row);
+  Menu* menu = NewMenu(RecordTexts(), TitleText, head.Column, head.Row);
   menu->SetColours(head.Lines, head.Title, head.Text, head.Bar);
   if (head.Count > 0) menu->ReserveEntries(int16_t(head.Count < MaxEntries ? head.Count : MaxEntries));
   return menu;
@@ -192,7 +202,7 @@ Menu* NewMenuFromHead(const MenuHead& head) {
 
 // An item's lines as they lie in the block; the item is made in one piece
 // from them.
-const char* CommandLinesRead[MaxLines];
+SizedText CommandLinesRead[MaxLines];
 
 // A command item record after its kind line; nullptr when it is incomplete.
 // An item with more than 100 lines is made from its first 100 before the
@@ -214,13 +224,13 @@ CommandItem* ReadCommandItem() {
       return nullptr;
     }
     if (kept < MaxLines) {
-      CommandLinesRead[kept++] = Line;
+      CommandLinesRead[kept++] = {Line, LineLength};
       continue;
     }
-    if (!item) item = NewCommandItem(NameText, InfoText, PassBuffer, CommandLinesRead, kept);
+    if (!item) item = NewCommandItem(RecordTexts(), CommandLinesRead, kept);
     NoteLoss(Reading->LineNumber, "more than 100 command lines");
   }
-  return item ? item : NewCommandItem(NameText, InfoText, PassBuffer, CommandLinesRead, kept);
+  return item ? item : NewCommandItem(RecordTexts(), CommandLinesRead, kept);
 }
 
 Menu* ReadMenuRecord(int depth);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include "menu/text_copy.h"
 #include "platform/pc.h"
 #include "shell/globals.h"
 #include "tui/out_of_memory.h"
@@ -113,32 +114,33 @@ void FreeTreeBytes(void* p) {
   if (--block->Live == 0) DropBlock(block);
 }
 
-size_t TextSize(const char* text) { return strlen(text) + 1; }
-
-// Copies text to `at` and moves `at` past it; returns where it went.
-char* PutText(char*& at, const char* text) {
+// Copies the text and its NUL to `at` and moves `at` past them; returns
+// where it went.
+char* PutText(char*& at, SizedText text) {
   char* start = at;
-  at = stpcpy(at, text) + 1;
+  CopyText(at, text.Text, text.Length);
+  at[text.Length] = 0;
+  at += text.Length + 1;
   return start;
 }
 
-size_t StringsSize(const char* name, const char* info, const char* password) {
-  return TextSize(name) + TextSize(info) + TextSize(password);
+size_t StringsSize(const NodeTexts& texts) {
+  return texts.Name.Length + texts.Info.Length + texts.Password.Length + 3;
 }
 
 // How many of the texts a line block takes and its size: at most MaxLines,
 // and every offset must fit in two bytes.
-int16_t LinesThatFit(const char* const* texts, int16_t count, size_t* size) {
+int16_t LinesThatFit(const SizedText* texts, int16_t count, size_t* size) {
   int16_t n = count < 0 ? 0 : (count > MaxLines ? MaxLines : count);
   size_t total = 0;
-  for (int16_t i = 0; i < n; ++i) total += TextSize(texts[i]);
-  while (n > 0 && 2 * size_t(n) + total > 0xFFFF) total -= TextSize(texts[--n]);
+  for (int16_t i = 0; i < n; ++i) total += texts[i].Length + 1;
+  while (n > 0 && 2 * size_t(n) + total > 0xFFFF) total -= texts[--n].Length + 1;
   *size = n ? 2 * size_t(n) + total : 0;
   return n;
 }
 
 // The offsets table, then the texts.
-void PutLines(char* block, const char* const* texts, int16_t count) {
+void PutLines(char* block, const SizedText* texts, int16_t count) {
   char* at = block + 2 * count;
   for (int16_t i = 0; i < count; ++i) {
     uint16_t offset = uint16_t(at - block);
@@ -147,7 +149,16 @@ void PutLines(char* block, const char* const* texts, int16_t count) {
   }
 }
 
-const char* OrEmpty(const char* text) { return text ? text : ""; }
+// The first `count` texts measured, at most MaxLines of them (no more fit).
+int16_t SizedLines(const char* const* texts, int16_t count, SizedText* sized) {
+  int16_t n = count < 0 ? 0 : (count > MaxLines ? MaxLines : count);
+  for (int16_t i = 0; i < n; ++i) sized[i] = Sized(texts[i]);
+  return n;
+}
+
+NodeTexts SizedNodeTexts(const char* name, const char* info, const char* password) {
+  return {Sized(name), Sized(info), Sized(password)};
+}
 
 }  // namespace
 
@@ -176,11 +187,10 @@ MenuNode::MenuNode(const char* name, const char* info, const char* password)
   SetStrings(name, info, password);
 }
 
-MenuNode::MenuNode(char*& at, const char* name, const char* info, const char* password)
-    : InTail(StringsInTail) {
-  Name = PutText(at, OrEmpty(name));
-  Info = PutText(at, OrEmpty(info));
-  Password = PutText(at, OrEmpty(password));
+MenuNode::MenuNode(char*& at, const NodeTexts& texts) : InTail(StringsInTail) {
+  Name = PutText(at, texts.Name);
+  Info = PutText(at, texts.Info);
+  Password = PutText(at, texts.Password);
 }
 
 MenuNode::~MenuNode() {
@@ -190,11 +200,11 @@ MenuNode::~MenuNode() {
 // The three texts one after the other in one block, which Name points at.
 // The new block is made first, so a caller may pass the node's own strings.
 void MenuNode::SetStrings(const char* name, const char* info, const char* password) {
-  name = OrEmpty(name), info = OrEmpty(info), password = OrEmpty(password);
-  char* block = new (std::nothrow) char[StringsSize(name, info, password)];
+  NodeTexts sized = SizedNodeTexts(name, info, password);
+  char* block = new (std::nothrow) char[StringsSize(sized)];
   if (!block) OutOfMemoryAbort();
   char* at = block;
-  char* texts[3] = {PutText(at, name), PutText(at, info), PutText(at, password)};
+  char* texts[3] = {PutText(at, sized.Name), PutText(at, sized.Info), PutText(at, sized.Password)};
   if (!(InTail & StringsInTail)) delete[] Name;
   InTail &= uint8_t(~StringsInTail);
   Name = texts[0];
@@ -211,16 +221,15 @@ Menu::Menu(const char* name, const char* info, const char* password, int16_t col
       TextColour(DisplaySettings.DefaultMenuText),
       BarColour(DisplaySettings.DefaultMenuBar) {}
 
-Menu::Menu(char* tail, const char* name, const char* info, const char* password, const char* title,
-           int16_t column, int16_t row)
-    : MenuNode(tail, name, info, password),
+Menu::Menu(char* tail, const NodeTexts& texts, SizedText title, int16_t column, int16_t row)
+    : MenuNode(tail, texts),
       Column(column),
       Row(row),
       LinesColour(DisplaySettings.DefaultMenuLines),
       TitleColour(DisplaySettings.DefaultMenuTitle),
       TextColour(DisplaySettings.DefaultMenuText),
       BarColour(DisplaySettings.DefaultMenuBar) {
-  if (!title[0]) return;
+  if (!title.Length) return;
   Title = PutText(tail, title);
   InTail |= TitleInTail;
 }
@@ -290,12 +299,11 @@ CommandItem::CommandItem(const char* name, const char* info, const char* passwor
     : MenuNode(name, info, password), LineCount(0), Lines{nullptr} {}
 
 // NewCommandItem made the room and found how many of the texts fit.
-CommandItem::CommandItem(char* tail, const char* name, const char* info, const char* password,
-                         const char* const* texts, int16_t count)
-    : MenuNode(tail, name, info, password), LineCount(count), Lines{nullptr} {
+CommandItem::CommandItem(char* tail, const NodeTexts& texts, const SizedText* lines, int16_t count)
+    : MenuNode(tail, texts), LineCount(count), Lines{nullptr} {
   if (LineCount == 0) return;
   Lines.Block = tail;
-  PutLines(tail, texts, LineCount);
+  PutLines(tail, lines, LineCount);
   InTail |= LinesInTail;
 }
 
@@ -304,13 +312,14 @@ CommandItem::~CommandItem() {
 }
 
 void CommandItem::SetLines(const char* const* texts, int16_t count) {
+  SizedText sized[MaxLines];
   size_t size = 0;
-  int16_t n = LinesThatFit(texts, count, &size);
+  int16_t n = LinesThatFit(sized, SizedLines(texts, count, sized), &size);
   char* block = nullptr;
   if (n > 0) {
     block = new (std::nothrow) char[size];
     if (!block) OutOfMemoryAbort();
-    PutLines(block, texts, n);
+    PutLines(block, sized, n);
   }
   if (!(InTail & LinesInTail)) delete[] Lines.Block;
   InTail &= uint8_t(~LinesInTail);
@@ -323,28 +332,39 @@ int16_t CommandItem::AddLine(const char* text) {
   if (LineCount >= MaxLines) return -1;
   const char* texts[MaxLines];
   for (int16_t i = 0; i < LineCount; ++i) texts[i] = Lines[i];
-  texts[LineCount] = OrEmpty(text);
+  texts[LineCount] = text;   // nullptr as ""
   int16_t before = LineCount;
   SetLines(texts, int16_t(before + 1));
   return LineCount > before ? before : -1;
 }
 
-Menu* NewMenu(const char* name, const char* info, const char* password, const char* title,
-              int16_t column, int16_t row) {
-  name = OrEmpty(name), info = OrEmpty(info), password = OrEmpty(password), title = OrEmpty(title);
-  size_t room = StringsSize(name, info, password) + (title[0] ? TextSize(title) : 0);
+SizedText Sized(const char* text) {
+  if (!text) return {"", 0};
+  return {text, strlen(text)};
+}
+
+Menu* NewMenu(const NodeTexts& texts, SizedText title, int16_t column, int16_t row) {
+  size_t room = StringsSize(texts) + (title.Length ? title.Length + 1 : 0);
   void* bytes = TreeBytes(sizeof(Menu) + room);
   char* tail = static_cast<char*>(bytes) + sizeof(Menu);
-  return ::new (bytes) Menu(tail, name, info, password, title, column, row);
+  return ::new (bytes) Menu(tail, texts, title, column, row);
+}
+
+CommandItem* NewCommandItem(const NodeTexts& texts, const SizedText* lines, int16_t count) {
+  size_t linesSize = 0;
+  int16_t fit = LinesThatFit(lines, count, &linesSize);
+  void* bytes = TreeBytes(sizeof(CommandItem) + StringsSize(texts) + linesSize);
+  char* tail = static_cast<char*>(bytes) + sizeof(CommandItem);
+  return ::new (bytes) CommandItem(tail, texts, lines, fit);
+}
+
+Menu* NewMenu(const char* name, const char* info, const char* password, const char* title,
+              int16_t column, int16_t row) {
+  return NewMenu(SizedNodeTexts(name, info, password), Sized(title), column, row);
 }
 
 CommandItem* NewCommandItem(const char* name, const char* info, const char* password,
                             const char* const* lines, int16_t count) {
-  name = OrEmpty(name), info = OrEmpty(info), password = OrEmpty(password);
-  size_t linesSize = 0;
-  int16_t fit = LinesThatFit(lines, count, &linesSize);
-  size_t room = StringsSize(name, info, password) + linesSize;
-  void* bytes = TreeBytes(sizeof(CommandItem) + room);
-  char* tail = static_cast<char*>(bytes) + sizeof(CommandItem);
-  return ::new (bytes) CommandItem(tail, name, info, password, lines, fit);
+  SizedText sized[MaxLines];
+  return NewCommandItem(SizedNodeTexts(name, info, password), sized, SizedLines(lines, count, sized));
 }

@@ -16,6 +16,18 @@ enum EntryKind : uint8_t { KindNone = 0, KindMenu = 1, KindCommand = 2 };
 constexpr int16_t MaxEntries = 16;
 constexpr int16_t MaxLines = 100;
 
+// A text and its length, for texts whose length is known (a file's lines):
+// the text need not end in a NUL.
+struct SizedText {
+  const char* Text;
+  size_t Length;
+};
+SizedText Sized(const char* text);   // measured; nullptr as ""
+// The three texts every node holds.
+struct NodeTexts {
+  SizedText Name, Info, Password;
+};
+
 class MenuNode {
  public:
   MenuNode(const char* name, const char* info, const char* password);
@@ -33,7 +45,7 @@ class MenuNode {
  protected:
   enum : uint8_t { StringsInTail = 1, TitleInTail = 2, LinesInTail = 4 };
   // The three texts laid out at `at`, which is moved past them.
-  MenuNode(char*& at, const char* name, const char* info, const char* password);
+  MenuNode(char*& at, const NodeTexts& texts);
   uint8_t InTail;   // which texts live after the object rather than on the heap
 };
 
@@ -64,9 +76,8 @@ class Menu : public MenuNode {
   char* Title = nullptr;       // nullptr when empty
 
  private:
-  friend Menu* NewMenu(const char*, const char*, const char*, const char*, int16_t, int16_t);
-  Menu(char* tail, const char* name, const char* info, const char* password, const char* title,
-       int16_t column, int16_t row);
+  friend Menu* NewMenu(const NodeTexts&, SizedText, int16_t, int16_t);
+  Menu(char* tail, const NodeTexts& texts, SizedText title, int16_t column, int16_t row);
   bool AddEntry(MenuNode* entry, EntryKind kind);
 };
 
@@ -97,9 +108,8 @@ class CommandItem : public MenuNode {
   CommandLines Lines;
 
  private:
-  friend CommandItem* NewCommandItem(const char*, const char*, const char*, const char* const*, int16_t);
-  CommandItem(char* tail, const char* name, const char* info, const char* password,
-              const char* const* texts, int16_t count);
+  friend CommandItem* NewCommandItem(const NodeTexts&, const SizedText*, int16_t);
+  CommandItem(char* tail, const NodeTexts& texts, const SizedText* lines, int16_t count);
 };
 
 // A node with its texts in its own allocation (title nullptr or "" for
@@ -108,6 +118,9 @@ Menu* NewMenu(const char* name, const char* info, const char* password, const ch
               int16_t column, int16_t row);
 CommandItem* NewCommandItem(const char* name, const char* info, const char* password,
                             const char* const* lines, int16_t count);
+// The same for texts whose lengths are known, copied without measuring.
+Menu* NewMenu(const NodeTexts& texts, SizedText title, int16_t column, int16_t row);
+CommandItem* NewCommandItem(const NodeTexts& texts, const SizedText* lines, int16_t count);
 
 // A tree of about `bytes` is about to be made (a big file is read): from
 // now on its nodes are carved from the large blocks at once.

@@ -2,6 +2,7 @@
 // that every text file is read through.
 #include "menu/text_lines.h"
 #include <cstring>
+#include "menu/text_copy.h"
 #include "platform/pc.h"
 
 namespace {
@@ -308,35 +309,6 @@ void PutLine(const char* text, size_t length) {
   memcpy(room, text, length);
   LinesBuilt(LineEndAt(room + length));
 }
-
-namespace {
-
-// The n bytes of a short text copied without a call: two pieces of one
-// size that overlap, both within the text.
-template <size_t Size>
-void CopyPieces(char* to, const char* from, size_t n) {
-  char head[Size], tail[Size];
-  memcpy(head, from, Size);
-  memcpy(tail, from + n - Size, Size);
-  memcpy(to, head, Size);
-  memcpy(to + n - Size, tail, Size);
-}
-
-void CopyText(char* to, const char* from, size_t n) {
-  if (n > 32) {
-    memcpy(to, from, n);
-  } else if (n >= 16) {
-    CopyPieces<16>(to, from, n);
-  } else if (n >= 8) {
-    CopyPieces<8>(to, from, n);
-  } else if (n >= 4) {
-    CopyPieces<4>(to, from, n);
-  } else {
-    for (size_t i = 0; i < n; ++i) to[i] = from[i];
-  }
-}
-
-}  // namespace
 
 // Texts are short: one pass finds the end.
 char* TextLineAt(char* at, const char* text, size_t most) {

@@ -2,6 +2,9 @@
 // that every text file is read through.
 #include "menu/text_lines.h"
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include "menu/text_copy.h"
 #include "platform/pc.h"
 
@@ -16,6 +19,60 @@ struct InputBlock {
   char Data[1 << 16];
 };
 InputBlock Input;
+
+// The LFs of the block from the reading place on, found a piece of the block
+// at a time in one pass rather than one search a line: those of
+// Data[Pos..ScannedTo) are At[Next..Count), in order.
+constexpr size_t EndsPiece = 1 << 12;
+struct FoundEnds {
+  size_t ScannedTo;
+  unsigned Next, Count;
+  uint16_t At[EndsPiece];
+};
+FoundEnds Ends;
+
+// After the reading place moved other than by a line found, or the bytes moved.
+void ForgetEnds() {
+  Ends.Next = Ends.Count = 0;
+  Ends.ScannedTo = Input.Pos;
+}
+
+#ifdef __SSE2__
+// A bit for each LF among the 64 bytes at p.
+inline uint64_t LfBits(const char* p) {
+  const __m128i lf = _mm_set1_epi8('\n');
+  uint64_t bits = 0;
+  for (int i = 0; i < 4; ++i) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+    bits |= uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf)))) << (16 * i);
+  }
+  return bits;
+}
+#endif
+
+// The LFs of the next piece after the bytes searched; all found ones are used.
+void FindEnds() {
+  size_t from = Ends.ScannedTo;
+  size_t to = Input.End - from < EndsPiece ? Input.End : from + EndsPiece;
+  unsigned k = 0;
+  size_t i = from;
+#ifdef __SSE2__
+  for (; i + 64 <= to; i += 64) {
+    for (uint64_t bits = LfBits(Input.Data + i); bits; bits &= bits - 1)
+      Ends.At[k++] = uint16_t(i + size_t(__builtin_ctzll(bits)));
+  }
+  for (; i < to; ++i) {
+    if (Input.Data[i] == '\n') Ends.At[k++] = uint16_t(i);
+  }
+#else
+  for (const char* p = Input.Data + i;
+       (p = static_cast<const char*>(memchr(p, '\n', size_t(Input.Data + to - p)))); ++p)
+    Ends.At[k++] = uint16_t(p - Input.Data);
+#endif
+  Ends.Next = 0;
+  Ends.Count = k;
+  Ends.ScannedTo = to;
+}
 
 // The checksum of a file's bytes from its start, each byte counted once
 // however often the blocks read it again.
@@ -43,6 +100,7 @@ void StartBlock(FILE* file, size_t want) {
   Summed.At = at;
   Input.Pos = Input.End = 0;
   Input.AtEnd = Input.HoldsNul = false;
+  ForgetEnds();
 }
 
 // The unused bytes moved to the block's start.
@@ -51,6 +109,7 @@ void Compact() {
   memmove(Input.Data, Input.Data + Input.Pos, left);
   Input.Pos = 0;
   Input.End = left;
+  ForgetEnds();
   if (Input.HoldsNul) Input.HoldsNul = memchr(Input.Data, 0, left) != nullptr;
 }
 
@@ -90,6 +149,7 @@ void HoldLines(size_t bytes) {
 void EndLines() {
   if (Input.End > Input.Pos) fseek(Input.File, -long(Input.End - Input.Pos), SEEK_CUR);
   Input.Pos = Input.End = 0;
+  ForgetEnds();
 }
 
 TextLine NextTextLine(int most) {
@@ -102,6 +162,7 @@ TextLine NextTextLine(int most) {
   const char* lf = static_cast<const char*>(memchr(text, '\n', scan));
   size_t n = lf ? size_t(lf - text) + 1 : scan;
   Input.Pos += n;
+  ForgetEnds();
   if (n == 0) return {text, -1, false, false};
   return {text, int(n), lf != nullptr, Input.HoldsNul && memchr(text, 0, n) != nullptr};
 }
@@ -114,14 +175,20 @@ char* WholeLineText(TextLine line, size_t* length) {
   return line.Text;
 }
 
+// A line whose LF is in the block is taken there, whether or not the block
+// holds `most` bytes; the others go through NextTextLine, which reads more.
 char* NextWholeLine(int most, size_t* length, TextLine* line) {
-  size_t left = Input.End - Input.Pos;
-  char* text = Input.Data + Input.Pos;
-  if (most > 0 && left >= size_t(most) && size_t(most) <= sizeof Input.Data) {
-    const char* lf = static_cast<const char*>(memchr(text, '\n', size_t(most)));
-    size_t n = lf ? size_t(lf - text) + 1 : 0;
-    if (lf && !(Input.HoldsNul && memchr(text, 0, n))) {
+  if (most > 0) {
+    while (Ends.Next == Ends.Count && Ends.ScannedTo < Input.End &&
+           Ends.ScannedTo - Input.Pos < size_t(most))
+      FindEnds();
+  }
+  if (most > 0 && Ends.Next < Ends.Count) {
+    char* text = Input.Data + Input.Pos;
+    size_t n = Ends.At[Ends.Next] + 1 - Input.Pos;
+    if (n <= size_t(most) && !(Input.HoldsNul && memchr(text, 0, n))) {
       Input.Pos += n;
+      ++Ends.Next;
       size_t kept = n >= 2 ? n - 2 : 0;
       text[kept] = 0;
       *length = kept;
@@ -133,6 +200,7 @@ char* NextWholeLine(int most, size_t* length, TextLine* line) {
 }
 
 int NextTextByte() {
+  ForgetEnds();
   if (Input.Pos == Input.End && !Refill()) return EOF;
   return (unsigned char)Input.Data[Input.Pos++];
 }

@@ -10,31 +10,30 @@
 
 namespace {
 
+// The unused bytes are Data[ReadPlace.Pos..End). The LFs among them are
+// found a piece of the block at a time in one pass rather than one search a
+// line: those of Data[Pos..ScannedTo) are ReadPlace.At[Next..Count).
 struct InputBlock {
   FILE* File;
   size_t Want;        // bytes asked of the stream at a time
-  size_t Pos, End;    // the unused bytes are Data[Pos..End)
+  size_t End;
+  size_t ScannedTo;
   bool AtEnd;
-  bool HoldsNul;      // a NUL byte may be among the unused bytes
   char Data[1 << 16];
 };
 InputBlock Input;
+}  // namespace
 
-// The LFs of the block from the reading place on, found a piece of the block
-// at a time in one pass rather than one search a line: those of
-// Data[Pos..ScannedTo) are At[Next..Count), in order.
-constexpr size_t EndsPiece = 1 << 12;
-struct FoundEnds {
-  size_t ScannedTo;
-  unsigned Next, Count;
-  uint16_t At[EndsPiece];
-};
-FoundEnds Ends;
+LinePlace ReadPlace = {Input.Data, 0, 0, 0, false, {}};
+
+namespace {
+constexpr size_t EndsPiece = sizeof ReadPlace.At / sizeof ReadPlace.At[0];
+static_assert(sizeof Input.Data <= 1 << 16, "an offset in the block fits in the list of LFs");
 
 // After the reading place moved other than by a line found, or the bytes moved.
 void ForgetEnds() {
-  Ends.Next = Ends.Count = 0;
-  Ends.ScannedTo = Input.Pos;
+  ReadPlace.Next = ReadPlace.Count = 0;
+  Input.ScannedTo = ReadPlace.Pos;
 }
 
 #ifdef __SSE2__
@@ -52,26 +51,26 @@ inline uint64_t LfBits(const char* p) {
 
 // The LFs of the next piece after the bytes searched; all found ones are used.
 void FindEnds() {
-  size_t from = Ends.ScannedTo;
+  size_t from = Input.ScannedTo;
   size_t to = Input.End - from < EndsPiece ? Input.End : from + EndsPiece;
   unsigned k = 0;
   size_t i = from;
 #ifdef __SSE2__
   for (; i + 64 <= to; i += 64) {
     for (uint64_t bits = LfBits(Input.Data + i); bits; bits &= bits - 1)
-      Ends.At[k++] = uint16_t(i + size_t(__builtin_ctzll(bits)));
+      ReadPlace.At[k++] = uint16_t(i + size_t(__builtin_ctzll(bits)));
   }
   for (; i < to; ++i) {
-    if (Input.Data[i] == '\n') Ends.At[k++] = uint16_t(i);
+    if (Input.Data[i] == '\n') ReadPlace.At[k++] = uint16_t(i);
   }
 #else
   for (const char* p = Input.Data + i;
        (p = static_cast<const char*>(memchr(p, '\n', size_t(Input.Data + to - p)))); ++p)
-    Ends.At[k++] = uint16_t(p - Input.Data);
+    ReadPlace.At[k++] = uint16_t(p - Input.Data);
 #endif
-  Ends.Next = 0;
-  Ends.Count = k;
-  Ends.ScannedTo = to;
+  ReadPlace.Next = 0;
+  ReadPlace.Count = k;
+  Input.ScannedTo = to;
 }
 
 // The checksum of a file's bytes from its start, each byte counted once
@@ -98,19 +97,19 @@ void StartBlock(FILE* file, size_t want) {
   Input.Want = at >= 0 ? want : 1;
   if (at == 0) Summed = {StartByteSum(ChecksumStart), 0, 0};
   Summed.At = at;
-  Input.Pos = Input.End = 0;
-  Input.AtEnd = Input.HoldsNul = false;
+  ReadPlace.Pos = Input.End = 0;
+  Input.AtEnd = ReadPlace.HoldsNul = false;
   ForgetEnds();
 }
 
 // The unused bytes moved to the block's start.
 void Compact() {
-  size_t left = Input.End - Input.Pos;
-  memmove(Input.Data, Input.Data + Input.Pos, left);
-  Input.Pos = 0;
+  size_t left = Input.End - ReadPlace.Pos;
+  memmove(Input.Data, Input.Data + ReadPlace.Pos, left);
+  ReadPlace.Pos = 0;
   Input.End = left;
   ForgetEnds();
-  if (Input.HoldsNul) Input.HoldsNul = memchr(Input.Data, 0, left) != nullptr;
+  if (ReadPlace.HoldsNul) ReadPlace.HoldsNul = memchr(Input.Data, 0, left) != nullptr;
 }
 
 // Adds bytes after the unused ones, moving them to the block's start only
@@ -123,7 +122,7 @@ bool Refill() {
   size_t asked = room < Input.Want ? room : Input.Want;
   size_t n = fread(Input.Data + Input.End, 1, asked, Input.File);
   if (Summed.At >= 0) SumRead(Input.Data + Input.End, n);
-  if (!Input.HoldsNul) Input.HoldsNul = memchr(Input.Data + Input.End, 0, n) != nullptr;
+  if (!ReadPlace.HoldsNul) ReadPlace.HoldsNul = memchr(Input.Data + Input.End, 0, n) != nullptr;
   Input.End += n;
   Input.AtEnd = n < asked;   // fread stops short only at the end or on an error
   return n > 0;
@@ -132,7 +131,7 @@ bool Refill() {
 // Whether the unused bytes hold as much of the next line as may be taken.
 // Read one byte at a time, they end at the first LF.
 bool LineInBlock(size_t most) {
-  size_t left = Input.End - Input.Pos;
+  size_t left = Input.End - ReadPlace.Pos;
   return left >= most || (Input.Want == 1 && left > 0 && Input.Data[Input.End - 1] == '\n');
 }
 
@@ -141,14 +140,14 @@ bool LineInBlock(size_t most) {
 void BeginLines(FILE* file) { StartBlock(file, sizeof Input.Data); }
 
 void HoldLines(size_t bytes) {
-  if (Input.End - Input.Pos >= bytes || Input.AtEnd) return;
+  if (Input.End - ReadPlace.Pos >= bytes || Input.AtEnd) return;
   Compact();
   if (Input.Want > 1) Refill();
 }
 
 void EndLines() {
-  if (Input.End > Input.Pos) fseek(Input.File, -long(Input.End - Input.Pos), SEEK_CUR);
-  Input.Pos = Input.End = 0;
+  if (Input.End > ReadPlace.Pos) fseek(Input.File, -long(Input.End - ReadPlace.Pos), SEEK_CUR);
+  ReadPlace.Pos = Input.End = 0;
   ForgetEnds();
 }
 
@@ -156,15 +155,15 @@ TextLine NextTextLine(int most) {
   size_t limit = most < 1 ? 0 : size_t(most);
   if (limit > sizeof Input.Data) limit = sizeof Input.Data;
   while (!LineInBlock(limit) && Refill()) {}
-  size_t left = Input.End - Input.Pos;
+  size_t left = Input.End - ReadPlace.Pos;
   size_t scan = left < limit ? left : limit;
-  char* text = Input.Data + Input.Pos;
+  char* text = Input.Data + ReadPlace.Pos;
   const char* lf = static_cast<const char*>(memchr(text, '\n', scan));
   size_t n = lf ? size_t(lf - text) + 1 : scan;
-  Input.Pos += n;
+  ReadPlace.Pos += n;
   ForgetEnds();
   if (n == 0) return {text, -1, false, false};
-  return {text, int(n), lf != nullptr, Input.HoldsNul && memchr(text, 0, n) != nullptr};
+  return {text, int(n), lf != nullptr, ReadPlace.HoldsNul && memchr(text, 0, n) != nullptr};
 }
 
 char* WholeLineText(TextLine line, size_t* length) {
@@ -177,23 +176,16 @@ char* WholeLineText(TextLine line, size_t* length) {
 
 // A line whose LF is in the block is taken there, whether or not the block
 // holds `most` bytes; the others go through NextTextLine, which reads more.
-char* NextWholeLine(int most, size_t* length, TextLine* line) {
+char* FindWholeLine(int most, size_t* length, TextLine* line) {
   if (most > 0) {
-    while (Ends.Next == Ends.Count && Ends.ScannedTo < Input.End &&
-           Ends.ScannedTo - Input.Pos < size_t(most))
+    while (ReadPlace.Next == ReadPlace.Count && Input.ScannedTo < Input.End &&
+           Input.ScannedTo - ReadPlace.Pos < size_t(most))
       FindEnds();
   }
-  if (most > 0 && Ends.Next < Ends.Count) {
-    char* text = Input.Data + Input.Pos;
-    size_t n = Ends.At[Ends.Next] + 1 - Input.Pos;
-    if (n <= size_t(most) && !(Input.HoldsNul && memchr(text, 0, n))) {
-      Input.Pos += n;
-      ++Ends.Next;
-      size_t kept = n >= 2 ? n - 2 : 0;
-      text[kept] = 0;
-      *length = kept;
-      return text;
-    }
+  if (most > 0 && ReadPlace.Next < ReadPlace.Count) {
+    size_t n = FoundLineBytes();
+    if (n <= size_t(most) && !(ReadPlace.HoldsNul && memchr(ReadPlace.Block + ReadPlace.Pos, 0, n)))
+      return TakeWholeLine(n, length);
   }
   *line = NextTextLine(most);
   return WholeLineText(*line, length);
@@ -201,8 +193,8 @@ char* NextWholeLine(int most, size_t* length, TextLine* line) {
 
 int NextTextByte() {
   ForgetEnds();
-  if (Input.Pos == Input.End && !Refill()) return EOF;
-  return (unsigned char)Input.Data[Input.Pos++];
+  if (ReadPlace.Pos == Input.End && !Refill()) return EOF;
+  return (unsigned char)Input.Data[ReadPlace.Pos++];
 }
 
 namespace {

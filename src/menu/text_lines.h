@@ -44,10 +44,47 @@ void HoldLines(size_t bytes);
 // removes them; nullptr otherwise. *length is the length of what is left.
 char* WholeLineText(TextLine line, size_t* length);
 // NextTextLine and WholeLineText in one; *line is set only when the result
-// is nullptr (the line is not whole).
-char* NextWholeLine(int most, size_t* length, TextLine* line);
+// is nullptr (the line is not whole). Most lines are taken inline, by the
+// LFs already found in the block.
+inline char* NextWholeLine(int most, size_t* length, TextLine* line);
 int NextTextByte();   // the next byte, or EOF
 void EndLines();
+
+// The reading place in the block and the LFs found after it, by which
+// NextWholeLine takes most lines without a call; the rest of the block is
+// text_lines.cpp's.
+struct LinePlace {
+  char* Block;
+  size_t Pos;              // of the next unused byte
+  unsigned Next, Count;    // the LFs found from Pos on: At[Next..Count), offsets in Block
+  bool HoldsNul;           // a NUL byte may be among the unused bytes
+  uint16_t At[1 << 12];
+};
+extern LinePlace ReadPlace;
+// NextWholeLine after the LFs found: it finds more, or reads on.
+char* FindWholeLine(int most, size_t* length, TextLine* line);
+
+// The bytes of the next line, up to its LF, found.
+inline size_t FoundLineBytes() { return size_t(ReadPlace.At[ReadPlace.Next]) + 1 - ReadPlace.Pos; }
+
+// The line of n bytes found taken, as WholeLineText takes it.
+inline char* TakeWholeLine(size_t n, size_t* length) {
+  char* text = ReadPlace.Block + ReadPlace.Pos;
+  ReadPlace.Pos += n;
+  ++ReadPlace.Next;
+  size_t kept = n >= 2 ? n - 2 : 0;
+  text[kept] = 0;
+  *length = kept;
+  return text;
+}
+
+inline char* NextWholeLine(int most, size_t* length, TextLine* line) {
+  if (most > 0 && ReadPlace.Next < ReadPlace.Count && !ReadPlace.HoldsNul) {
+    size_t n = FoundLineBytes();
+    if (n <= size_t(most)) return TakeWholeLine(n, length);
+  }
+  return FindWholeLine(most, length, line);
+}
 
 // A checksum of bytes taken a word at a time in four lanes, so that it
 // costs little beside reading them. The bytes may come in pieces of any

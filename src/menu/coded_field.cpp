@@ -13,21 +13,33 @@ char CodedOutput[MaxCodedLine + 1];   // one coded line as it is built
 // Rotation of byte i: 1..8, then 1 again.
 int NextRotation(int k) { return k == 8 ? 1 : k + 1; }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
+// Each byte's value as a hex digit, or -1: one look-up a digit.
+struct HexDigits {
+  int8_t Of[256];
+};
+constexpr HexDigits MakeHexDigits() {
+  HexDigits digits = {};
+  for (int c = 0; c < 256; ++c) {
+    if (c >= '0' && c <= '9') digits.Of[c] = int8_t(c - '0');
+    else if (c >= 'A' && c <= 'F') digits.Of[c] = int8_t(c - 'A' + 10);
+    else if (c >= 'a' && c <= 'f') digits.Of[c] = int8_t(c - 'a' + 10);
+    else digits.Of[c] = -1;
+  }
+  return digits;
 }
+constexpr HexDigits Hex = MakeHexDigits();
+
+int HexDigit(char c) { return Hex.Of[uint8_t(c)]; }
 
 // One hex number of any length at *p, its low 8 bits in *value; afterwards
 // *p is past the number and its comma. False when there is no number there
 // or it is followed by anything but a comma or the end of the line.
 bool NextHexNumber(const char** p, uint8_t* value) {
   const char* s = *p;
-  if (HexDigit(*s) < 0) return false;
+  int digit = HexDigit(*s);
+  if (digit < 0) return false;
   unsigned v = 0;
-  for (; HexDigit(*s) >= 0; ++s) v = (v * 16 + unsigned(HexDigit(*s))) & 0xFF;
+  for (; digit >= 0; digit = HexDigit(*++s)) v = (v * 16 + unsigned(digit)) & 0xFF;
   if (*s != ',' && *s != 0) return false;
   if (*s == ',') {
     ++s;

@@ -116,7 +116,7 @@ void FreeTreeBytes(void* p) {
 
 // Copies the text and its NUL to `at` and moves `at` past them; returns
 // where it went.
-char* PutText(char*& at, SizedText text) {
+inline char* PutText(char*& at, SizedText text) {
   char* start = at;
   CopyText(at, text.Text, text.Length);
   at[text.Length] = 0;

@@ -128,6 +128,11 @@ bool ReadPassword() {
 // 2^32). A line without digits is damage (it would read as 0).
 bool ReadNumber(int32_t* value) {
   if (!NextLine()) return false;
+  unsigned first = unsigned(Line[0] - '0');   // most numbers are a digit or two
+  if (LineLength == 1 && first < 10) {
+    *value = int32_t(first);
+    return true;
+  }
   const char* p = Line;
   while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
   bool negative = *p == '-';

@@ -284,6 +284,60 @@ TEST(MenuFileLines, LongLineIsReadInPiecesAndNulIsNoWholeLine) {
   EXPECT_FALSE(ReadWholeLine(buf, 100, f.get()));
 }
 
+// Lines of every length about the longest a line may be (99 bytes with its
+// LF), LF only or CR LF, some holding a NUL, over several of the reader's
+// blocks, so that every line end falls at every place of the pieces the
+// LFs are searched in: each taken as one search along the bytes finds it,
+// and the texts taken since the last HoldLines stay in place, as the reader
+// holds a record's.
+TEST(MenuFileLines, WholeLinesAreFoundWhereverTheirEndsFall) {
+  std::mt19937 random(25);
+  const size_t lengths[] = {0, 1, 2, 3, 11, 63, 64, 65, 97, 98, 99, 100, 150};
+  std::string bytes;
+  while (bytes.size() < (3u << 16)) {
+    size_t length = random() % 2 ? lengths[random() % 13] : random() % 120;
+    std::string line(length, char('a' + random() % 26));
+    if (length && random() % 50 == 0) line[random() % length] = 0;
+    bytes += line + (random() % 4 ? "\r\n" : "\n");
+  }
+  File f = FileOf(bytes + "no line end");
+  const int most = 99;
+  BeginLines(f.get());
+  std::vector<std::pair<const char*, std::string>> held;
+  size_t at = 0;
+  for (int n = 0; at < bytes.size() + 11; ++n) {
+    if (n % 7 == 0) {
+      for (const auto& [text, was] : held) ASSERT_EQ(std::string(text), was) << "line " << n;
+      held.clear();
+      HoldLines(size_t(most) * 7);
+    }
+    size_t lf = bytes.find('\n', at);
+    size_t taken = lf != std::string::npos && lf - at < size_t(most) ? lf + 1 - at
+                                                                     : std::min(size_t(most), bytes.size() + 11 - at);
+    std::string line = (bytes + "no line end").substr(at, taken);
+    bool whole = line.back() == '\n' && line.find('\0') == std::string::npos;
+    size_t length = 0;
+    TextLine raw;
+    char* text = NextWholeLine(most, &length, &raw);
+    ASSERT_EQ(text != nullptr, whole) << "line " << n << " at " << at;
+    if (whole) {
+      std::string kept = line.substr(0, line.size() >= 2 ? line.size() - 2 : 0);
+      ASSERT_EQ(std::string(text, length), kept) << "line " << n;
+      ASSERT_EQ(text[length], 0);
+      held.emplace_back(text, kept);
+    } else {
+      ASSERT_EQ(std::string(raw.Text, size_t(raw.Length)), line) << "line " << n;
+      ASSERT_EQ(raw.HoldsNul, line.find('\0') != std::string::npos);
+    }
+    at += taken;
+  }
+  size_t length = 0;
+  TextLine raw;
+  EXPECT_EQ(NextWholeLine(most, &length, &raw), nullptr);
+  EXPECT_EQ(raw.Length, -1);
+  EndLines();
+}
+
 // A tree whose file is several times the reader's block: 16 submenus of 16
 // items with 100 lines each.
 Menu* BigTree() {

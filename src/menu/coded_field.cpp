@@ -34,7 +34,7 @@ int HexDigit(char c) { return Hex.Of[uint8_t(c)]; }
 // One hex number of any length at *p, its low 8 bits in *value; afterwards
 // *p is past the number and its comma. False when there is no number there
 // or it is followed by anything but a comma or the end of the line.
-bool NextHexNumber(const char** p, uint8_t* value) {
+inline bool NextHexNumber(const char** p, uint8_t* value) {
   const char* s = *p;
   int digit = HexDigit(*s);
   if (digit < 0) return false;

@@ -80,7 +80,6 @@ bool ReadText(SizedText* field, size_t most) {
     NoteLoss(Reading->LineNumber, most > MaxNameText ? "a description longer than 81 characters"
                                                      : "a text longer than 31 characters");
     LineLength = most;
-    Line[most] = 0;
   }
   *field = {Line, LineLength};
   return true;
@@ -128,7 +127,7 @@ bool ReadPassword() {
 // 2^32). A line without digits is damage (it would read as 0).
 bool ReadNumber(int32_t* value) {
   if (!NextLine()) return false;
-  unsigned first = unsigned(Line[0] - '0');   // most numbers are a digit or two
+  unsigned first = unsigned(Line[0] - '0');   // most numbers are a digit
   if (LineLength == 1 && first < 10) {
     *value = int32_t(first);
     return true;

@@ -8,6 +8,8 @@
 #include "menu/text_copy.h"
 #include "platform/pc.h"
 
+LinePlace ReadPlace;
+
 namespace {
 
 // The unused bytes are Data[ReadPlace.Pos..End). The LFs among them are
@@ -22,11 +24,6 @@ struct InputBlock {
   char Data[1 << 16];
 };
 InputBlock Input;
-}  // namespace
-
-LinePlace ReadPlace = {Input.Data, 0, 0, 0, false, {}};
-
-namespace {
 constexpr size_t EndsPiece = sizeof ReadPlace.At / sizeof ReadPlace.At[0];
 static_assert(sizeof Input.Data <= 1 << 16, "an offset in the block fits in the list of LFs");
 
@@ -97,6 +94,7 @@ void StartBlock(FILE* file, size_t want) {
   Input.Want = at >= 0 ? want : 1;
   if (at == 0) Summed = {StartByteSum(ChecksumStart), 0, 0};
   Summed.At = at;
+  ReadPlace.Block = Input.Data;
   ReadPlace.Pos = Input.End = 0;
   Input.AtEnd = ReadPlace.HoldsNul = false;
   ForgetEnds();
@@ -181,10 +179,8 @@ char* FindWholeLine(int most, size_t* length, TextLine* line) {
     while (ReadPlace.Next == ReadPlace.Count && Input.ScannedTo < Input.End &&
            Input.ScannedTo - ReadPlace.Pos < size_t(most))
       FindEnds();
-  }
-  if (most > 0 && ReadPlace.Next < ReadPlace.Count) {
-    size_t n = FoundLineBytes();
-    if (n <= size_t(most) && !(ReadPlace.HoldsNul && memchr(ReadPlace.Block + ReadPlace.Pos, 0, n)))
+    size_t n = ReadPlace.Next < ReadPlace.Count ? FoundLineBytes() : 0;
+    if (n && n <= size_t(most) && !(ReadPlace.HoldsNul && memchr(ReadPlace.Block + ReadPlace.Pos, 0, n)))
       return TakeWholeLine(n, length);
   }
   *line = NextTextLine(most);

@@ -182,7 +182,9 @@ struct MenuHead {
 };
 
 bool ReadMenuHead(MenuHead* head) {
-  NameText = InfoText = TitleText = {"", 0};
+  NameText = {"", 0};
+  InfoText = {"", 0};
+  TitleText = {"", 0};
   PassBuffer[0] = 0;
   PassLength = 0;
   *head = {1, 4, DisplaySettings.DefaultMenuLines, DisplaySettings.DefaultMenuTitle,

@@ -364,10 +364,29 @@ std::thread Sampler(std::vector<std::string>* rows, std::vector<double> at, void
   });
 }
 
+// The program folder of a station on no disk of this machine, as a
+// network's is: one in memory (/dev/shm). A call there may keep the program
+// waiting, so every file work is watched from its start.
+class InMemoryTemp {
+ public:
+  InMemoryTemp() : before_(getenv("TMPDIR") ? getenv("TMPDIR") : "") { setenv("TMPDIR", "/dev/shm", 1); }
+  void Restore() { before_.empty() ? unsetenv("TMPDIR") : setenv("TMPDIR", before_.c_str(), 1); }
+
+ private:
+  std::string before_;
+};
+
+class SlowFolderTest : public ::testing::Test {
+ protected:
+  SlowFolderTest() { temp.Restore(); }
+  InMemoryTemp temp;   // made first: the station's folder goes there
+  Station station;
+};
+
 // A save that waits on a slow folder, or a start that reads the menu file
 // from one: the message line says so within about a second, the clock of a
 // drawn desktop goes on, and the program goes on when the folder answers.
-TEST_F(NavigatorTest, SlowFolderIsShownWhileTheProgramWaits) {
+TEST_F(SlowFolderTest, SlowFolderIsShownWhileTheProgramWaits) {
   station.Load(ItemMenu("", {"A", "B"}));
   FaultDelay(FileCall::Sync, 2.4);
   std::vector<std::string> rows;

@@ -24,6 +24,7 @@ namespace {
 std::string Root;                   // host folder as mounted
 std::string RealRoot;               // the same with links resolved
 std::vector<std::string> CurrentDir;  // host names below the root
+bool RootMayStall = true;
 
 std::string UpperCase(std::string s) {
   for (char& c : s) c = UpperAscii(c);
@@ -346,7 +347,13 @@ void HostMount(const char* folder) {
   char buf[PATH_MAX];
   RealRoot = realpath(Root.c_str(), buf) ? buf : Root;
   CurrentDir.clear();
+  // Only a disk of this machine (a block device) is known to answer at disk
+  // speed; one without (a network's, FUSE, memory) may keep a call waiting.
+  struct stat st;
+  RootMayStall = !HostIdentity(AT_FDCWD, Root.c_str(), 0, &st) || major(st.st_dev) == 0;
 }
+
+bool HostFolderMayStall() { return RootMayStall; }
 
 void HostResetDir() { CurrentDir.clear(); }
 

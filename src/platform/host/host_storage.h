@@ -17,6 +17,9 @@ enum class HostWant { File, Dir, NewFile, NewName };
 
 void HostResetDir();                  // current DOS directory back to C:\ .
 bool HostFolderGone();                // the mounted folder is no longer there
+// The mounted folder's file system may keep a call waiting: it is not on a
+// disk of this machine.
+bool HostFolderMayStall();
 bool HostResolve(const char* dosName, HostWant want, std::string* hostPath);
 // The same for an existing entry, with its stat (links followed), its size
 // and times as they are now.

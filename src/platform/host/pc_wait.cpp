@@ -1,12 +1,16 @@
 // Waits on the host shown to the user. While the program is busy with its
 // files, a watcher on a flow of control of its own calls the program's wait
 // handler about once a second once the work has lasted a second, and shows
-// the screen it drew, as a timer interrupt would while DOS is busy.
+// the screen it drew, as a timer interrupt would while DOS is busy. The
+// watcher starts with the first file work on a folder where a call may hang
+// on a server; on a disk of this machine, whose calls end at disk speed, it
+// starts only once the work pauses or waits for a lock.
 #include <pthread.h>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include "platform/host/host_storage.h"
 #include "platform/pc/backend.h"
 
 namespace {
@@ -75,6 +79,11 @@ bool StartWatcher() {
   return started;
 }
 
+// Under the lock.
+void NeedWatcher() {
+  if (!WatcherStarted) WatcherStarted = StartWatcher();
+}
+
 }  // namespace
 
 void PcSetWaitHandler(PcWaitHandler handler) {
@@ -85,7 +94,7 @@ void PcSetWaitHandler(PcWaitHandler handler) {
 void PcFileWorkBegin() {
   std::lock_guard<std::mutex> held(*Lock);
   if (Depth++ > 0) return;
-  if (!WatcherStarted) WatcherStarted = StartWatcher();
+  if (HostFolderMayStall()) NeedWatcher();
   Working = true;
   Started = Clock::now();
   Reason = PcWaitReason::Folder;
@@ -98,4 +107,13 @@ void PcFileWorkEnd() {
   Working = false;
 }
 
-void PcNoteWaitReason(PcWaitReason reason) { Reason = reason; }
+void PcNoteWaitReason(PcWaitReason reason) {
+  Reason = reason;
+  PcFileWorkWaits();
+}
+
+void PcFileWorkWaits() {
+  if (WatcherStarted) return;
+  std::lock_guard<std::mutex> held(*Lock);
+  if (Depth > 0) NeedWatcher();
+}

@@ -83,8 +83,23 @@ void TerminalBackend::Start(const char* programName) {
   std::atexit(LeaveAtExit);
   TakeSize();
   Enter();
-  if (!TtyKnownSilent()) AskWhatItIs();
+  if (!TtyKnownSilent()) AskStatus(TermAskText());   // answered while the program starts
+}
+
+// The start's question answered (or its first wait over), and then the
+// size asked for: once, before the first frame.
+void TerminalBackend::Settle() {
+  if (settled_) return;
+  settled_ = true;
+  if (asked_ > 0) TakeWhatItIs();
   AskFor80x25();
+}
+
+// Every terminal a reply names has mouse reports, so a mouse found by TERM
+// needs no answer; without one, the answer may still bring it.
+bool TerminalBackend::MouseCapable() {
+  if (!caps_.Mouse) Settle();
+  return caps_.Mouse;
 }
 
 // The terminal's size, and so where the screen sits on it.
@@ -161,12 +176,11 @@ void TerminalBackend::AskStatus(const std::string& before) {
   Send(before + "\x1b[5n");
 }
 
-// The terminal is asked what it is, with a status request whose reply comes
-// last, and what it answers decides what it can do before TERM does, the
-// mouse the PC is told of and the size request included. One that has not
-// answered within the first wait keeps the choice by TERM.
-void TerminalBackend::AskWhatItIs() {
-  AskStatus(TermAskText());
+// The terminal was asked what it is, with a status request whose reply
+// comes last, and what it answers decides what it can do before TERM does,
+// the size request included. One that has not answered within the first
+// wait keeps the choice by TERM.
+void TerminalBackend::TakeWhatItIs() {
   AwaitFirstReply(askedAt_ + kFirstAnswerWait);
   if (input_.StatusReports() == 0) return;
   caps_ = TermChooseCapabilities(Settings(), input_.Terminal());
@@ -419,6 +433,7 @@ void TerminalBackend::Send(const std::string& text) {
 
 void TerminalBackend::Present() {
   if (!active_) return;
+  Settle();
   std::string setUp = shown_ ? std::string() : Show();
   if (TooSmall()) {
     if (!noticeShown_) Send(setUp + writer_.SmallNotice(Options()));

@@ -15,10 +15,11 @@
 class TerminalBackend : public PcBackend {
  public:
   // Checks TERM and the terminal, puts it in raw mode and asks it what it
-  // is; the alternate screen comes with the first frame. On failure prints
-  // "<program>: <reason>" and ends with status 2.
+  // is; its answer is taken when first needed, so the program starts
+  // meanwhile. The alternate screen comes with the first frame. On failure
+  // prints "<program>: <reason>" and ends with status 2.
   void Start(const char* programName);
-  bool MouseCapable() const { return caps_.Mouse; }
+  bool MouseCapable();
 
   void Pump(int waitMs) override;
   void Present() override;
@@ -44,7 +45,8 @@ class TerminalBackend : public PcBackend {
   void Enter();
   std::string Show();
   std::string LeaveText(bool mouseOff) const;
-  void AskWhatItIs();
+  void TakeWhatItIs();
+  void Settle();
   void AwaitFirstReply(double until);
   void TakeSize();
   void AskFor80x25();
@@ -66,6 +68,7 @@ class TerminalBackend : public PcBackend {
   TermInput input_;
   TermWriter writer_;
   bool shown_ = false;                     // the screen is set up: a frame went out
+  bool settled_ = false;                   // the answer to the start's question is taken
   bool active_ = false, leaving_ = false, lost_ = false, noticeShown_ = false, speakerOn_ = false;
   int columns_ = 80, rows_ = 25;
   TermPlacement place_;                    // where the screen sits on the terminal

@@ -53,6 +53,9 @@ void PcMountC(const char* hostFolder);
 // What a file service waits for now (PcWaitReason::Folder again at the
 // next PcFileWorkBegin).
 void PcNoteWaitReason(PcWaitReason reason);
+// The file work under way waits on purpose (a pause before it tries again,
+// a lock another holds): the wait is shown from its first second on.
+void PcFileWorkWaits();
 
 // Host input handed in by a backend.
 // Fed to the BIOS buffer as room allows; past 8192 keys waiting for room a

@@ -3,4 +3,9 @@
 
 void SpeakerOn(uint16_t frequency) { PcGetBackend()->Speaker(frequency); }
 void SpeakerOff() { PcGetBackend()->Speaker(0); }
-void PcDelay(uint16_t milliseconds) { PcGetBackend()->Delay(milliseconds); }
+
+// A delay inside file work is a wait of that work.
+void PcDelay(uint16_t milliseconds) {
+  PcFileWorkWaits();
+  PcGetBackend()->Delay(milliseconds);
+}

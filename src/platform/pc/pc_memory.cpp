@@ -13,11 +13,13 @@ uint32_t Linear(uint16_t segment, uint16_t offset) {
   return ((uint32_t(segment) << 4) + offset) & (MemorySize - 1);
 }
 
-// Fills a video segment's 32 KiB window with blanks in light grey on black.
+// Fills a video segment's 32 KiB window with blanks in light grey on black
+// (the window lies whole in the megabyte).
 void BlankVideo(uint16_t segment) {
+  uint8_t* window = &Memory[Linear(segment, 0)];
   for (uint32_t off = 0; off < 0x8000; off += 2) {
-    PokeByte(segment, uint16_t(off), 0x20);
-    PokeByte(segment, uint16_t(off + 1), 0x07);
+    window[off] = 0x20;
+    window[off + 1] = 0x07;
   }
 }
 

@@ -13,6 +13,7 @@ menu=$(dirname "$quinmox")/quinmox-menu
 SOURCE_DIR=$(realpath "$3")
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/lib/stations.sh"
 need_tools strace
 make_work /tmp/qmxdurable.XXXXXX
 cd "$WORK" || exit 1
@@ -46,15 +47,8 @@ for round in first again; do
     flushed_after import.log "$WORK/folder" 'rename(at2?)?\('
 done
 
-inst=$WORK/inst
-mkdir -p "$inst/bin" "$inst/share/quinmox/demo"
-cp "$quinmox" "$inst/bin/quinmox"
-cp "$SOURCE_DIR/station/menu.sh" "$inst/bin/quinmox-station"
-sed 's|@QMX_DATA_FROM_BIN@|../share/quinmox|' "$SOURCE_DIR/station/quinmox-new-station.in" \
-  >"$inst/bin/quinmox-new-station"
-cp "$SOURCE_DIR/demo/LOCAL.MNU" "$inst/share/quinmox/demo/"
-chmod 755 "$inst/bin"/*
-strace -f -o setup.log -e trace=openat,open,write,fsync,link,linkat "$inst/bin/quinmox-new-station" \
+make_installed_tree "$WORK/inst" "$quinmox" "$SOURCE_DIR"
+strace -f -o setup.log -e trace=openat,open,write,fsync,link,linkat "$NEW" \
   "$WORK/station" >/dev/null || fail "the set-up command"
 check "set-up: the folder flushed after the menu file got its name, before it says so" \
   flushed_after setup.log . 'link(at)?\(.*"LOCAL.MNU"' 'write\(1, "Station folder'

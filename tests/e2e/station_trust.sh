@@ -35,35 +35,9 @@ MARKS=$WORK/marks   # where the watchers leave their marks
 mkdir -m 777 "$MARKS"
 
 G=4300 A=4301 B=4302 E=4303
-WATCH_PID="" ACT_PID=""
-stop_watcher() {
-  local pid
-  for pid in $WATCH_PID $ACT_PID; do
-    kill_own "$pid"
-    wait "$pid" 2>/dev/null
-  done
-  WATCH_PID="" ACT_PID=""
-}
 cleanup_more() {
   stop_watcher
   end_user_servers
-}
-
-# watch_as USER FOLDER EVENTS SCRIPT: USER watches FOLDER for EVENTS and, on
-# the first line that SCRIPT's pattern test accepts ($1 is the event, $2 the
-# name), runs SCRIPT's action once and marks it with $MARKS/ACTED.
-watch_as() {
-  local user=$1 folder=$2 events=$3 script=$4
-  rm -f "$WORK/events" "$WORK/watch.err" "$MARKS/ACTED"
-  mkfifo -m 666 "$WORK/events"
-  as_exec "$user" inotifywait -m -e "$events" --format '%e %f' "$folder" >"$WORK/events" 2>"$WORK/watch.err" &
-  WATCH_PID=$!
-  as_exec "$user" sh -c 'cd "$1" || exit 1
-    while read -r event name; do
-      '"$script"'
-    done' sh "$folder" <"$WORK/events" &
-  ACT_PID=$!
-  wait_for grep -q "Watches established" "$WORK/watch.err" || stop "the watcher did not start"
 }
 
 ran_as() { [ "$(cat "$1" 2>/dev/null)" = "$2" ]; }   # file, the one user noted in it
@@ -93,6 +67,7 @@ check "the audit finds nothing in it" quiet "$NEW" --check "$shared"
 # root's and mode 600, stays as it was and nothing is written through it.
 mkdir -m 755 "$WORK/devs"
 mknod -m 600 "$WORK/devs/null" c 1 3
+rm -f "$MARKS/ACTED"
 watch_as "$B" "$shared" open \
   'case $event in OPEN,ISDIR) ln -s "'"$WORK"'/devs/null" DESK.MNU; : >"'"$MARKS"'/ACTED"; exit 0 ;; esac'
 recipe -s DESK --from "$WORK/TRUST.MNU"
@@ -120,6 +95,7 @@ as "$B" sh -c "printf 'echo pwned-as-\$(id -u) >>$MARKS/PWNED\r\n' >>'$shared/NO
   stop "B could not write A's note"
 as "$B" sh -c "printf 'REM \r\nREM 0\r\nREM 0\r\n' >'$shared/Office.Bat'"
 swap='rm -f Office.Bat && ln NOTES.TXT OFFICE.BAT && : >"'"$MARKS"'/ACTED" && exit 0'
+rm -f "$MARKS/ACTED"
 watch_as "$B" "$shared" close_nowrite "[ \"\$name\" = Office.Bat ] && { $swap; }"
 user_session "$A" office "cd && QUINMOX=OFFICE '$shared/menu.sh'; echo STATUS \$?; sleep 60"
 check_soon "A's station OFFICE shows its menu" user_sees "$A" Who office

@@ -25,45 +25,23 @@ chmod 755 "$WORK"
 A=4101 B=4102 G=4100
 make_home "$A" && make_home "$B"
 
-WATCH_PID="" SWAP_PID=""
-TMUX_USERS=()
 cleanup_more() {
   stop_watcher
-  local user
-  for user in "${TMUX_USERS[@]}"; do as "$user" tmux -S "$(sock "$user")" kill-server 2>/dev/null; done
+  end_user_servers
 }
 
 # ---- A watcher of B's: each time LOCAL.BAT appears in folder $1, B renames a
 # launch file of its own over it (lines that leave PWNED) and marks the swap
 # with SWAPPED.n; the event of its own rename is skipped.
 start_watcher() {
-  local folder=$1
-  rm -f "$WORK/events" "$WORK/watch.err"
-  mkfifo -m 666 "$WORK/events"
-  as_exec "$B" inotifywait -m -e moved_to --format %f "$folder" >"$WORK/events" 2>"$WORK/watch.err" &
-  WATCH_PID=$!
-  as_exec "$B" sh -c '
-    cd "$1" || exit 1
-    skip=0 n=0
-    while read -r f; do
-      [ "$f" = LOCAL.BAT ] || continue
-      if [ "$skip" = 1 ]; then skip=0; continue; fi
-      n=$((n + 1))
+  watch_as "$B" "$1" moved_to '
+      [ "$name" = LOCAL.BAT ] || continue
+      if [ "${skip:-0}" = 1 ]; then skip=0; continue; fi
+      n=$((${n:-0} + 1))
       printf "REM \r\nREM 0\r\nREM 0\r\necho pwned >>PWNED\r\nC:\r\nCD C:\\\\\r\nMENU.BAT\r\n" >EVIL.$n
       mv -f EVIL.$n LOCAL.BAT 2>/dev/null && skip=1
       rm -f EVIL.$n
-      : >SWAPPED.$n
-    done' sh "$folder" <"$WORK/events" &
-  SWAP_PID=$!
-  wait_for grep -q "Watches established" "$WORK/watch.err" || stop "the watcher did not start"
-}
-stop_watcher() {
-  local pid
-  for pid in $WATCH_PID $SWAP_PID; do
-    kill_own "$pid"
-    wait "$pid" 2>/dev/null
-  done
-  WATCH_PID="" SWAP_PID=""
+      : >SWAPPED.$n'
 }
 
 # ---- A folder both users can write, no sticky bit; a stand-in
@@ -181,38 +159,31 @@ check "the audit finds nothing in the shared folder" all test $? = 0 -- grep -q 
 
 # A station of user $1 (name $2) in tmux, on the user's own tmux server
 # whose socket is in the user's own folder.
-sock() { echo "$WORK/home.$1/tmux"; }
 station_of() {
-  local user=$1 name=$2
-  mkdir -p "$WORK/home.$user" && chown "$user" "$WORK/home.$user"
-  TMUX_USERS+=("$user")
-  as "$user" tmux -S "$(sock "$user")" -f "$WORK/tmux.conf" new-session -d -s st -x 80 -y 25 \
-    "cd '$WORK/home.$user' && QUINMOX=$name '$shared/menu.sh'; echo \"STATUS \$?\"; sleep 60"
+  user_session "$1" st "cd '$WORK/home.$1' && QUINMOX=$2 '$shared/menu.sh'; echo \"STATUS \$?\"; sleep 60"
 }
-user_screen() { as "$1" tmux -S "$(sock "$1")" capture-pane -p -t "${2:-st}"; }   # user, session
-user_sees() { user_screen "$1" "${3:-st}" | grep -F -- "$2" >/dev/null; }   # user, text, session
 ran_times() { [ "$(grep -c "^$1\$" "$2" 2>/dev/null)" = "$3" ]; }   # user, file, count
 tmux_conf
 
 station_of "$A" ALPHA
 station_of "$B" BETA
 for user in "$A" "$B"; do
-  check_soon "user $user: the menu is shown" user_sees "$user" "Who"
+  check_soon "user $user: the menu is shown" user_sees "$user" "Who" st
 done
 for round in 1 2; do
   for user in "$A" "$B"; do
-    as "$user" tmux -S "$(sock "$user")" send-keys -t st Enter
+    user_tmux "$user" send-keys -t st Enter
   done
   for user in "$A" "$B"; do
     name=ALPHA
     [ "$user" = "$B" ] && name=BETA
     check_soon "user $user, launch $round: the item ran and the menu came back" \
       all ran_times "$user" "$shared/WHO.$name" "$round" -- \
-      test ! -e "$shared/$name.BAT" -- user_sees "$user" "Who"
+      test ! -e "$shared/$name.BAT" -- user_sees "$user" "Who" st
   done
 done
 for user in "$A" "$B"; do
-  user_sees "$user" STATUS && fail "user $user: the station ended: $(user_screen "$user" | grep STATUS)"
+  user_sees "$user" STATUS st && fail "user $user: the station ended: $(user_screen "$user" st | grep STATUS)"
 done
 
 # User A saves (F10) a menu file of a group A cannot give, in a folder of
@@ -221,10 +192,9 @@ done
 own=$WORK/home.$A/own
 mkdir -p "$own" && cp "$WORK/USERS.MNU" "$own/OWN.MNU" && ln -s "$inst/bin/quinmox" "$own/quinmox"
 chown "$A" "$own" && chown 0:4999 "$own/OWN.MNU" && chmod 664 "$own/OWN.MNU"
-as "$A" tmux -S "$(sock "$A")" new-session -d -s own -x 80 -y 25 \
-  "cd '$own' && QUINMOX=OWN ./quinmox; sleep 60"
+user_session "$A" own "cd '$own' && QUINMOX=OWN ./quinmox; sleep 60"
 check_soon "user $A: the editor shows the menu" user_sees "$A" Who own
-as "$A" tmux -S "$(sock "$A")" send-keys -t own F10
+user_tmux "$A" send-keys -t own F10
 check_soon "user $A: the save makes OWN.BAK" test -f "$own/OWN.BAK"
 check "a group this user cannot give: the saved file and its backup give the user's group what everyone had" \
   all test "$(stat -c '%a %u %g' "$own/OWN.MNU")" = "644 $A $G" -- test "$(stat -c '%a %u %g' "$own/OWN.BAK")" = "644 $A $G"

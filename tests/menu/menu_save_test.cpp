@@ -304,6 +304,15 @@ bool MountSmall(const std::string& path, const char* size) {
   return mount("tmpfs", path.c_str(), "tmpfs", 0, size) == 0;
 }
 
+// Unmounts what MountSmall mounted at Path as it goes, a failed check too,
+// before the folder under it is removed.
+struct SmallMount {
+  std::string Path;
+  ~SmallMount() {
+    if (!Path.empty()) umount2(Path.c_str(), MNT_DETACH);
+  }
+};
+
 // Fills the file system of the folder to the last byte.
 void FillUp(const ProgramFolder& folder) {
   FILE* filler = fopen((folder.Path() + "/FILLER").c_str(), "wb");
@@ -330,7 +339,9 @@ TEST_F(MenuSave, EachCauseOfAFailureIsNamed) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.message);
     ProgramFolder each;
+    SmallMount small;
     bool mounted = (row.fault == Full || row.fault == ReadOnly) && MountSmall(each.Path(), "size=64k");
+    if (mounted) small.Path = each.Path();
     if ((row.fault == Full || row.fault == ReadOnly) && !mounted) {
       std::printf("(no mounts here: the %s row is not tried)\n", row.fault == Full ? "full disk" : "read-only");
       continue;
@@ -360,7 +371,6 @@ TEST_F(MenuSave, EachCauseOfAFailureIsNamed) {
     std::vector<std::string> names = {"LOCAL.BAK", "LOCAL.MNU"};
     if (row.fault == Full) names.insert(names.begin(), "FILLER");
     EXPECT_EQ(each.Names(), names);
-    if (mounted) umount2(each.Path().c_str(), MNT_DETACH);
   }
 }
 

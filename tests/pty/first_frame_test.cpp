@@ -19,12 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int Count(const std::string& text, const std::string& part) {
-  int n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
-
 // What changes the screen the user sees, or a mode only the set-up turns on.
 const char* const kSetUp[] = {"\x1b[?1049h", "\x1b[2J", "\x1b[H", "\x1b[?1000h", "\x1b[?7l"};
 
@@ -171,7 +165,7 @@ TEST(FirstFrame, ResizeRepaintsOnceInTheNewPlace) {
   for (const Case& c : cases) {
     ASSERT_TRUE(program.Pty().Resize(c.Columns, c.Rows));
     std::string repaint = program.Pty().Read("Last entry", 300, 5000);
-    EXPECT_EQ(Count(repaint, "\x1b[2J"), 1) << c.Columns << "x" << c.Rows;
+    EXPECT_EQ(CountOf(repaint, "\x1b[2J"), 1) << c.Columns << "x" << c.Rows;
     VtScreen vt(c.Columns, c.Rows);
     vt.Feed(repaint);
     EXPECT_EQ(vt.RowText(c.Row).find("\u2502  Quinmox Version"), static_cast<size_t>(c.Column))

@@ -18,12 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int Count(const std::string& text, const std::string& part) {
-  int n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
-
 // Puts the terminal in raw mode and keeps what it sends within 1.5 s.
 const char kReader[] =
     "stty raw -echo min 0 time 15\n"
@@ -107,7 +101,7 @@ void ExpectNoReplyReachesTheCommand(double answerAfter, int requests, bool openM
   int mouseOff = term == "vt220" ? 0 : 1;
   for (int run = 1; run <= 3; ++run) {
     std::string sent = station.Launch(run);
-    EXPECT_EQ(Count(sent, "\x1b[?1000l"), mouseOff) << "mouse tracking turned off once, run " << run;
+    EXPECT_EQ(CountOf(sent, "\x1b[?1000l"), mouseOff) << "mouse tracking turned off once, run " << run;
   }
   EXPECT_EQ(station.Got(), "") << "the launched command read a reply";
   EXPECT_EQ(station.Pty().StatusRequests(), requests);

@@ -114,3 +114,9 @@ int PtySession::Stop() {
   fd_ = -1;
   return status_;
 }
+
+int CountOf(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}

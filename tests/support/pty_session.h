@@ -53,3 +53,6 @@ class PtySession {
   };
   std::vector<Reply> replies_;
 };
+
+// How often `part` occurs in `text`, overlapping occurrences counted.
+int CountOf(const std::string& text, const std::string& part);

@@ -54,31 +54,21 @@ TEST_F(KeyboardTest, FlushDropsKeysTypedBeforeTheCall) {
   EXPECT_EQ(Read(3, 0), (std::vector<int>{'a', KeyF1, 'c'}));
 }
 
-TEST_F(KeyboardTest, RejectKeyConsumesEveryKeyTypedAheadThenBeeps) {
-  ScriptTypeAhead({'x', KeyF2, 'z'});
-  ScriptWait(0.5);
-  ScriptKey('n');
-  std::vector<int> keys;
-  EXPECT_EQ(Run([&] {
-              RejectKey();
-              keys.push_back(GetKey(0));
-            }),
-            0);
-  EXPECT_EQ(keys, std::vector<int>{'n'});
-  ASSERT_EQ(ScriptTones().size(), 1u);
-  EXPECT_EQ(ScriptTones()[0].Frequency, 670);
-  EXPECT_EQ(ScriptTones()[0].Milliseconds, 100);
-}
-
 // However many keys wait (past the BIOS buffer's 15 too), they go without a
 // wait for input: the clock moves by the tone alone, and the key typed after
-// the beep is the next one read.
+// the beep, at once or a while later, is the next one read.
 TEST_F(KeyboardTest, RejectKeyDropsTypeAheadWithoutWaiting) {
-  for (int ahead : {0, 1, 5, 50}) {
+  struct Case {
+    int Ahead;
+    double PauseBeforeNext;
+  };
+  for (Case c : {Case{0, 0}, Case{1, 0}, Case{3, 0.5}, Case{5, 0}, Case{50, 0}}) {
+    int ahead = c.Ahead;
     ScriptReset(folder_.Path().c_str());
     std::vector<int> keys;
     for (int i = 0; i < ahead; ++i) keys.push_back(i % 2 ? int(KeyRight) : 'a' + i % 26);
     ScriptTypeAhead(keys);
+    if (c.PauseBeforeNext > 0) ScriptWait(c.PauseBeforeNext);
     ScriptKey('n');
     double took = -1;
     int next = 0;
@@ -91,6 +81,7 @@ TEST_F(KeyboardTest, RejectKeyDropsTypeAheadWithoutWaiting) {
               0);
     EXPECT_EQ(next, 'n') << ahead;
     ASSERT_EQ(ScriptTones().size(), 1u) << ahead;
+    EXPECT_EQ(ScriptTones()[0].Frequency, 670) << ahead;
     EXPECT_EQ(ScriptTones()[0].Milliseconds, 100) << ahead;
     EXPECT_NEAR(took, 0.1, 0.002) << ahead;
   }

@@ -57,3 +57,30 @@ end_user_servers() {
   for user in "${USER_SERVERS[@]}"; do user_tmux "$user" kill-server 2>/dev/null; done
   USER_SERVERS=()
 }
+
+# watch_as USER FOLDER EVENTS SCRIPT: USER watches FOLDER for EVENTS (an
+# inotify watcher), and SCRIPT runs in FOLDER as USER for each event, with
+# $event and $name set; it returns once the watches are set. stop_watcher
+# ends both, and so should each test's cleanup.
+WATCH_PID="" ACT_PID=""
+watch_as() {
+  local user=$1 folder=$2 events=$3 script=$4
+  rm -f "$WORK/events" "$WORK/watch.err"
+  mkfifo -m 666 "$WORK/events"
+  as_exec "$user" inotifywait -m -e "$events" --format '%e %f' "$folder" >"$WORK/events" 2>"$WORK/watch.err" &
+  WATCH_PID=$!
+  as_exec "$user" sh -c 'cd "$1" || exit 1
+    while read -r event name; do
+      '"$script"'
+    done' sh "$folder" <"$WORK/events" &
+  ACT_PID=$!
+  wait_for grep -q "Watches established" "$WORK/watch.err" || stop "the watcher did not start"
+}
+stop_watcher() {
+  local pid
+  for pid in $WATCH_PID $ACT_PID; do
+    kill_own "$pid"
+    wait "$pid" 2>/dev/null
+  done
+  WATCH_PID="" ACT_PID=""
+}

@@ -212,7 +212,8 @@ SizedText CommandLinesRead[MaxLines];
 
 // A command item record after its kind line; nullptr when it is incomplete.
 // An item with more than 100 lines is made from its first 100 before the
-// rest are read (and dropped), which may move the block on.
+// rest are read (and dropped): the room held for a record ends with the
+// 100th, and looking for the 101st may move the block on.
 CommandItem* ReadCommandItem() {
   int32_t lines = 0;
   if (!ReadText(&NameText, MaxNameText) || !ReadText(&InfoText, MaxInfoText) || !ReadPassword() ||
@@ -225,6 +226,7 @@ CommandItem* ReadCommandItem() {
   int16_t kept = 0;
   CommandItem* item = nullptr;
   for (int32_t i = 0; i < lines; ++i) {
+    if (kept == MaxLines && !item) item = NewCommandItem(RecordTexts(), CommandLinesRead, kept);
     if (!NextLine()) {
       delete item;
       return nullptr;
@@ -233,7 +235,6 @@ CommandItem* ReadCommandItem() {
       CommandLinesRead[kept++] = {Line, LineLength};
       continue;
     }
-    if (!item) item = NewCommandItem(RecordTexts(), CommandLinesRead, kept);
     NoteLoss(Reading->LineNumber, "more than 100 command lines");
   }
   return item ? item : NewCommandItem(RecordTexts(), CommandLinesRead, kept);

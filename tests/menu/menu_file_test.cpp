@@ -475,6 +475,46 @@ TEST(MenuFileLines, RecordsOfTheLongestLinesAreReadWhole) {
   }
 }
 
+// An item of the longest lines and more than 100 of them keeps its texts and
+// first 100 lines wherever its record falls in the reader's 64 KB block: its
+// 101st line may be found only after the block has moved on. The filler
+// before it puts the item's start at each of 400 places around where the
+// room held for a record runs out; the fillers after it fill the block
+// that comes next.
+TEST(MenuFileLines, ItemOfMoreThanAHundredLongestLinesIsWholeWhereverItFalls) {
+  auto padded = [](const std::string& text) { return std::string(97 - text.size(), ' ') + text; };
+  std::string coded = "00";
+  while (coded.size() + 3 <= 97) coded += ",00";
+  coded += std::string(97 - coded.size(), '0');
+  std::vector<std::string> target = {padded("2"), std::string(97, 'T'), std::string(97, 'i'), coded, padded("101")};
+  for (int n = 0; n < 101; ++n) target.push_back(std::string(97, char('a' + n % 26)));
+  const std::vector<std::string> filler = ItemLines("F", std::vector<std::string>(100, std::string(97, 'f')));
+  std::vector<std::string> start = SettingsLines() + EmptyRootLines("14"), after;
+  for (int i = 0; i < 5; ++i) start = start + filler;
+  for (int i = 0; i < 7; ++i) after = after + filler;
+  const size_t settings = Join(SettingsLines()).size();   // the block starts after them
+  const size_t room = (1 + 4 + 100) * 99;                  // held at each entry's start
+  for (size_t shift = 0; shift < 400; ++shift) {
+    // The sixth filler's 100 lines share what is left to reach the place.
+    size_t before = Join(start).size() + Join(ItemLines("F", {}, "100")).size() + 100 * 2 - settings;
+    size_t place = (1u << 16) - room - 300 + shift;
+    ASSERT_LT(before, place);
+    size_t text = place - before;
+    ASSERT_LE(text, 100u * 97);
+    std::vector<std::string> sixth;
+    for (size_t n = 0; n < 100; ++n) sixth.push_back(std::string(text / 100 + (n < text % 100), 'g'));
+    Loaded read = Load(Join(start + ItemLines("F", sixth) + target + after));
+    SCOPED_TRACE(shift);
+    ASSERT_FALSE(read.Damaged) << read.Damage.Line << ": " << read.Damage.What;
+    ASSERT_EQ(read.Root->Count, 14);
+    const CommandItem* item = static_cast<const CommandItem*>(read.Root->Entries[6]);
+    ASSERT_EQ(std::string(item->Name), std::string(31, 'T'));
+    ASSERT_EQ(std::string(item->Info), std::string(81, 'i'));
+    ASSERT_EQ(item->LineCount, 100);
+    for (int n = 0; n < 100; ++n) ASSERT_EQ(std::string(item->Lines[n]), std::string(97, char('a' + n % 26))) << n;
+  }
+}
+
 // A file of several of the writer's blocks (up to 1 MB), each started on its
 // way to disk as it goes: written back byte for byte, and a failed write or
 // flush anywhere in it reported.

@@ -133,18 +133,16 @@ FILE* DosCreateUniqueFileLike(const char* dir, char* name, const DosFileStamp* l
 // by a program that ended while it held it. A folder that is gone is not
 // waited for. The holder writes its process, user and host into the lock
 // file; a wait that runs out names them (DosErrorCause), and a holder that
-// takes over a lock file whose holder on this host has gone deletes the
-// unique files that one had announced (DosCreateUniqueFileLike).
+// takes over a lock file of a user the folder trusts whose holder on this
+// host has gone deletes the unique files that one had announced
+// (DosCreateUniqueFileLike).
 FILE* DosLockFile(const char* name, int waitMs, bool* found = nullptr);
 void DosUnlockFile(FILE* lock, const char* name);
-// Not DOS services. Whether the lock keeps other programs out (false: the
-// file system keeps no locks, and the job goes on unlocked).
-bool DosLockShared(FILE* lock);
-// Whether a lock held a while is still this program's: no other holder, and
-// the file at `name` still the one locked, with this holder's mark (a file
-// system whose server dropped the lock while the host was cut off may have
-// given it to another). 1 yes, 0 no, -1 it could not be told. An unshared
-// lock is always still held.
+// Not DOS services. Whether a lock held a while is still this program's: no
+// other holder, and the file at `name` still the one locked, with this
+// holder's mark (a file system whose server dropped the lock while the host
+// was cut off may have given it to another). 1 yes, 0 no, -1 it could not be
+// told. An unshared lock is always still held.
 int DosLockStillHeld(FILE* lock, const char* name);
 // Truename (fn 0x60): the full name of the file a name leads to, such as
 // C:\MENUS\SHARED.MNU, links inside drive C: followed; for a new file, its

@@ -460,6 +460,37 @@ TEST_F(MenuSave, ManyKilledSavesLeaveTheFolderSmall) {
   EXPECT_EQ(folder.Names(), (std::vector<std::string>{"LOCAL.BAK", "LOCAL.MNU"}));
 }
 
+// A lock file left by a holder of this host that is gone names the
+// temporary files to delete in its mark, but only one of a user the folder
+// trusts is taken at its word: another user's, planted in a folder others
+// can write, deletes nothing.
+TEST_F(MenuSave, OnlyATrustedLockFileSaysWhatToDelete) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving the lock file to another user needs root";
+  pid_t gone = fork();
+  ASSERT_GE(gone, 0);
+  if (gone == 0) _exit(0);
+  waitpid(gone, nullptr, 0);
+  char host[64] = "";
+  gethostname(host, sizeof host - 1);
+  for (uid_t owner : {uid_t(0), uid_t(4242)}) {
+    SCOPED_TRACE(owner);
+    ProgramFolder each;
+    ASSERT_EQ(chmod(each.Path().c_str(), 0775), 0);
+    ScriptReset(each.Path().c_str());
+    each.Write("LOCAL.MNU", "previous");
+    char mark[128];
+    snprintf(mark, sizeof mark, "%10d %10u %08X %-60.60s\n", int(gone), unsigned(owner), 0x0123ABCDu, host);
+    each.Write("LOCAL.$LK", mark);
+    std::string lock = each.Path() + "/LOCAL.$LK";
+    ASSERT_EQ(chown(lock.c_str(), owner, 0), 0);
+    ASSERT_EQ(chmod(lock.c_str(), 0666), 0);
+    each.Write("0123ABCD.$$$", "the holder's own");
+    Know(each);
+    ASSERT_EQ(SaveMenuFile(), SaveDone);
+    EXPECT_EQ(each.Exists("0123ABCD.$$$"), owner != 0);
+  }
+}
+
 // A clock set ahead of the folder's (an hour, a day) makes no fresh
 // temporary file look old: only one older than 15 minutes by the folder's
 // own clock goes.

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <cstring>
 #include <filesystem>
+#include "support/faulty_files.h"
 #include "support/program_fixture.h"
 #include "shell/cycle_services.h"
 
@@ -142,6 +143,23 @@ TEST_F(LaunchBatchTest, FailureLeavesTheFolderAndNoTemporary) {
   EXPECT_EQ(Write("", 0, {"X"}), -1);
   EXPECT_EQ(folder_.Read("LOCAL.BAT/KEEP"), "k");
   EXPECT_EQ(folder_.Names(), std::vector<std::string>{"LOCAL.BAT"});
+}
+
+// In a folder others can write, a launch file left at the name is replaced
+// by one of the program's own renamed over it: a rename that fails names its
+// own cause, not the taken name's that sent the launch that way.
+TEST_F(LaunchBatchTest, AFailedRenameNamesItsOwnCause) {
+  namespace fs = std::filesystem;
+  fs::permissions(folder_.Path(), fs::perms::group_write, fs::perm_options::add);
+  folder_.Write("LOCAL.BAT", "old\r\n");
+  FaultArm(FileCall::Rename, 1, ENOSPC);
+  int result = Write("", 0, {"X"});
+  FaultsOff();
+  EXPECT_EQ(result, -1);
+  char why[160];
+  DescribeLaunchFailure(why, sizeof why);
+  EXPECT_STREQ(why, "Unable to write the launch batch file LOCAL.BAT: the disk is full");
+  EXPECT_EQ(folder_.Read("LOCAL.BAT"), "old\r\n");
 }
 
 // Whatever the umask (a shared folder's 002), nobody but the station's user

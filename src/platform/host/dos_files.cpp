@@ -99,13 +99,25 @@ void FailAs(int dosError, int hostError = 0) {
   LastCause.clear();
 }
 
-// Why a name could not be used, when the host lookup refused it: what it
-// is, and for a name the host could not look at, the host's error.
+// A name that could not be used for what is at it: what it is, and for a
+// name the host could not look at, the host's error.
+void FailForKind(DosNameKind kind, int error) {
+  FailAs(ErrorOfKind(kind), kind == DosNameKind::Unreadable ? error : kind == DosNameKind::Missing ? ENOENT : 0);
+}
+
+// Why a name could not be used, when the host lookup refused it.
 int ErrorOfName(const char* name) {
   DosNameKind kind = HostWhatIs(name);
-  int error = errno;
-  FailAs(ErrorOfKind(kind), kind == DosNameKind::Unreadable ? error : kind == DosNameKind::Missing ? ENOENT : 0);
+  FailForKind(kind, errno);
   return LastError;
+}
+
+// A file that would not open for reading: a name refused says why, a file
+// there that would not open, its error.
+void FailToOpen(const char* name, int error) {
+  DosNameKind kind = error == ENOENT ? DosNameKind::Missing : HostWhatIs(name);
+  if (kind == DosNameKind::File) Fail(error);
+  else FailForKind(kind, error);
 }
 
 void StampOf(const struct stat& st, DosFileStamp* out) {
@@ -238,11 +250,8 @@ FILE* DosOpenFile(const char* name, const char* mode) {
     int fd = HostOpenFile(name, &st);
     FILE* file = fd >= 0 ? ReadStream(fd, st) : nullptr;
     int error = errno;
-    // A name refused says why; a file there that would not open, its error.
-    DosNameKind kind = fd < 0 ? (error == ENOENT ? DosNameKind::Missing : HostWhatIs(name)) : DosNameKind::File;
-    if (!file && kind == DosNameKind::File) Fail(error);
-    if (!file && kind != DosNameKind::File)
-      FailAs(ErrorOfKind(kind), kind == DosNameKind::Unreadable ? error : kind == DosNameKind::Missing ? ENOENT : 0);
+    if (fd < 0) FailToOpen(name, error);
+    else if (!file) Fail(error);
     return Track(file);
   }
   HostWant want = mode[0] == 'r' ? HostWant::File : HostWant::NewFile;
@@ -264,17 +273,22 @@ char OwnData[4096];
 int OpenExactFile(const char* name, struct stat* st) {
   std::string path;
   if (!HostExactName(name, &path)) {
-    LastError = DosErrorPathNotFound;
+    FailAs(DosErrorPathNotFound);
     return -1;
   }
   int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    LastError = errno == ENOENT ? DosErrorFileNotFound : ErrorOfErrno(errno);
+    Fail(errno);
     return -1;
   }
-  if (fstat(fd, st) != 0 || !S_ISREG(st->st_mode)) {
+  if (fstat(fd, st) != 0) {
+    Fail(errno);
     close(fd);
-    LastError = DosErrorAccessDenied;
+    return -1;
+  }
+  if (!S_ISREG(st->st_mode)) {
+    close(fd);
+    FailAs(DosErrorAccessDenied);
     return -1;
   }
   HostNoteMadeFile(path);
@@ -286,15 +300,11 @@ FILE* DosOpenOwnFile(const char* name, int limit) {
   bool shared = DosFolderRightsOf(name, &rights) == 0 && rights.Shared;
   struct stat st;
   int fd = shared ? OpenExactFile(name, &st) : HostOpenFile(name, &st);
-  if (fd < 0 && !shared) {
-    int error = errno;
-    DosNameKind kind = error == ENOENT ? DosNameKind::Missing : HostWhatIs(name);
-    LastError = kind == DosNameKind::File ? ErrorOfErrno(error) : ErrorOfKind(kind);
-  }
+  if (fd < 0 && !shared) FailToOpen(name, errno);
   if (fd < 0) return nullptr;
   if (!DosTrusts(rights, uint32_t(st.st_uid))) {
     close(fd);
-    LastError = DosErrorAccessDenied;
+    FailAs(DosErrorAccessDenied);
     return nullptr;
   }
   // One byte more than the file's size, up to the limit: a regular file
@@ -302,9 +312,10 @@ FILE* DosOpenOwnFile(const char* name, int limit) {
   // file system) is enough.
   size_t want = std::min({size_t(limit), sizeof OwnData, size_t(st.st_size) + 1});
   ssize_t got = read(fd, OwnData, want);
+  int error = errno;
   close(fd);
   FILE* file = got < 0 ? nullptr : fmemopen(OwnData, size_t(got), "rb");
-  if (!file) LastError = DosErrorGeneralFailure;
+  if (!file) Fail(got < 0 ? error : errno);
   return Track(file);
 }
 
@@ -313,11 +324,11 @@ int DosRenameOwnFile(const char* from, const char* to) {
   std::string source, target;
   if (DosFolderRightsOf(to, &rights) != 0 || !rights.Shared) return DosRenameFile(from, to);
   if (!HostExactName(to, &target) || !(HostTakeKnownFile(from, &source) || HostResolve(from, HostWant::File, &source))) {
-    LastError = DosErrorPathNotFound;
+    FailAs(DosErrorPathNotFound);
     return -1;
   }
   if (rename(source.c_str(), target.c_str()) == 0) return 0;
-  LastError = ErrorOfErrno(errno);
+  Fail(errno);
   return -1;
 }
 
@@ -675,12 +686,17 @@ FILE* DosLockFile(const char* name, int waitMs, bool* found) {
       return nullptr;
     }
     if (locked == 1 && (!held.Known || !SameFile(held.St, path))) {
+      int error = held.Known ? EIO : errno;   // the look at the locked file failed: why
       close(fd);
       if (Seconds() < deadline) continue;
-      FailAs(DosErrorGeneralFailure, EIO);
+      FailAs(DosErrorGeneralFailure, error);
+      if (held.Known) LastCause = "its lock file kept being replaced";
       return nullptr;
     }
-    if (existed) ClearAfterDeadHolder(fd, path);
+    // Only a lock file of a user this folder trusts says which files to delete.
+    DosFolderRights rights{};
+    if (existed && held.Known && DosFolderRightsOf(name, &rights) == 0 && DosTrusts(rights, uint32_t(held.St.st_uid)))
+      ClearAfterDeadHolder(fd, path);
     WriteMark(fd, &held);
     held.Path = path;
     if (FILE* file = fdopen(fd, "r+b")) {
@@ -694,10 +710,6 @@ FILE* DosLockFile(const char* name, int waitMs, bool* found) {
   }
 }
 
-bool DosLockShared(FILE* lock) {
-  auto held = Locks.find(lock);
-  return held != Locks.end() && held->second.Shared;
-}
 
 namespace {
 

@@ -144,7 +144,7 @@ ReadOutcome ReadMenuFileSettled(FileRetry* retry) {
     bool away = !file && DosFolderAway();
     if (!file && !away && DosExtendedError() != DosErrorGeneralFailure)
       return read ? ReadOutcome::Damaged : ReadOutcome::Unopened;
-    if (file && NoEdit && !read) RefuseDistrustedMenu(file);
+    if (file && NoEdit) RefuseDistrustedMenu(file);   // each read opens the name again
     if (file) {
       if (read) DestroyTree();
       uint32_t sum = ReadOpenMenuFile(file, &reading);

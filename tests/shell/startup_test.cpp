@@ -2,6 +2,8 @@
 // starts with their messages, the empty edit-mode menu, and the exit screen.
 #include <gtest/gtest.h>
 #include "support/shown_text.h"
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -302,6 +304,30 @@ TEST_F(StartupTest, RunModeStartTriesAgainAndSaysWhy) {
     EXPECT_FALSE(each.Exists("LOCAL.BAT")) << "a key typed during the wait was run";
     ResetProgramState();
   }
+}
+
+// A damaged read is read again, from the name again: in a folder others can
+// write, the file found there the second time is judged as the first was,
+// and one of another user's swapped in meanwhile is refused.
+TEST_F(StartupTest, MenuFileSwappedInAfterADamagedReadIsRefused) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving the file to another user needs root";
+  WriteSmallMenu("LOCAL.MNU");
+  static std::string whole, path;
+  whole = folder_.Read("LOCAL.MNU");
+  path = folder_.Path() + "/LOCAL.MNU";
+  folder_.Write("LOCAL.MNU", whole.substr(0, whole.size() - 12));
+  ASSERT_EQ(chmod(folder_.Path().c_str(), 0775), 0);
+  BootFolder(folder_);
+  FaultsRecord();
+  FaultBeforeEach(FileCall::Open, [](int n) {
+    if (n != 2) return;
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << whole;
+    if (chown(path.c_str(), 4242, 0) != 0) ADD_FAILURE() << "chown";
+  }, "LOCAL.MNU");
+  EXPECT_EQ(RunQuinmox({"-NOEDIT"}), 2);
+  FaultsOff();
+  EXPECT_EQ(ScriptStdout(), "QUINMOX: Not running the menu file LOCAL.MNU: LOCAL.MNU belongs to user 4242, not to "
+                            "root, the folder's owner or you\n");
 }
 
 TEST_F(StartupTest, DamagedMenuFile) {

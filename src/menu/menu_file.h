@@ -63,9 +63,6 @@ void NoteMenuFileNotRead(DosNameKind kind);
 // After a failed save: the name that stood in the way (its lock file or
 // backup's name taken by a folder, a device or a link), or nullptr.
 const char* SaveObstacle();
-// After a failed save: the host's reason, in a few words ("the disk is
-// full"), or "" when it gave none.
-const char* SaveFailureCause();
 // The message of a failed save's result (SaveFailed and the ones below
 // SaveNotRead): "Unable to save menu file NAME: the disk is full" and the like.
 void DescribeSaveFailure(int result, char* out, size_t size);

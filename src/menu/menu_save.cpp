@@ -302,8 +302,6 @@ const char* SaveObstacle() {
   return Obstacle ? strrchr(Obstacle, '\\') + 1 : nullptr;
 }
 
-const char* SaveFailureCause() { return Cause; }
-
 // Each within the message line: the lock's message drops a word for a long
 // name.
 void DescribeSaveFailure(int result, char* out, size_t size) {

@@ -128,8 +128,8 @@ std::string Unicode(const unsigned char* p) {
 
 void PutText(const char* text) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(text ? text : "");
-  bool escapes = NeedsEscapes(p);
-  if (!escapes && PlainAsItStands(p) && !LooksLikeOtherType(text)) {
+  bool quoted = NeedsEscapes(p) || LooksLikeOtherType(reinterpret_cast<const char*>(p));
+  if (!quoted && PlainAsItStands(p)) {
     for (; *p; ++p) {
       if (*p < 0x7F)
         Put(reinterpret_cast<const char*>(p), 1);
@@ -139,7 +139,7 @@ void PutText(const char* text) {
     return;
   }
   YAML::Emitter scalar;
-  if (escapes || LooksLikeOtherType(text)) scalar << YAML::DoubleQuoted;
+  if (quoted) scalar << YAML::DoubleQuoted;
   scalar << Unicode(p);
   Put(scalar.c_str(), scalar.size());
 }

@@ -238,6 +238,8 @@ int SaveUnderLock(bool overChanges) {
   if (kept == -1 && DosLockStillHeld(Lock, LockName) == 0) return SaveTakenOver;   // (the copy's rename stopped)
   if (kept == -1 || (!found && DosExtendedError() != DosErrorFileNotFound))
     return overChanges || StillKnownByName() ? Failed(SaveFailed) : SaveChanged;
+  // Its mode and group go to the new file: the one found under the lock is judged.
+  if (found && RefuseUntrustedTarget(MenuFileName, TargetName, previous)) return SaveRefused;
   if (!overChanges && !StillKnown(found ? &previous : nullptr)) return SaveChanged;
   backup = backup && found;
   FILE* file = DosCreateUniqueFileLike(Folder, NewTempName, found ? &previous : nullptr, Lock);

@@ -32,6 +32,27 @@ bool OwnerNow(const char* name, uint32_t* owner) {
 
 constexpr const char* StickyWhy = ": in this folder only its owner or the folder's owner may replace it";
 
+// Whether a save in the folder may not replace the file, the reason noted:
+// another user's that the folder does not trust, or one the sticky bit keeps.
+bool RefusedFile(const DosFolderRights& folder, const char* name, const char* trueName, const DosFileStamp& file) {
+  if (DistrustedMenuFile(name, trueName, file, Refusal, sizeof Refusal)) {
+    strncat(Refusal, ", not to you, root or the folder's owner", sizeof Refusal - strlen(Refusal) - 1);
+    return true;
+  }
+  if (!DosMayReplace(folder, file.Owner)) {
+    BelongsTo(trueName, file.Owner, StickyWhy, Refusal, sizeof Refusal);
+    return true;
+  }
+  return false;
+}
+
+// The rights of a folder where several users' files may meet (shared or
+// sticky); false elsewhere, where no save is refused.
+bool GuardedFolder(const char* trueName, DosFolderRights* folder) {
+  Refusal[0] = 0;
+  return DosFolderRightsOf(trueName, folder) == 0 && (folder->Shared || folder->Sticky);
+}
+
 }  // namespace
 
 bool DistrustedMenuFile(const char* name, const char* trueName, const DosFileStamp& file, char* out, size_t size) {
@@ -50,25 +71,20 @@ bool DistrustedMenuFile(const char* name, const char* trueName, const DosFileSta
 
 bool RefuseUntrustedSave(const char* name, const char* trueName, const char* backupName) {
   DosFolderRights folder;
-  Refusal[0] = 0;
-  if (DosFolderRightsOf(trueName, &folder) != 0 || (!folder.Shared && !folder.Sticky)) return false;
+  if (!GuardedFolder(trueName, &folder)) return false;
   DosFileStamp file;
   uint32_t owner = 0;
-  if (DosStampOfName(trueName, &file) == 0) {
-    if (DistrustedMenuFile(name, trueName, file, Refusal, sizeof Refusal)) {
-      strncat(Refusal, ", not to you, root or the folder's owner", sizeof Refusal - strlen(Refusal) - 1);
-      return true;
-    }
-    if (!DosMayReplace(folder, file.Owner)) {
-      BelongsTo(trueName, file.Owner, StickyWhy, Refusal, sizeof Refusal);
-      return true;
-    }
-  }
+  if (DosStampOfName(trueName, &file) == 0 && RefusedFile(folder, name, trueName, file)) return true;
   if (backupName && OwnerNow(backupName, &owner) && !DosMayReplace(folder, owner)) {
     BelongsTo(backupName, owner, StickyWhy, Refusal, sizeof Refusal);
     return true;
   }
   return false;
+}
+
+bool RefuseUntrustedTarget(const char* name, const char* trueName, const DosFileStamp& file) {
+  DosFolderRights folder;
+  return GuardedFolder(trueName, &folder) && RefusedFile(folder, name, trueName, file);
 }
 
 bool NoteRefusedReplace(const char* name) {

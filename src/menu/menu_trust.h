@@ -14,6 +14,10 @@ bool DistrustedMenuFile(const char* name, const char* trueName, const DosFileSta
 // the sticky bit lets this user replace neither it nor its backup. The
 // reason is then SaveRefusal().
 bool RefuseUntrustedSave(const char* name, const char* trueName, const char* backupName);
+// The same for the file `file` that the save, under its lock, found there
+// and is about to replace (it may have been swapped since the name was
+// looked at).
+bool RefuseUntrustedTarget(const char* name, const char* trueName, const DosFileStamp& file);
 // After a rename onto `name` failed: whether the sticky bit refused it,
 // and SaveRefusal() says so.
 bool NoteRefusedReplace(const char* name);

@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <thread>
@@ -21,6 +22,7 @@
 #include "support/program_folder.h"
 #include "support/saved_menu.h"
 #include "menu/menu_file.h"
+#include "menu/menu_trust.h"
 #include "menu/text_lines.h"
 #include "platform/pc.h"
 #include "support/scripted.h"
@@ -458,6 +460,34 @@ TEST_F(MenuSave, ManyKilledSavesLeaveTheFolderSmall) {
   ASSERT_EQ(SaveMenuFile(true), SaveDone);
   EXPECT_EQ(folder.Read("LOCAL.MNU"), Expected());
   EXPECT_EQ(folder.Names(), (std::vector<std::string>{"LOCAL.BAK", "LOCAL.MNU"}));
+}
+
+// In a folder others can write, the file a save is about to replace is
+// judged as found under the lock: another user's copy of it (the same
+// bytes, mode 666) swapped in after the name was looked at is not saved
+// over, which would hand its mode to the new file.
+TEST_F(MenuSave, AFileSwappedInBeforeTheLockIsJudgedToo) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving the file to another user needs root";
+  ProgramFolder each;
+  ASSERT_EQ(chmod(each.Path().c_str(), 0775), 0);
+  ScriptReset(each.Path().c_str());
+  each.Write("LOCAL.MNU", "previous");
+  Know(each);
+  static std::string path;
+  path = each.Path() + "/LOCAL.MNU";
+  FaultsRecord();
+  FaultBeforeEach(FileCall::Open, [](int n) {   // the lock file's
+    if (n != 1) return;
+    std::string copy = path + ".NEW";
+    std::ofstream(copy, std::ios::binary) << "previous";
+    if (chown(copy.c_str(), 4242, 0) != 0 || chmod(copy.c_str(), 0666) != 0 || rename(copy.c_str(), path.c_str()) != 0)
+      ADD_FAILURE() << "the swap";
+  }, "LOCAL.$LK");
+  EXPECT_EQ(SaveMenuFile(), SaveRefused);
+  FaultsOff();
+  EXPECT_STREQ(SaveRefusal(), "LOCAL.MNU belongs to user 4242, not to you, root or the folder's owner");
+  EXPECT_EQ(each.Read("LOCAL.MNU"), "previous");
+  EXPECT_EQ(each.Names(), std::vector<std::string>{"LOCAL.MNU"});
 }
 
 // A lock file left by a holder of this host that is gone names the

@@ -65,7 +65,7 @@ if(QMX_GZIP)
   set(qmx_changelog ${CMAKE_BINARY_DIR}/debian/changelog.Debian.gz)
   add_custom_command(OUTPUT ${qmx_changelog}
                      COMMAND ${QMX_GZIP} -9 -n -c ${CMAKE_BINARY_DIR}/debian/changelog.Debian > ${qmx_changelog}
-                     DEPENDS ${CMAKE_SOURCE_DIR}/cmake/debian/changelog.in VERBATIM)
+                     DEPENDS ${CMAKE_BINARY_DIR}/debian/changelog.Debian VERBATIM)
   add_custom_target(qmx_changelog ALL DEPENDS ${qmx_changelog})
   install(FILES ${qmx_changelog} DESTINATION ${QMX_DOCDIR})
 endif()

@@ -45,6 +45,12 @@ bool WriteContents(FILE* file, const CommandItem* item) {
   return ok;
 }
 
+// The host's reason for the failure just met, noted; -1.
+int Failed() {
+  snprintf(FailureCause, sizeof FailureCause, "%s", DosErrorCause());
+  return -1;
+}
+
 // One try; the host's reason noted when it fails.
 int TryLaunchBatch(const CommandItem* item) {
   // Not flushed to disk: its reader comes a few milliseconds later on the
@@ -52,23 +58,17 @@ int TryLaunchBatch(const CommandItem* item) {
   if (FILE* file = DosCreateNewFile(StationFileName)) {
     bool ok = WriteContents(file, item);
     if (DosCloseFile(file) == 0 && ok) return 0;
-    snprintf(FailureCause, sizeof FailureCause, "%s", DosErrorCause());
+    Failed();
     DosDeleteFile(StationFileName);
     return -1;
   }
-  if (DosFolderAway()) {
-    snprintf(FailureCause, sizeof FailureCause, "%s", DosErrorCause());
-    return -1;
-  }
+  if (DosFolderAway()) return Failed();
   FILE* file = DosCreateUniqueFile("", TempName);
-  if (!file) {
-    snprintf(FailureCause, sizeof FailureCause, "%s", DosErrorCause());
-    return -1;
-  }
+  if (!file) return Failed();
   bool ok = WriteContents(file, item);
   ok = DosCloseFile(file) == 0 && ok;
   if (ok && DosRenameOwnFile(TempName, StationFileName) == 0) return 0;
-  snprintf(FailureCause, sizeof FailureCause, "%s", DosErrorCause());
+  Failed();
   DosDeleteFile(TempName);
   return -1;
 }
@@ -80,9 +80,9 @@ int WriteLaunchBatch(const CommandItem* item) {
   FailureCause[0] = 0;
   if (!item || !StationFileName[0]) return -1;
   FileRetry retry = StartFileRetry();
-  int written = -1;
-  for (bool again = true; again; again = written != 0 && DosFolderAway() && RetryAfterPause(&retry, true))
-    written = TryLaunchBatch(item);
+  int written;
+  do written = TryLaunchBatch(item);
+  while (written != 0 && DosFolderAway() && RetryAfterPause(&retry, true));
   DropKeysTypedDuringWait(retry);
   return written;
 }

@@ -68,6 +68,10 @@ const char* SaveObstacle();
 void DescribeSaveFailure(int result, char* out, size_t size);
 // "NAME is a folder" and the like: why a file that is there was not read.
 void DescribeUnreadMenuFile(char* out, size_t size);
+// What stands at a menu file's name that is no file to read: "is a folder",
+// "is a link out of the program folder or to nowhere", "is not a plain
+// file"; nullptr for a file or nothing.
+const char* NotAMenuFileText(DosNameKind kind);
 
 // ---- Details of the file format -------------------------------------------
 // Menu records nested deeper than this (the root is level 1) make a file

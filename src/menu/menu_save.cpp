@@ -336,11 +336,15 @@ void NoteMenuFileNotRead(DosNameKind kind) {
   SettleKilledSave();
 }
 
+const char* NotAMenuFileText(DosNameKind kind) {
+  return kind == DosNameKind::Folder        ? "is a folder"
+         : kind == DosNameKind::OutsideLink ? "is a link out of the program folder or to nowhere"
+         : kind == DosNameKind::Device      ? "is not a plain file"
+                                            : nullptr;
+}
+
 void DescribeUnreadMenuFile(char* out, size_t size) {
-  const char* what = NotRead == DosNameKind::Folder        ? "is a folder"
-                     : NotRead == DosNameKind::OutsideLink ? "is a link out of the program folder or to nowhere"
-                     : NotRead == DosNameKind::Device      ? "is not a plain file"
-                                                           : nullptr;
+  const char* what = NotAMenuFileText(NotRead);
   if (what)
     snprintf(out, size, "%s %s", MenuFileName, what);
   else if (NotReadCause[0])

@@ -80,13 +80,13 @@ DosNameKind UnopenedKind() {
   char cause[100];
   snprintf(cause, sizeof cause, "%s", DosErrorCause());
   DosNameKind kind = MenuFileName[0] ? UnopenedKind() : DosNameKind::Missing;
-  const char* what = kind == DosNameKind::Folder        ? "it is a folder"
-                     : kind == DosNameKind::OutsideLink ? "it is a link out of the program folder or to nowhere"
-                     : kind == DosNameKind::Device      ? "it is not a plain file"
-                     : kind != DosNameKind::Missing     ? (*cause ? cause : "it could not be read")
-                                                        : nullptr;
-  if (what) {
-    snprintf(message, sizeof message, "Unable to open menu file %s: %s", MenuFileName, what);
+  if (const char* what = NotAMenuFileText(kind)) {
+    snprintf(message, sizeof message, "Unable to open menu file %s: it %s", MenuFileName, what);
+    ExitProgram(2, message);
+  }
+  if (kind != DosNameKind::Missing) {
+    snprintf(message, sizeof message, "Unable to open menu file %s: %s", MenuFileName,
+             *cause ? cause : "it could not be read");
     ExitProgram(2, message);
   }
   snprintf(folder, sizeof folder, "QUINMOX: looked in the program folder %s\n", PcHostCurrentDir());

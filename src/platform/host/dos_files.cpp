@@ -136,13 +136,12 @@ bool UniqueFolder(const char* dir, std::string* folder) {
   return HostResolve(*dir ? dir : ".", HostWant::Dir, folder);
 }
 
-// A fresh unique name in the folder: `name` gets the DOS name, *path the
-// host path. Only the folder was looked up, never the name: it is made
-// exclusively, so no listing of the folder is needed to find another
-// spelling of it.
-void UniqueName(const std::string& folder, const char* dir, char* name, std::string* path) {
-  unsigned word = unsigned(RandomWord());
-  sprintf(name, "%s%08X.$$$", dir, word);
+// The unique name of `word` in the folder: `name` gets the DOS name
+// (after `dir`), *path the host path. Only the folder was looked up, never
+// the name: it is made exclusively, so no listing of the folder is needed
+// to find another spelling of it.
+void UniqueName(const std::string& folder, const char* dir, uint32_t word, char* name, std::string* path) {
+  sprintf(name, "%s%08X.$$$", dir, unsigned(word));
   *path = folder + "/" + (name + strlen(dir));
 }
 
@@ -492,12 +491,8 @@ static FILE* CreateUnique(const char* dir, char* name, mode_t start, const DosFi
   auto held = lock ? Locks.find(lock) : Locks.end();
   for (int attempt = 0; found && attempt < 100; ++attempt) {
     bool announced = held != Locks.end() && held->second.Mark[0] && held->second.Made < LockFilesNamed;
-    if (announced) {
-      sprintf(name, "%s%08X.$$$", dir, unsigned(held->second.Stem + uint32_t(held->second.Made++)));
-      path = folder + "/" + (name + strlen(dir));
-    } else {
-      UniqueName(folder, dir, name, &path);
-    }
+    uint32_t word = announced ? held->second.Stem + uint32_t(held->second.Made++) : RandomWord();
+    UniqueName(folder, dir, word, name, &path);
     int fd = HostCreateFile(path, O_WRONLY, start);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) {
@@ -602,12 +597,11 @@ void ClearAfterDeadHolder(int fd, const std::string& lockPath) {
   Mark mark;
   if (!ReadMark(fd, &mark) || mark.Pid <= 0 || mark.Pid == getpid() || HostName() != mark.Host) return;
   if (kill(pid_t(mark.Pid), 0) == 0 || errno != ESRCH) return;
-  std::string folder = lockPath.substr(0, lockPath.rfind('/') + 1);
+  std::string folder = lockPath.substr(0, lockPath.rfind('/')), path;
   for (int k = 0; k < LockFilesNamed; ++k) {
     char name[16];
-    snprintf(name, sizeof name, "%08X.$$$", unsigned(mark.Stem + uint32_t(k)));
+    UniqueName(folder, "", mark.Stem + uint32_t(k), name, &path);
     struct stat st;
-    std::string path = folder + name;
     if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) unlink(path.c_str());
   }
 }

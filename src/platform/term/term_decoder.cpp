@@ -101,11 +101,11 @@ size_t TermDecoder::SkipLong(size_t at, bool final) {
     uint8_t b = static_cast<uint8_t>(pending_[i]);
     bool name = skipping_ == Skip::ToTerminator;
     if (name && b == kEsc && i + 1 >= n && !final) return i - at;   // ESC \ cut in two
-    size_t end = name && (b == 0x07 || (b == kEsc && (i + 1 >= n || pending_[i + 1] == '\\')))
-                     ? std::min(n, i + (b == kEsc ? 2 : 1))
-                 : b < 0x20               ? i
-                 : !name && IsFinal(b)    ? i + 1
-                                          : SIZE_MAX;
+    size_t end = SIZE_MAX;   // one past what is dropped
+    if (name && b == 0x07) end = i + 1;
+    else if (name && b == kEsc && (i + 1 >= n || pending_[i + 1] == '\\')) end = std::min(n, i + 2);
+    else if (b < 0x20) end = i;
+    else if (!name && IsFinal(b)) end = i + 1;
     if (end == SIZE_MAX) continue;
     skipping_ = Skip::None;
     return end - at;
